@@ -1,0 +1,72 @@
+#include "DbFixture.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QProcessEnvironment>
+#include <QUuid>
+
+namespace school::test {
+
+bool postgresConfigured()
+{
+    return !qEnvironmentVariableIsEmpty("SCHOOL_TEST_PG_HOST");
+}
+
+ConnectionSettings postgresSettings()
+{
+    ConnectionSettings s;
+    s.kind = Dialect::PostgreSQL;
+    s.host = qEnvironmentVariable("SCHOOL_TEST_PG_HOST");
+    s.port = qEnvironmentVariableIntValue("SCHOOL_TEST_PG_PORT");
+    if (s.port == 0)
+        s.port = 5432;
+    s.user = qEnvironmentVariable("SCHOOL_TEST_PG_USER", QStringLiteral("postgres"));
+    s.database = qEnvironmentVariable("SCHOOL_TEST_PG_DB", QStringLiteral("postgres"));
+    s.password = qEnvironmentVariable("SCHOOL_TEST_PG_PASSWORD");
+    return s;
+}
+
+ScratchDatabase::ScratchDatabase(Dialect kind) : m_kind(kind)
+{
+    if (kind == Dialect::SQLite) {
+        m_settings.kind = Dialect::SQLite;
+        m_settings.sqlitePath = m_dir.filePath(QStringLiteral("test.sqlite"));
+        return;
+    }
+    m_settings = postgresSettings();
+    m_settings.schema = QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(20);
+    auto admin = Db::open(postgresSettings());
+    admin->exec(QStringLiteral("CREATE SCHEMA ") + m_settings.schema);
+}
+
+ScratchDatabase::~ScratchDatabase()
+{
+    if (m_kind != Dialect::PostgreSQL)
+        return;
+    try {
+        auto admin = Db::open(postgresSettings());
+        admin->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_settings.schema));
+    } catch (...) {
+    }
+}
+
+void DbTest::SetUp()
+{
+    if (GetParam() == Dialect::PostgreSQL && !postgresConfigured())
+        GTEST_SKIP() << "PostgreSQL not configured (set SCHOOL_TEST_PG_HOST and SCHOOL_TEST_PG_PORT; scripts/test does)";
+    m_scratch = std::make_unique<ScratchDatabase>(GetParam());
+    m_db = m_scratch->connect();
+}
+
+void DbTest::TearDown()
+{
+    m_db.reset();
+    m_scratch.reset();
+}
+
+std::string dialectName(const ::testing::TestParamInfo<Dialect>& info)
+{
+    return info.param == Dialect::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+} // namespace school::test
