@@ -26,6 +26,17 @@ std::vector<TableDef> buildTables()
                   col("Mont", ColType::VarChar, 20), col("RNo", ColType::Int), col("A1", ColType::Real),
                   col("A2", ColType::Real), col("A3", ColType::Real), col("A4", ColType::Real)},
                  {}, {}, {}, {{QStringLiteral("RunID")}}});
+    t.push_back({QStringLiteral("USR"),
+                 {col("USRID", ColType::Int, 0, true), col("Name", ColType::VarChar, 100, true),
+                  col("Address", ColType::VarChar, 250), col("PhNo", ColType::VarChar, 50),
+                  // An argon2id hash (libsodium's encoded form), never the password itself.
+                  col("PW", ColType::VarChar, 255)},
+                 {QStringLiteral("USRID")}, {}, {}, {}});
+    t.push_back({QStringLiteral("UsrRight"),
+                 {col("UsrID", ColType::Int, 0, true), col("Sect", ColType::Int, 0, true),
+                  col("SaV", ColType::SmallInt, 0, true, "0"), col("Edt", ColType::SmallInt, 0, true, "0"),
+                  col("DLT", ColType::SmallInt, 0, true, "0"), col("Rpt", ColType::SmallInt, 0, true, "0")},
+                 {QStringLiteral("UsrID"), QStringLiteral("Sect")}, {}, {}, {}});
     return t;
 }
 
