@@ -1,0 +1,11 @@
+#include "shell/AppContext.h"
+
+namespace school {
+
+AppContext& app()
+{
+    static AppContext context;
+    return context;
+}
+
+} // namespace school
