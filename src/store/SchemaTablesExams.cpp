@@ -79,6 +79,7 @@ void addExamTables(std::vector<TableDef>& out)
                       .varchar("RNs", 20)
                       .primaryKey({"EXID", "SchSession", "STID", "ClassID", "SBID"})
                       .index({"EXID", "SchSession", "ClassID", "SecID"})
+                      .index({"STID"})
                       .build());
 
     out.push_back(TableBuilder("StdExamSummary")
@@ -107,6 +108,7 @@ void addExamTables(std::vector<TableDef>& out)
                       .varchar("AgrPos", 10)
                       .primaryKey({"EXID", "SchSession", "STID"})
                       .index({"EXID", "SchSession", "ClassID", "SecID"})
+                      .index({"STID"})
                       .build());
 
     // Result-sheet work table: the report recreates it with one column per subject.
