@@ -119,15 +119,19 @@ void ensureColumnType(Db& db, const QString& table, const QString& column)
     case ColType::DateTime: change = !type.startsWith(QLatin1String("timestamp")); break;
     case ColType::Blob: change = type != QLatin1String("bytea"); break;
     }
-    if (change)
-        db.exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3 USING CAST(%2 AS %3)")
+    if (!change)
+        return;
+    dropViews(db);   // PostgreSQL will not change the type of a column that a view reads
+    db.exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3 USING CAST(%2 AS %3)")
                     .arg(identifier(table), identifier(column), target));
 }
 
 void dropColumnIfExists(Db& db, const QString& table, const QString& column)
 {
-    if (db.tableExists(table) && db.columnExists(table, column))
-        db.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(identifier(table), identifier(column)));
+    if (!db.tableExists(table) || !db.columnExists(table, column))
+        return;
+    dropViews(db);   // neither database drops a column that a view reads
+    db.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(identifier(table), identifier(column)));
 }
 
 // Links a table that already holds rows to the table its design refers to. PostgreSQL adds the
@@ -700,6 +704,14 @@ void finalWork(Db& db)
     db.exec(QStringLiteral("DELETE FROM Sibling WHERE STID IN (SELECT STID FROM Student WHERE ACT = 0)"));
 }
 
+// Inside a transaction: makes a second workstation that upgrades at the same moment wait until
+// this one commits (SQLite's write transaction already does). Readers are not held up.
+void holdUpgradeLock(Db& db)
+{
+    if (db.isPostgres() && db.tableExists(QStringLiteral("SysOP")))
+        db.exec(QStringLiteral("LOCK TABLE SysOP IN SHARE ROW EXCLUSIVE MODE"));
+}
+
 void recordStep(Db& db, int step)
 {
     const QString value = QString::number(step);
@@ -797,6 +809,7 @@ UpgradeResult RunSchemaUpgrade(Db& db, const UpgradeOptions& options)
     if (options.rerunAllSteps) {
         try {
             Transaction tx(db);
+            holdUpgradeLock(db);
             recordStep(db, 0);
             tx.commit();
             reached = result.stepAfter = 0;
@@ -812,7 +825,15 @@ UpgradeResult RunSchemaUpgrade(Db& db, const UpgradeOptions& options)
             continue;
         try {
             Transaction tx(db);
-            dropViews(db);   // steps change columns that views read; the views come back below
+            holdUpgradeLock(db);
+            // Another workstation may have done it meanwhile.
+            if (schemaStepReached(db) >= step.number) {
+                tx.commit();
+                reached = result.stepAfter = step.number;
+                continue;
+            }
+            // A step that changes a column's type or drops a column takes the views away first
+            // (in its own transaction); they all come back in the final work below.
             step.run(db, context);
             recordStep(db, step.number);
             tx.commit();
@@ -829,6 +850,7 @@ UpgradeResult RunSchemaUpgrade(Db& db, const UpgradeOptions& options)
     // 3. Every run: views, the final step's additions, defaults and the version.
     try {
         Transaction tx(db);
+        holdUpgradeLock(db);
         dropViews(db);
         finalWork(db);
         CreatProcedures(db);

@@ -6,7 +6,8 @@
 //  2. The numbered steps newer than the step the database has reached (options row 25
 //     `Valu`), oldest first, each in its own transaction that also records its number.
 //     A step that fails is rolled back, not recorded, reported, and runs again next time;
-//     the later steps wait for it.
+//     the later steps wait for it. Steps can run again without changing anything ("Update
+//     All"): they add only what is missing and fill only what is empty.
 //  3. The final work of every run, in one transaction: drop and recreate every view, add
 //     what the final step adds, option defaults, sibling links of withdrawn pupils, and the
 //     program version in row 25 `Valu2`.

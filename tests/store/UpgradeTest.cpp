@@ -488,6 +488,23 @@ TEST_P(UpgradeTest, FailingStepIsNotRecordedAndRunsAgainNextTime)
         EXPECT_TRUE(db().viewExists(v)) << v.toStdString();
 }
 
+TEST_P(UpgradeTest, WithdrawnPupilsLeaveTheirSiblingGroupsAtEveryLogin)
+{
+    ensureSchema(db());
+    db().exec("insert into Classes (ClassID, Name, ELID) values (1, 'One', 1)");
+    db().exec("insert into Sect (SecID, NAME, ClassID) values (1, 'A', 1)");
+    for (int stid = 1; stid <= 3; ++stid) {
+        db().exec("insert into Student (SNO, sTID, Name, ClassID, SecID, ACT) values (?, ?, 'Pupil', 1, 1, ?)",
+                  {stid, stid, stid == 2 ? 0 : 1});
+        db().exec("insert into Sibling (STID, SBGID) values (?, 5)", {stid});
+    }
+    ASSERT_TRUE(RunSchemaUpgrade(db()).ok());
+    const QVariantList left = db().column("select STID from Sibling order by STID");
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_EQ(left[0].toInt(), 1);
+    EXPECT_EQ(left[1].toInt(), 3);
+}
+
 TEST_P(UpgradeTest, ConsistencyPassRunsAfterTheViewsExist)
 {
     ensureSchema(db());
