@@ -851,10 +851,9 @@ UpgradeResult RunSchemaUpgrade(Db& db, const UpgradeOptions& options)
     try {
         Transaction tx(db);
         holdUpgradeLock(db);
-        dropViews(db);
         finalWork(db);
         CreatProcedures(db);
-        createViews(db);
+        CreateViews(db);   // drop all, create all: inside this transaction
         if (result.outcome != UpgradeResult::Outcome::Failed && (!recorded || *recorded < options.program))
             db.exec(QStringLiteral("UPDATE SysOP SET Valu2 = ? WHERE SNO = 25"), {options.program.toString()});
         tx.commit();

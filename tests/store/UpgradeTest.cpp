@@ -439,6 +439,9 @@ TEST_P(UpgradeTest, DatabaseOfANewerProgramIsRefusedBeforeAnyChange)
             q.finish();
             for (const QString& v : viewNames())
                 EXPECT_TRUE(v == "QStaff2" || db().viewExists(v)) << v.toStdString();
+            // "Update All" checks first too: the step counter is not reset.
+            EXPECT_TRUE(UpdateAll(db()).refused());
+            EXPECT_EQ(option(25, Options::Column::Valu), "111");
         } else {
             EXPECT_TRUE(r.ok()) << r.message.toStdString();
             EXPECT_EQ(r.stepsRun, QList<int>{112});

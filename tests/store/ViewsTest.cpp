@@ -270,6 +270,31 @@ TEST_P(ViewsTest, ResultCardCountsPupilsOfSectionAndClass)
         EXPECT_EQ(r.at(3).toInt(), 3);
 }
 
+TEST_P(ViewsTest, ExamSubjectsArePerActivePupilSubjectAndActiveExam)
+{
+    addClass(1, "One", 1, "A");
+    addClass(2, "Two", 2, "A");
+    addPupil(1, 1, 1);
+    addPupil(2, 1, 1, 0);   // withdrawn
+    addPupil(3, 2, 2);      // a class without subjects
+    db().exec("insert into Subjects (SchSession, ClassID, SBID, Subject, ShortName, MTotal, MPass) "
+              "values ('2019-20', 1, 1, 'English', 'Eng', 100, 33)");
+    db().exec("insert into Subjects (SchSession, ClassID, SBID, Subject, ShortName, MTotal, MPass) "
+              "values ('2019-20', 1, 2, 'Urdu', 'Urd', 100, 33)");
+    db().exec("insert into Subjects (SchSession, ClassID, SBID, Subject, ShortName, MTotal, MPass) "
+              "values ('2018-19', 1, 1, 'Old English', 'OEng', 100, 33)");
+    db().exec("insert into Exams (SNO, EXID, Exam, SchSession, Act) values (1, 1, 'Mid Term', '2019-20', 1)");
+    db().exec("insert into Exams (SNO, EXID, Exam, SchSession, Act) values (2, 2, 'Final', '2019-20', 0)");
+    const auto rows = db().rows("select StID, SBID, Subject, ClassName, EXID, ActEx, SecID, RollNo from ExClassSubj "
+                                "order by StID, SBID");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].at(2).toString(), "English");
+    EXPECT_EQ(rows[1].at(2).toString(), "Urdu");
+    EXPECT_EQ(rows[0].at(3).toString(), "One");
+    EXPECT_EQ(rows[0].at(4).toInt(), 1);
+    EXPECT_EQ(rows[0].at(7).toInt(), 1);
+}
+
 TEST_P(ViewsTest, CustomReportOfSiblingsHasOnlyActivePupilsInAGroup)
 {
     addClass(1, "One", 1, "A");
