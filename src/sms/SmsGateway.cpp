@@ -292,9 +292,12 @@ SendResult SmsGateway::resultOf(QNetworkReply* reply, const GatewaySettings& s) 
 
 void SmsGateway::checkSmsServer(QObject* context, std::function<void(bool)> done)
 {
-    QObject* receiver = context ? context : this;
+    // The answer comes later; a window closed in the meantime gets none.
+    QPointer<QObject> receiver = context ? context : this;
     auto answer = [receiver, done = std::move(done)](bool ok) {
-        QTimer::singleShot(0, receiver, [done, ok] {
+        if (!receiver)
+            return;
+        QTimer::singleShot(0, receiver.data(), [done, ok] {
             if (done)
                 done(ok);
         });

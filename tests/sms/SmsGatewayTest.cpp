@@ -301,7 +301,7 @@ TEST_P(SmsGatewayTest, SmartphoneRequestCarriesEachValueEncoded)
     EXPECT_EQ(q.requestLine, "POST /SendSMS?username=school%20admin&password=p%26ss%3Dw%23rd&phone=03001234567&message="
                                  + kNowEncoded + kAwkwardEncoded + " HTTP/1.1");
     EXPECT_TRUE(q.body.isEmpty());
-    EXPECT_EQ(q.header("Content-Length").toInt(), 0);
+    EXPECT_EQ(q.header("Content-Length"), "0") << q.raw.constData();
     EXPECT_EQ(q.header("Host"), server.baseUrl().mid(7).toUtf8());
 }
 
@@ -516,6 +516,27 @@ TEST_P(SmsGatewayTest, CheckAsksTheGatewaysAddress)
     EXPECT_FALSE(gateway.checkSmsServerAndWait());
     gateway.setSettings(GatewaySettings{});
     EXPECT_FALSE(gateway.checkSmsServerAndWait());
+}
+
+TEST_P(SmsGatewayTest, AnswersForAClosedWindowAreDropped)
+{
+    useSmartphone(server.baseUrl());
+    gateway.setTimeouts(GatewayKind::Smartphone, {200, 200, 0});
+    gateway.setCheckTimeouts({200, 200, 0});
+    server.setFallback(FakeGateway::Answer::silent());
+    bool called = false;
+    {
+        QObject window;
+        gateway.checkSmsServer(&window, [&](bool) { called = true; });
+        gateway.sendSms("hello", "03001234567", &window, [&](const SendResult&) { called = true; });
+        ASSERT_TRUE(server.waitForRequests(1));
+    }
+    QTest::qWait(600);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(gateway.pendingCount(), 0);
+    // The gateway goes on with the next message.
+    server.setFallback(FakeGateway::Answer::reply(200, "OK", "OK"));
+    EXPECT_TRUE(gateway.sendSmsAndWait("next", "03001234567").sent());
 }
 
 INSTANTIATE_DB_TEST_SUITE_P(SmsGatewayTest);

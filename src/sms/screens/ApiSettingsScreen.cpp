@@ -39,6 +39,7 @@ QLineEdit* lineEdit(const char* name, bool masked = false, int maxLength = 200)
     auto* e = new QLineEdit;
     e->setObjectName(QString::fromLatin1(name));
     e->setMaxLength(maxLength);
+    e->setMinimumWidth(180);
     if (masked)
         e->setEchoMode(QLineEdit::Password);
     return e;
