@@ -1,5 +1,7 @@
 #include "shell/Workstation.h"
 
+#include "store/Schema.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -100,11 +102,6 @@ QString WorkstationPaths::monoImage(const QString& fileName) const
 }
 
 // ---- Version, date pattern, computer name ---------------------------------------------------
-
-QString programVersionText()
-{
-    return QStringLiteral("%1.%2.%3").arg(SCHOOL_VERSION_MAJOR).arg(SCHOOL_VERSION_MINOR).arg(SCHOOL_VERSION_PATCH);
-}
 
 QString versionLabelText()
 {

@@ -37,9 +37,8 @@ struct WorkstationPaths {
     QString monoImage(const QString& fileName) const;   // a picture in the SchMono folder
 };
 
-// The program's version: "8.0.4", the label "Version 8.0.4" and the number 8.04 (major + "." +
-// minor + revision, so 8.1.12 gives 8.112).
-QString programVersionText();
+// The program's version: the label "Version 8.0.4" and the number 8.04 (major + "." + minor +
+// revision, so 8.1.12 gives 8.112). The text "8.0.4" is programVersionText() (store/Schema.h).
 QString versionLabelText();
 double programVersionNumber(int major, int minor, int revision);
 double programVersion();
