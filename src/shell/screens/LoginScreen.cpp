@@ -265,7 +265,7 @@ bool LoginScreen::runFirstStart(LoginInput& input)
         return false;
     }
     m_user->setText(fs.userName.trimmed());
-    input.userName = fs.userName;
+    input.userName = fs.userName.trimmed();
     input.password = fs.userPassword;
     return true;
 }
