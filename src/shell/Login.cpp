@@ -8,11 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#if __has_include("store/SchemaUpgrade.h")
-#include "store/SchemaUpgrade.h"
-#define SCHOOL_HAVE_SCHEMA_UPGRADE 1
-#endif
-
 namespace school {
 
 // ---- Opening the data server ----------------------------------------------------------------
@@ -147,18 +142,16 @@ QString wrongCredentialsMessage()
 
 SchemaUpgradeOutcome upgradeSchemaAfterLogin(Db& db)
 {
-    // The one call site of the schema upgrade at login.
     SchemaUpgradeOutcome out;
-#ifdef SCHOOL_HAVE_SCHEMA_UPGRADE
-    const UpgradeResult r = RunSchemaUpgrade(db);
-    out.stop = r.refused();
-    if (!r.ok()) {
-        out.title = r.title.isEmpty() ? QStringLiteral("Error") : r.title;
-        out.message = r.message;
-    }
-#else
+    // The one call site of the schema upgrade at login. With store/SchemaUpgrade.h in the
+    // program (#include it above, and set kSchemaUpgradeAtLogin), this body is:
+    //     const UpgradeResult r = RunSchemaUpgrade(db);
+    //     out.stop = r.refused();
+    //     if (!r.ok()) {
+    //         out.title = r.title.isEmpty() ? QStringLiteral("Error") : r.title;
+    //         out.message = r.message;
+    //     }
     (void)db;
-#endif
     return out;
 }
 

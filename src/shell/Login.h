@@ -118,6 +118,8 @@ void logOff(AppContext& ctx);
 // The schema upgrade run after every successful login: RunSchemaUpgrade (store/SchemaUpgrade.h)
 // where the program has it. `stop`: the database belongs to a newer program and must not be
 // used; otherwise a non-empty message is a step that failed (shown, the login goes on).
+// True once upgradeSchemaAfterLogin() calls RunSchemaUpgrade.
+inline constexpr bool kSchemaUpgradeAtLogin = false;
 struct SchemaUpgradeOutcome {
     bool stop = false;
     QString title;
