@@ -5,6 +5,9 @@
 #include "shell/screens/AdminScreen.h"
 #include "shell/screens/FirstStartDialog.h"
 #include "shell/screens/LoginScreen.h"
+#include "store/Options.h"
+
+#include <QBuffer>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -132,6 +135,15 @@ TEST_F(LoginScreenTest, DataServerBoxIsEditedAfterADoubleClickOnly)
     EXPECT_TRUE(child<QLineEdit>(&screen, "txtUser")->hasFocus());
     EXPECT_TRUE(server->isReadOnly());
     EXPECT_EQ(server->palette().color(QPalette::Base), QColor(Qt::white));
+
+    // The password box selects its whole text when it gets the focus.
+    auto* password = child<QLineEdit>(&screen, "txtPassword");
+    password->setText("old one");
+    password->deselect();
+    QTest::keyClick(child<QLineEdit>(&screen, "txtUser"), Qt::Key_Return);
+    ASSERT_TRUE(password->hasFocus());
+    QApplication::processEvents();
+    EXPECT_EQ(password->selectedText(), "old one");
 }
 
 TEST_F(LoginScreenTest, FirstStartThenLogin)
@@ -196,6 +208,32 @@ TEST_F(LoginScreenTest, WrongPasswordIsToldAndLogsOff)
     EXPECT_EQ(off.count(), 2);
     EXPECT_FALSE(ctx.loggedIn());
     EXPECT_EQ(child<QLineEdit>(&screen, "txtUser")->text(), "");
+}
+
+TEST_F(LoginScreenTest, RememberMeKeepsTheNameAndTheSchoolLogoIsShown)
+{
+    makeDatabase();
+    {
+        ConnectionSettings s;
+        s.sqlitePath = ws.paths.embeddedDatabase();
+        auto db = Db::open(s);
+        Options::write(*db, 21, Options::Column::Valu, "1");
+        QImage pic(120, 60, QImage::Format_RGB32);
+        pic.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        pic.save(&buf, "PNG");
+        Options::setPicture(*db, 1, bytes);
+    }
+    LoginScreen screen(ctx);
+    EXPECT_EQ(child<QLabel>(&screen, "imgLogo")->size(), QSize(0, 0));
+    type(screen, "Clerk", "s3cret");
+    child<QPushButton>(&screen, "cmdLogin")->click();
+    ASSERT_TRUE(ctx.loggedIn()) << messages.lastText().toStdString();
+    EXPECT_TRUE(child<QCheckBox>(&screen, "chkRemember")->isChecked());
+    EXPECT_EQ(child<QLineEdit>(&screen, "txtUser")->text(), "Clerk");
+    EXPECT_EQ(child<QLabel>(&screen, "imgLogo")->size(), QSize(310, 155));
 }
 
 TEST_F(LoginScreenTest, UnusableDataServerIsNamedAndNothingChanges)
