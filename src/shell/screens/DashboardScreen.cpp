@@ -101,6 +101,8 @@ DashboardScreen::DashboardScreen(ScreenContext& ctx, QWidget* parent)
         grid->addWidget(card(QString::fromLatin1(f.caption), value), i / 5, i % 5);
         ++i;
     }
+    for (int c = 0; c < 5; ++c)
+        grid->setColumnStretch(c, 1);
     v->addLayout(grid);
     v->addSpacing(12);
 
@@ -122,6 +124,8 @@ DashboardScreen::DashboardScreen(ScreenContext& ctx, QWidget* parent)
         buttons->addWidget(b, i / 5, i % 5);
         ++i;
     }
+    for (int c = 0; c < 5; ++c)
+        buttons->setColumnStretch(c, 1);
     v->addLayout(buttons);
 
     auto* closeRow = new QHBoxLayout;
