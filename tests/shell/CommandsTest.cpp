@@ -1,7 +1,7 @@
 #include "common/DbFixture.h"
 #include "shell/AppContext.h"
 #include "shell/Commands.h"
-#include "ShellTestSupport.h"
+#include "ShellTables.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

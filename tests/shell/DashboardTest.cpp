@@ -2,7 +2,7 @@
 #include "shell/Dashboard.h"
 #include "store/Options.h"
 #include "store/Schema.h"
-#include "ShellTestSupport.h"
+#include "ShellTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "common/DbFixture.h"
 #include "shell/ImageTransfer.h"
 #include "shell/SchoolImages.h"
-#include "ShellTestSupport.h"
+#include "ShellTables.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 #include "shell/SchoolImages.h"
 #include "store/Options.h"
 #include "store/Schema.h"
-#include "ShellTestSupport.h"
+#include "ShellTables.h"
 
 #include <QDir>
 #include <QSettings>

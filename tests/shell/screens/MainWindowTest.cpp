@@ -5,7 +5,7 @@
 #include "shell/screens/Messages.h"
 #include "shell/screens/ScreenRegistry.h"
 #include "store/Options.h"
-#include "../ShellTestSupport.h"
+#include "../ShellTables.h"
 
 #include <QAction>
 #include <QMdiArea>

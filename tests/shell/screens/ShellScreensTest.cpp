@@ -10,7 +10,7 @@
 #include "shell/screens/OptionsScreen.h"
 #include "shell/screens/ScreenRegistry.h"
 #include "store/Options.h"
-#include "../ShellTestSupport.h"
+#include "../ShellTables.h"
 
 #include <QCheckBox>
 #include <QDir>
