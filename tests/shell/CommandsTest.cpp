@@ -1,6 +1,7 @@
 #include "common/DbFixture.h"
 #include "shell/AppContext.h"
 #include "shell/Commands.h"
+#include "shell/Users.h"
 #include "ShellTables.h"
 
 #include <QSet>
@@ -126,7 +127,7 @@ TEST(CommandAccess, MessagesFollowTheEntry)
         {"mnuBalAdj", {{S4, Right::View}, {S4, Right::Save}, {S4, Right::Edit}}, false, nullptr},
         {"mnuFeeRecpt", {{S1, Right::View}}, false, view},
         {"mnuSchoolInfo", {}, false, nullptr},
-        {"mnuDataUpdate", {}, false, "Only the administrator may use the database tools. Log in through \"Admin Section\" first."},
+        {"mnuDataUpdate", {}, false, "Only the administrator may use the database tools."},
         {"mnuClearData", {}, true, nullptr},
         {"Command7", {{Section::SmsManagement, Right::View}}, false, view},   // the dashboard asks for save
         {"Command8", {}, false, nullptr},
@@ -153,7 +154,7 @@ TEST(CommandAccess, AdministratorIsTheAdminEntryNotAUserOfThatName)
     ctx.currentUserId = 7;   // a user who merely calls himself so
     ctx.rights = UserRights::all();
     EXPECT_FALSE(accessSubject(ctx).administrator);
-    ctx.currentUserId = kAdministratorUserId;
+    ctx.currentUserId = kAdministratorId;
     EXPECT_TRUE(accessSubject(ctx).administrator);
     ctx.currentUser.clear();   // logged off
     EXPECT_FALSE(accessSubject(ctx).administrator);
@@ -231,13 +232,6 @@ TEST(CommandEnabling, WithoutClassesOnlyMainAndDatabase)
     const MenuEnabling some = menuEnablingAfterLogin(true);
     EXPECT_EQ(some.enabledTopMenus.size(), lockedTopMenus().size());
     EXPECT_TRUE(some.disabledItems.isEmpty());
-}
-
-TEST(CommandEnabling, BackupMenuCaption)
-{
-    EXPECT_EQ(backupMenuCaption(Lookup{Lookup::State::Value, QString("E:\\Backup")}), "Backup Data To: E:\\Backup");
-    EXPECT_EQ(backupMenuCaption(Lookup{Lookup::State::Null, {}}), "Set Data Backup Location:");
-    EXPECT_EQ(backupMenuCaption(Lookup{}), "Set Data Backup Location:");
 }
 
 class StructureTest : public school::test::DbTest {};

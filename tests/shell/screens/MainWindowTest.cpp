@@ -2,12 +2,15 @@
 #include "shell/AppContext.h"
 #include "shell/Commands.h"
 #include "shell/screens/MainWindow.h"
-#include "shell/screens/Messages.h"
 #include "shell/screens/ScreenRegistry.h"
 #include "store/Options.h"
 #include "../ShellTables.h"
+#include "../ShellTestSupport.h"
+#include "shell/Users.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -22,7 +25,7 @@
 using namespace school;
 using school::test::DbTest;
 using school::ui::MainWindow;
-using school::ui::RecordingSink;
+using school::test::MessageRecorder;
 
 namespace school::test {
 
@@ -88,6 +91,8 @@ protected:
         school::ui::registerScreens();
         school::test::makeShellTables(db());
         ctx.db = secondConnection();
+        ctx.paths = WorkstationPaths::under(dir.path());
+        ctx.computerName = "TESTPC";
         ctx.currentSession = "2024-25";
     }
     void TearDown() override
@@ -98,7 +103,7 @@ protected:
     }
     MainWindow& makeWindow()
     {
-        window = std::make_unique<MainWindow>(ctx, dir.path(), dir.filePath("SchMono"));
+        window = std::make_unique<MainWindow>(ctx);
         window->setExitHandler([this] { ++exits; });
         window->resize(1280, 800);
         window->show();
@@ -109,7 +114,7 @@ protected:
         ctx.currentUser = "clerk";
         ctx.currentUserId = userId;
         ctx.rights = rights;
-        window->afterLogin();
+        window->loggedIn();
     }
     QStringList openScreens() const
     {
@@ -190,12 +195,11 @@ TEST_P(MainWindowTest, AUserWithoutRightsGetsTheEntrysMessage)
     StubScreens stubs;
     MainWindow& w = makeWindow();
     logIn(UserRights());
-    RecordingSink sink;
+    MessageRecorder sink;
 
     const QString view = "You do not have the rights to view this Section.";
     const QString form = "You do not have the rights to view this form.";
     const QString save = "You do not have the rights to Save in this Section.";
-    const QString admin = "Only the administrator may use the database tools. Log in through \"Admin Section\" first.";
     const struct {
         const char* entry;
         QString message;        // empty: no message
@@ -239,10 +243,6 @@ TEST_P(MainWindowTest, AUserWithoutRightsGetsTheEntrysMessage)
         {"mnuResultComp", view, nullptr},
         {"mnuDMC", view, nullptr},
         {"mnuDefineTest", view, nullptr},
-        {"mnuClearData", admin, nullptr},
-        {"mnuDataUpdate", admin, nullptr},
-        {"mnuImportExport", admin, nullptr},
-        {"mnuCopyData", admin, nullptr},
         {"M1", "", "frmDashB"},
         {"M3", form, nullptr},
         {"M11", view, nullptr},
@@ -252,16 +252,16 @@ TEST_P(MainWindowTest, AUserWithoutRightsGetsTheEntrysMessage)
         {"Command8", "", "frmEmp"},
     };
     for (const auto& c : cases) {
-        sink.clear();
+        sink.messages.clear();
         const QStringList before = openScreens();
         w.runCommand(c.entry);
         if (c.message.isEmpty()) {
-            EXPECT_TRUE(sink.shown.empty()) << c.entry << ": " << sink.last()->text.toStdString();
+            EXPECT_TRUE(sink.messages.empty()) << c.entry << ": " << sink.messages.back().text.toStdString();
         } else {
-            ASSERT_EQ(sink.shown.size(), 1u) << c.entry;
-            EXPECT_EQ(sink.last()->text, c.message) << c.entry;
-            EXPECT_EQ(sink.last()->title, "User Rights") << c.entry;
-            EXPECT_EQ(sink.last()->icon, school::ui::MessageIcon::Error) << c.entry;
+            ASSERT_EQ(sink.messages.size(), 1u) << c.entry;
+            EXPECT_EQ(sink.messages.back().text, c.message) << c.entry;
+            EXPECT_EQ(sink.messages.back().title, "User Rights") << c.entry;
+            EXPECT_EQ(sink.messages.back().icon, school::ui::MessageIcon::Error) << c.entry;
             EXPECT_EQ(openScreens(), before) << c.entry << " opened a screen";
         }
         if (c.opens) {
@@ -276,26 +276,26 @@ TEST_P(MainWindowTest, ToolbarChecksTheSchoolStructureFirst)
     StubScreens stubs;
     MainWindow& w = makeWindow();
     logIn(UserRights());
-    RecordingSink sink;
+    MessageRecorder sink;
 
     w.runCommand("M11");
-    ASSERT_NE(sink.last(), nullptr);
-    EXPECT_EQ(sink.last()->title, "Classes");
-    EXPECT_EQ(sink.last()->text, "There is no class defined. Please add classes and sections.");
+    ASSERT_FALSE(sink.messages.empty());
+    EXPECT_EQ(sink.messages.back().title, "Classes");
+    EXPECT_EQ(sink.messages.back().text, "There is no class defined. Please add classes and sections.");
     auto* add = qobject_cast<StubScreen*>(w.findScreen("frmAdd"));
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add->findChild<QTabWidget*>()->currentIndex(), 0);
 
     db().exec("insert into Classes (ClassID, Name) values (1, 'One')");
-    sink.clear();
+    sink.messages.clear();
     w.runCommand("M3");
-    EXPECT_EQ(sink.last()->title, "Sections");
+    EXPECT_EQ(sink.messages.back().title, "Sections");
     EXPECT_EQ(add->findChild<QTabWidget*>()->currentIndex(), 1);   // the sections tab
     EXPECT_EQ(w.mdiArea()->currentSubWindow()->widget(), add);
 
-    sink.clear();
+    sink.messages.clear();
     w.runCommand("M19");   // Close: no check at all
-    EXPECT_TRUE(sink.shown.empty());
+    EXPECT_TRUE(sink.messages.empty());
     EXPECT_EQ(exits, 1);
 }
 
@@ -382,16 +382,46 @@ TEST_P(MainWindowTest, ScreensOpenOnceAndOnTheirTab)
     EXPECT_EQ(options->findChild<QTabWidget*>()->currentIndex(), 0);
 }
 
-TEST_P(MainWindowTest, DatabaseUpdateIsForTheAdministrator)
+TEST_P(MainWindowTest, DatabaseToolsAskForTheAdministratorPassword)
 {
     school::test::addClassAndSection(db());
+    setFirstAdminPassword(db(), "Kite-9");
+    StubScreens stubs;
     MainWindow& w = makeWindow();
-    logIn(UserRights::all(), kAdministratorUserId);
-    RecordingSink sink;
+    logIn(UserRights::all());   // every right, but not the administrator
+    MessageRecorder sink;
+    std::optional<QString> typed;
+    int asked = 0;
+    w.setAdminPasswordPrompt([&](QWidget*) {
+        ++asked;
+        return typed;
+    });
+
+    w.runCommand("mnuDataUpdate");   // cancelled: nothing at all
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(sink.messages.empty());
+
+    typed = "kite-9";
+    for (const char* entry : {"mnuDataUpdate", "mnuClearData", "mnuImportExport", "mnuCopyData"}) {
+        sink.messages.clear();
+        w.runCommand(entry);
+        ASSERT_EQ(sink.messages.size(), 1u) << entry;
+        EXPECT_EQ(sink.messages.back().title, "Login") << entry;
+        EXPECT_EQ(sink.messages.back().text, "Password Invalid. Can not login") << entry;
+        EXPECT_EQ(w.findScreen("frmDataSetting"), nullptr);
+    }
+
+    typed = "Kite-9";
+    sink.messages.clear();
     w.runCommand("mnuDataUpdate");
-    ASSERT_NE(sink.last(), nullptr);
-    EXPECT_EQ(sink.last()->icon, school::ui::MessageIcon::Information) << sink.last()->text.toStdString();
-    EXPECT_EQ(sink.last()->title, "Database Update");
+    ASSERT_FALSE(sink.messages.empty());
+    EXPECT_EQ(sink.messages.back().icon, school::ui::MessageIcon::Information) << sink.messages.back().text.toStdString();
+    EXPECT_EQ(sink.messages.back().title, "Database Update");
+    sink.messages.clear();
+    w.runCommand("mnuCopyData");
+    EXPECT_TRUE(sink.messages.empty());
+    ASSERT_NE(w.findScreen("frmDataSetting"), nullptr);
+    EXPECT_EQ(qobject_cast<StubScreen*>(w.findScreen("frmDataSetting"))->request.variant, "backup");
 }
 
 TEST_P(MainWindowTest, DownloadAndUploadOfStudentPictures)
@@ -404,20 +434,56 @@ TEST_P(MainWindowTest, DownloadAndUploadOfStudentPictures)
     r.set(Section::AdmissionWithdrawal, Right::Save, true);
     r.set(Section::AdmissionWithdrawal, Right::Edit, true);
     logIn(r);
-    RecordingSink sink;
+    MessageRecorder sink;
 
-    const QString folder = dir.filePath("Student Images");
+    const QString folder = QDir(ctx.paths.dataFolder).filePath("Student Images");
     QDir().mkpath(folder);
     const QByteArray picture = school::test::writePicture(QDir(folder).filePath("12.jpg"));
     w.runCommand("mnuUploadImages");
-    ASSERT_NE(sink.last(), nullptr);
-    EXPECT_EQ(sink.last()->title, "Complete");
-    EXPECT_EQ(sink.last()->text, "Images upload completed.");
+    ASSERT_FALSE(sink.messages.empty());
+    EXPECT_EQ(sink.messages.back().title, "Complete");
+    EXPECT_EQ(sink.messages.back().text, "Images upload completed.");
 
     QFile::remove(QDir(folder).filePath("12.jpg"));
     w.runCommand("mnuDSI");
-    EXPECT_EQ(sink.last()->text, "Downloaded to : " + QDir::toNativeSeparators(folder + "/"));
+    EXPECT_EQ(sink.messages.back().text, "Downloaded to : " + QDir::toNativeSeparators(folder + "/"));
     EXPECT_EQ(school::test::readFile(QDir(folder).filePath("12.jpg")), picture);
+}
+
+TEST_P(MainWindowTest, TheLoginScreenLogsInAndOut)
+{
+    school::test::addClassAndSection(db());
+    createFirstStart(db(), FirstStartInput{"Adm1n", "Adm1n", "Clerk", "s3cret", "s3cret"});
+    school::test::TempWorkstation ws;
+    ctx.paths = ws.paths;
+    const QString server = ws.dataServerFor(m_scratch->settings());
+    MainWindow& w = makeWindow();
+    MessageRecorder sink;
+
+    QWidget* login = w.openScreen(OpenRequest{"frmLogin", 0, {}});
+    ASSERT_NE(login, nullptr);
+    EXPECT_TRUE(w.locked());
+    login->findChild<QLineEdit*>("txtServer")->setText(server);
+    login->findChild<QLineEdit*>("txtUser")->setText("Clerk");
+    login->findChild<QLineEdit*>("txtPassword")->setText("wrong");
+    login->findChild<QPushButton*>("cmdLogin")->click();
+    EXPECT_TRUE(w.locked());
+    EXPECT_EQ(sink.lastText(), "User Name or Password is incorrect. can not login.");
+
+    login->findChild<QLineEdit*>("txtPassword")->setText("s3cret");
+    login->findChild<QPushButton*>("cmdLogin")->click();
+    ASSERT_FALSE(w.locked()) << sink.lastText().toStdString();
+    EXPECT_EQ(ctx.currentUser, "Clerk");
+    for (const QString& menu : {QString("mnuMain"), QString("mnuStud"), QString("mnuData")})
+        EXPECT_TRUE(w.commandAction(menu)->isEnabled()) << menu.toStdString();
+    EXPECT_EQ(w.mdiArea()->currentSubWindow()->widget()->objectName(), "frmDashB");
+
+    w.runCommand("mnulogoffUser");
+    EXPECT_TRUE(w.locked());
+    EXPECT_TRUE(ctx.currentUser.isEmpty());
+    EXPECT_FALSE(w.commandAction("mnuMain")->isEnabled());
+    EXPECT_EQ(openScreens(), QStringList{"frmLogin"});
+    EXPECT_EQ(login->findChild<QLineEdit*>("txtUser")->text(), "");
 }
 
 INSTANTIATE_DB_TEST_SUITE_P(MainWindowTest);

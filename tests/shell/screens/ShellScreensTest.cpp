@@ -6,11 +6,11 @@
 #include "shell/screens/DashboardScreen.h"
 #include "shell/screens/InfoScreen.h"
 #include "shell/screens/MainWindow.h"
-#include "shell/screens/Messages.h"
 #include "shell/screens/OptionsScreen.h"
 #include "shell/screens/ScreenRegistry.h"
 #include "store/Options.h"
 #include "../ShellTables.h"
+#include "../ShellTestSupport.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -27,7 +27,7 @@
 
 using namespace school;
 using school::test::DbTest;
-using school::ui::RecordingSink;
+using school::test::MessageRecorder;
 using Col = Options::Column;
 
 namespace {
@@ -53,6 +53,17 @@ UserRights officeManager()
     return r;
 }
 
+// Records what the screens ask of the main window.
+struct RecordingHost : ScreenHost {
+    QStringList pressed;
+    void runCommand(const QString& name) override { pressed << name; }
+    void loggedIn() override {}
+    void loggedOff() override {}
+    void closeScreens() override {}
+    void showChild(QWidget*) override {}
+    void exitProgram() override {}
+};
+
 class ShellScreensTest : public DbTest {
 protected:
     void SetUp() override
@@ -65,7 +76,9 @@ protected:
         ctx.rights = officeManager();
         ctx.currentUser = "office";
         ctx.currentUserId = 3;
-        screen = std::make_unique<ScreenContext>(ScreenContext{ctx, dir.path(), dir.filePath("SchMono"), {}, {}});
+        ctx.paths = WorkstationPaths::under(dir.path());
+        ctx.computerName = "TESTPC";
+        screen = std::make_unique<ScreenContext>(ScreenContext{ctx, &host});
     }
     void TearDown() override
     {
@@ -73,7 +86,7 @@ protected:
         ctx.db.reset();
         DbTest::TearDown();
     }
-    QString mono() const { return dir.filePath("SchMono"); }
+    QString mono() const { return ctx.paths.monoFolder; }
     template <class T>
     T* child(QWidget& w, const char* name)
     {
@@ -84,6 +97,7 @@ protected:
 
     QTemporaryDir dir;
     AppContext ctx;
+    RecordingHost host;
     std::unique_ptr<ScreenContext> screen;
 };
 
@@ -148,13 +162,13 @@ TEST_P(ShellScreensTest, OptionsImageChoiceTouchesNoOtherFile)
     school::test::writeFile(dir.filePath("readme.jpg"), "text pretending to be a picture");
 
     ui::OptionsScreen w(*screen);
-    RecordingSink sink;
+    MessageRecorder sink;
     EXPECT_TRUE(w.chooseImage(1, dir.filePath("crest.jpg")));
-    EXPECT_TRUE(sink.shown.empty());
+    EXPECT_TRUE(sink.messages.empty());
     EXPECT_FALSE(w.chooseImage(4, dir.filePath("readme.jpg")));
-    ASSERT_NE(sink.last(), nullptr);
-    EXPECT_EQ(sink.last()->icon, school::ui::MessageIcon::Error);
-    EXPECT_TRUE(sink.last()->text.contains("is not a picture"));
+    ASSERT_FALSE(sink.messages.empty());
+    EXPECT_EQ(sink.messages.back().icon, school::ui::MessageIcon::Error);
+    EXPECT_TRUE(sink.messages.back().text.contains("is not a picture"));
 
     QStringList files = QDir(mono()).entryList(QDir::Files);
     files.sort();
@@ -169,19 +183,19 @@ TEST_P(ShellScreensTest, OptionsImageChoiceTouchesNoOtherFile)
 TEST_P(ShellScreensTest, InfoSaveNeedsANameAndWritesTheTitleFile)
 {
     ui::InfoScreen w(*screen);
-    RecordingSink sink;
+    MessageRecorder sink;
     child<QPushButton>(w, "cmdSave")->click();
-    ASSERT_NE(sink.last(), nullptr);
-    EXPECT_EQ(sink.last()->title, "Information");
-    EXPECT_EQ(sink.last()->text, "Enter institution Name Please");
-    EXPECT_EQ(sink.last()->icon, school::ui::MessageIcon::Error);
+    ASSERT_FALSE(sink.messages.empty());
+    EXPECT_EQ(sink.messages.back().title, "Information");
+    EXPECT_EQ(sink.messages.back().text, "Enter institution Name Please");
+    EXPECT_EQ(sink.messages.back().icon, school::ui::MessageIcon::Error);
 
-    sink.clear();
+    sink.messages.clear();
     child<QLineEdit>(w, "txtName")->setText("Iqra Model School");
     child<QLineEdit>(w, "txtAddress")->setText("House 4, Street 9");
     child<QLineEdit>(w, "txtCity")->setText("Multan");
     child<QPushButton>(w, "cmdSave")->click();
-    EXPECT_TRUE(sink.shown.empty());
+    EXPECT_TRUE(sink.messages.empty());
     EXPECT_EQ(Options::text(db(), 2, Col::Valu), "Iqra Model School");
     EXPECT_EQ(Options::text(db(), 19, Col::Valu), "Multan");
     EXPECT_EQ(school::test::readFile(QDir(mono()).filePath("ScName.txt")), "Iqra Model School\nHouse 4, Street 9 Multan\n");
@@ -220,11 +234,9 @@ TEST_P(ShellScreensTest, DashboardShowsFiguresAndDoesItsHousekeeping)
     EXPECT_EQ(school::test::readFile(QDir(mono()).filePath("ScName.txt")), "Iqra Model School\nMultan\n");
 
     // Buttons press commands of the main window's table; those whose screens are not built are hidden.
-    QStringList pressed;
-    screen->runCommand = [&pressed](const QString& n) { pressed << n; };
     EXPECT_FALSE(child<QPushButton>(w, "Command3")->isVisibleTo(&w));
     child<QPushButton>(w, "cmdClose")->click();
-    EXPECT_EQ(pressed, QStringList{"mnuexit"});
+    EXPECT_EQ(host.pressed, QStringList{"mnuexit"});
 }
 
 // The three screens as a person sees them, with a little data.
@@ -275,11 +287,11 @@ TEST_P(ShellScreensTest, Screenshots)
     sign.save(dir.filePath("sign.png"));
     storeSchoolImage(db(), officeManager(), 2, dir.filePath("sign.png"), mono());
 
-    ui::MainWindow main(ctx, dir.path(), mono());
+    ui::MainWindow main(ctx);
     main.resize(1280, 800);
     main.show();
     ctx.rights = UserRights::all();
-    main.afterLogin();
+    main.loggedIn();
     QCoreApplication::processEvents();
     keepScreenshot(main, "dashboard.png");
 
