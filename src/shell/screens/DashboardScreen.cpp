@@ -6,6 +6,8 @@
 #include "shell/SchoolImages.h"
 #include "shell/Workstation.h"
 #include "shell/screens/ScreenMessages.h"
+#include "sms/SmsGateway.h"
+#include "sms/SmsGatewaySettings.h"
 #include "store/Options.h"
 
 #include <QFrame>
@@ -162,6 +164,7 @@ void DashboardScreen::housekeeping()
     try {
         prepareOptionsRows(db);      // the options screen's start-up work
         dashboardHousekeeping(db);   // SMS settings rows 12 to 18 and 22
+        sms::programGateway().setSettings(sms::GatewaySettings::load(db));
         const QString name = Options::text(db, 2, Options::Column::Valu).trimmed();
         if (!name.isEmpty())
             writeTitleLines(m_ctx.app.paths, name, Options::text(db, 19, Options::Column::Valu).trimmed());

@@ -8,6 +8,8 @@
 #include "shell/screens/InfoScreen.h"
 #include "shell/screens/LoginScreen.h"
 #include "shell/screens/OptionsScreen.h"
+#include "sms/SmsGateway.h"
+#include "sms/screens/ApiSettingsScreen.h"
 
 namespace school::ui {
 
@@ -42,6 +44,9 @@ void registerScreens()
     ScreenRegistry::add(QStringLiteral("frmDashB"), [](ScreenContext& c, const OpenRequest&) { return new DashboardScreen(c); });
     ScreenRegistry::add(QStringLiteral("frmOptions"), [](ScreenContext& c, const OpenRequest&) { return new OptionsScreen(c); });
     ScreenRegistry::add(QStringLiteral("frmInfo"), [](ScreenContext& c, const OpenRequest&) { return new InfoScreen(c); });
+    ScreenRegistry::add(QStringLiteral("frmAPICon"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
+        return c.app.db ? new sms::ApiSettingsScreen(*c.app.db, c.app.rights, sms::programGateway()) : nullptr;
+    });
 }
 
 } // namespace school::ui
