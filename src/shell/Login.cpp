@@ -140,11 +140,19 @@ QString wrongCredentialsMessage()
     return QStringLiteral("User Name or Password is incorrect. can not login.");
 }
 
-void upgradeSchemaAfterLogin(Db& db)
+SchemaUpgradeOutcome upgradeSchemaAfterLogin(Db& db)
 {
-    // The numbered upgrade steps, the views and the fee procedure arrive with the schema
-    // upgrade (store/SchemaUpgrade.h: RunSchemaUpgrade(db)); this is its one call site.
+    SchemaUpgradeOutcome out;
+    // The one call site of the schema upgrade at login. With store/SchemaUpgrade.h in the
+    // program (#include it above, and set kSchemaUpgradeAtLogin), this body is:
+    //     const UpgradeResult r = RunSchemaUpgrade(db);
+    //     out.stop = r.refused();
+    //     if (!r.ok()) {
+    //         out.title = r.title.isEmpty() ? QStringLiteral("Error") : r.title;
+    //         out.message = r.message;
+    //     }
     (void)db;
+    return out;
 }
 
 namespace {
@@ -231,7 +239,15 @@ LoginAttempt attemptLogin(const WorkstationPaths& paths, const QString& computer
 
         hashLegacyPasswords(db);
         a.rights = loadUserRights(db, a.userId);
-        upgradeSchemaAfterLogin(db);
+        const SchemaUpgradeOutcome upgrade = upgradeSchemaAfterLogin(db);
+        if (upgrade.stop) {
+            a.status = LoginAttempt::Status::Stop;
+            a.message = upgrade.message;
+            a.title = upgrade.title;
+            return a;
+        }
+        a.noticeTitle = upgrade.title;
+        a.notice = upgrade.message;
         a.values = loadProgramValues(db);
         a.rememberMe = rememberMeSetting(db);
         a.logo = schoolLogo(db);

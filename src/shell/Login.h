@@ -97,6 +97,9 @@ struct LoginAttempt {
     bool rememberMe = false;
     QImage logo;                    // options row 1; null: empty the logo
     QString backupCaption;
+    // A schema upgrade step that failed: shown (warning) once the login is done.
+    QString noticeTitle;
+    QString notice;
 };
 
 // "Old Version": the question asked before an options table of the oldest form is converted.
@@ -112,7 +115,16 @@ void applyLogin(LoginAttempt&& attempt, AppContext& ctx);
 // Log off and log out: no user, no rights. The connection stays open.
 void logOff(AppContext& ctx);
 
-// The schema upgrade run after every successful login (and from the Database menu).
-void upgradeSchemaAfterLogin(Db& db);
+// The schema upgrade run after every successful login: RunSchemaUpgrade (store/SchemaUpgrade.h)
+// where the program has it. `stop`: the database belongs to a newer program and must not be
+// used; otherwise a non-empty message is a step that failed (shown, the login goes on).
+// True once upgradeSchemaAfterLogin() calls RunSchemaUpgrade.
+inline constexpr bool kSchemaUpgradeAtLogin = false;
+struct SchemaUpgradeOutcome {
+    bool stop = false;
+    QString title;
+    QString message;
+};
+SchemaUpgradeOutcome upgradeSchemaAfterLogin(Db& db);
 
 } // namespace school

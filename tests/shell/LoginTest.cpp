@@ -285,6 +285,19 @@ TEST_P(LoginTest, OptionsTableOfTheOldestNameIsMovedOnlyAfterTheQuestion)
     EXPECT_FALSE(db().tableExists("Info"));
 }
 
+TEST_P(LoginTest, DatabaseOfANewerProgramEndsTheLogin)
+{
+    if (!kSchemaUpgradeAtLogin)
+        GTEST_SKIP() << "the schema upgrade is not called at login yet";
+    createFirstStart(db(), firstStartInput());
+    Options::write(db(), 25, Options::Column::Valu2, "99.0.0");
+    const LoginAttempt a = login("Clerk", "s3cret");
+    ASSERT_EQ(a.status, LoginAttempt::Status::Stop) << a.message.toStdString();
+    EXPECT_EQ(a.title, "Old Version");
+    EXPECT_TRUE(a.message.startsWith("Software Old Version is not compatible with this datavase."));
+    EXPECT_FALSE(a.db);
+}
+
 INSTANTIATE_DB_TEST_SUITE_P(LoginTest);
 
 // ---- Data servers that cannot be used ----------------------------------------------------------

@@ -7,7 +7,14 @@
 #include "shell/screens/ScreenMessages.h"
 
 #include <QTemporaryDir>
+#include <ostream>
 #include <vector>
+
+// Readable QStrings in the messages of failed expectations.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace school::test {
 

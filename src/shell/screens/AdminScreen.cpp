@@ -286,6 +286,8 @@ void AdminScreen::enter()
         m_enterPw->setFocus();
         return;
     }
+    m_enterPw->setEnabled(false);
+    m_enterButton->setEnabled(false);
     m_tabs->show();
     clearUser();
     refillGrid();

@@ -265,7 +265,7 @@ bool LoginScreen::runFirstStart(LoginInput& input)
         return false;
     }
     m_user->setText(fs.userName.trimmed());
-    input.userName = fs.userName;
+    input.userName = fs.userName.trimmed();
     input.password = fs.userPassword;
     return true;
 }
@@ -315,6 +315,8 @@ void LoginScreen::login()
         case LoginAttempt::Status::LoggedIn: {
             const bool remember = a.rememberMe;
             const QImage logo = a.logo;
+            const QString notice = a.notice;
+            const QString noticeTitle = a.noticeTitle;
             if (m_ctx.db)
                 emit aboutToChangeDatabase();
             applyLogin(std::move(a), m_ctx);
@@ -325,6 +327,8 @@ void LoginScreen::login()
                 m_user->setFocus();
             }
             showLogo(logo);
+            if (!notice.isEmpty())
+                showMessage(this, MessageIcon::Warning, noticeTitle, notice);
             emit loginSucceeded();
             return;
         }
