@@ -6,81 +6,9 @@ namespace school::test {
 
 using namespace school::fees;
 
-namespace {
-
-// The shape of the tables the fee code reads and writes, for a build whose schema does not
-// list them yet.
-const char* const kFallbackTables[][2] = {
-    {"Sessions", "create table Sessions (SNID integer not null primary key, SNYr integer, SchSession varchar(10) not null unique, "
-                 "Act smallint not null default 0)"},
-    {"Classes", "create table Classes (ClassID integer not null primary key, Name varchar(50), CLevel varchar(5), ELID integer)"},
-    {"Sect", "create table Sect (SecID integer not null primary key, NAME varchar(50), Classes varchar(50), ClassID integer)"},
-    {"Student", "create table Student (SNO integer unique, sTID integer not null primary key, Name varchar(100), "
-                "FName varchar(100), DoB date, ClassID integer, SecID integer, SchSession varchar(10), ACT smallint, "
-                "NewStd smallint, Hostel smallint default 0, BusID integer default 0, Conc smallint default 0, "
-                "GID integer not null default 0)"},
-    {"Sibling", "create table Sibling (STID integer not null primary key, SBGID integer not null)"},
-    {"TripFee", "create table TripFee (ID integer not null primary key, Name varchar(100), Fee bigint)"},
-    {"Transport", "create table Transport (VID integer not null primary key, VRegNo varchar(50), VType varchar(50), "
-                  "DriverName varchar(100), Contact varchar(50), Rout integer)"},
-    {"Fee", "create table Fee (ID integer not null primary key, ClassID integer, Classes varchar(50), SchSession varchar(10), "
-            "TutionF bigint, RegF bigint, PromotF bigint, LateF bigint, EventF bigint, SecurityF bigint, CompF bigint, "
-            "ExamF bigint, SportF bigint, HostelAdm bigint, HostelFee bigint, HostelProm bigint, OtherF bigint, "
-            "BISERegFee bigint, StatF bigint, unique (ClassID, SchSession))"},
-    {"Concession", "create table Concession (STID integer not null primary key, RegF @REAL, PromotF @REAL, TutionF @REAL, "
-                   "TransF @REAL, ExamF @REAL, CompF @REAL, EventF @REAL, HostelAdm @REAL, HostelFee @REAL, HostelProm @REAL, "
-                   "Misc @REAL, TReg varchar(20), TProm varchar(20), TTu varchar(20), TTrans varchar(20), TExam varchar(20), "
-                   "TComp varchar(20), TEvent varchar(20), THostelAdm varchar(20), THostelFee varchar(20), "
-                   "THostelProm varchar(20), TMisc varchar(20), reason varchar(200))"},
-    {"SiblingDisc", "create table SiblingDisc (SNO integer not null primary key, DRatio @REAL)"},
-    {"MonthFee",
-     "create table MonthFee (STID integer not null, SNO integer not null, Mont varchar(20) not null, MonthNo integer, "
-     "Dat date, SchSession varchar(10), ClassID integer, SecID integer, Conc smallint default 0, "
-     "RegFT bigint, RegFc varchar(20), RegFCT @REAL, RegF bigint default 0, "
-     "PromotFT bigint, Promotc varchar(20), PromotCT @REAL, PromotF bigint default 0, "
-     "TutionFT bigint, TutionC varchar(20), TutionCT @REAL, TutionF bigint default 0, "
-     "TransFT @REAL, TransC varchar(20), TransCT @REAL, TransF bigint default 0, "
-     "ExamFT bigint, ExamC varchar(20), ExamCT @REAL, ExamF bigint default 0, "
-     "EventFT bigint, EventC varchar(20), EventCT @REAL, EventF bigint default 0, "
-     "CompFT bigint, CompC varchar(20), CompCT @REAL, CompF bigint default 0, "
-     "OtherFT bigint, OtherC varchar(20), OtherCT @REAL, OtherF bigint default 0, "
-     "HostelAdT bigint, HostelAdC varchar(20), HostelAdCT @REAL, HostelAdm bigint default 0, "
-     "HostelFT bigint, HostelC varchar(20), HostelCT @REAL, HostelFee bigint default 0, "
-     "HostelPT bigint, HostelPC varchar(20), HostelPCT @REAL, HostelProm bigint default 0, "
-     "SportF bigint default 0, BISERegFee bigint default 0, SecurityF bigint default 0, StatF bigint default 0, "
-     "Fine bigint default 0, LtFine @REAL default 0, Disc bigint default 0, DiscRem varchar(100) default '..', "
-     "Prev bigint default 0, Total bigint default 0, Gtotal bigint default 0, Rec bigint default 0, Bal bigint default 0, "
-     "FRecpt integer default 0, RecDate date, CRNO text, primary key (STID, Mont), unique (STID, SNO))"},
-    {"RecDetail", "create table RecDetail (SNO integer not null, STID integer not null, Mont varchar(20), dat date, "
-                  "RecNo integer, Gtotal bigint, Rec bigint, Bal bigint, SchSession varchar(10), primary key (STID, SNO))"},
-    {"SessionFee",
-     "create table SessionFee (STID integer not null, SchSession varchar(10) not null, "
-     "JanF bigint, JanR bigint, JanB bigint, FebF bigint, FebR bigint, FebB bigint, MarF bigint, MarR bigint, MarB bigint, "
-     "AprF bigint, AprR bigint, AprB bigint, MayF bigint, MayR bigint, MayB bigint, JunF bigint, JunR bigint, JunB bigint, "
-     "JulF bigint, JulR bigint, JulB bigint, AugF bigint, AugR bigint, AugB bigint, SepF bigint, SepR bigint, SepB bigint, "
-     "OctF bigint, OctR bigint, OctB bigint, NovF bigint, NovR bigint, NovB bigint, DecF bigint, DecR bigint, DecB bigint, "
-     "primary key (STID, SchSession), foreign key (STID) references Student (sTID) on delete cascade on update cascade)"},
-    {"FeeMonthCrt", "create table FeeMonthCrt (SNO integer not null primary key, Yr integer, Mont varchar(20) not null unique, "
-                    "MonthNo integer, Clos smallint not null default 0, Adm smallint default 0, Prom smallint default 0, "
-                    "Exam smallint default 0, Sport smallint default 0, Event smallint default 0, Misc smallint default 0, "
-                    "Transp smallint default 0, HFee smallint default 0, HAdm smallint default 0, HProm smallint default 0, "
-                    "BISE smallint default 0, Stat smallint default 0, Fn smallint default 0, LtFine @REAL default 0, "
-                    "TrDays integer default 0, Security smallint default 0, DDate date)"},
-};
-
-} // namespace
-
 void createFeeTables(Db& db)
 {
     ensureSchema(db);
-    const QString real = db.isPostgres() ? QStringLiteral("double precision") : QStringLiteral("real");
-    for (const auto& t : kFallbackTables) {
-        if (!db.tableExists(QString::fromLatin1(t[0])))
-            db.exec(QString::fromLatin1(t[1]).replace(QStringLiteral("@REAL"), real));
-    }
-    if (db.tableExists(QStringLiteral("STGroup")) &&
-        !db.lookup(QStringLiteral("select GID from STGroup where GID = 0")).found())
-        db.exec(QStringLiteral("insert into STGroup (GID, GroupName) values (0, 'General')"));
 }
 
 void FeeDbTest::SetUp()

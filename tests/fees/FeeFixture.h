@@ -13,8 +13,7 @@
 
 namespace school::test {
 
-// Creates the program's tables (and, where the schema of this build lacks one the fee code
-// uses, a table of the same shape).
+// Creates the program's tables and seed rows.
 void createFeeTables(Db& db);
 
 struct PupilSpec {
