@@ -48,7 +48,9 @@ void FeeDbTest::setFee(qint64 classId, const std::map<FeeColumn, qint64>& amount
 {
     if (id == 0)
         id = toMoney(db().scalar(QStringLiteral("select coalesce(max(ID), 0) + 1 from Fee")));
-    QVariantList binds{id, classId, QStringLiteral("Class %1").arg(classId), session};
+    const QString name = db().lookup(QStringLiteral("select Name from Classes where ClassID = ?"), {classId})
+                             .text(QStringLiteral("Class %1").arg(classId));
+    QVariantList binds{id, classId, name, session};
     for (FeeColumn c : kFeeColumns) {
         const auto it = amounts.find(c);
         binds << (it == amounts.end() ? qint64(0) : it->second);
