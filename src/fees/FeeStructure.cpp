@@ -1,5 +1,7 @@
 #include "fees/FeeStructure.h"
 
+#include "fees/FeeStructureReport.h"
+
 #include <QRegularExpression>
 
 namespace school::fees {
@@ -211,19 +213,16 @@ QStringList FeeStructures::gridHeaders()
 
 std::vector<Row> FeeStructures::reportRows(Db& db, const QString& session)
 {
-    return db.rows(QStringLiteral("select ID, Classes, TutionF, RegF, PromotF, LateF, ExamF, CompF, SportF, EventF, SecurityF, "
-                                  "HostelFee, OtherF, HostelAdm, HostelProm, BISERegFee, StatF from Fee "
-                                  "where SchSession = ? order by ID"),
-                   {session});
+    return db.rows(feeStructureReportSql(), {session});
 }
 
 QStringList FeeStructures::reportHeaders()
 {
-    return {QStringLiteral("ID"),       QStringLiteral("Class"),      QStringLiteral("Tution"),   QStringLiteral("Admission"),
-            QStringLiteral("Promotion"), QStringLiteral("Late Fee"),   QStringLiteral("Exam"),     QStringLiteral("Computer"),
-            QStringLiteral("Sports"),    QStringLiteral("Event"),      QStringLiteral("Security"), QStringLiteral("Hostel Fee"),
-            QStringLiteral("Misc."),     QStringLiteral("Hostel Admn"), QStringLiteral("Hostel Prom."), QStringLiteral("BISE"),
-            QStringLiteral("Stationary")};
+    return {QStringLiteral("ID"),     QStringLiteral("Class"),   QStringLiteral("Tution"), QStringLiteral("Admn."),
+            QStringLiteral("Promo."), QStringLiteral("Late"),    QStringLiteral("Exam"),   QStringLiteral("Comp."),
+            QStringLiteral("Sports"), QStringLiteral("Event"),   QStringLiteral("Security"), QStringLiteral("Hostel"),
+            QStringLiteral("Misc."),  QStringLiteral("H. Admn"), QStringLiteral("H. Prom."), QStringLiteral("BISE"),
+            QStringLiteral("Stat.")};
 }
 
 QStringList FeeStructures::sessions(Db& db)

@@ -3,6 +3,8 @@
 #include "FeeFixture.h"
 
 #include "fees/FeeStructure.h"
+#include "fees/FeeStructureReport.h"
+#include "store/Options.h"
 
 using namespace school;
 using namespace school::fees;
@@ -238,6 +240,30 @@ TEST_P(StructureTest, GridAndReportRowsOfASession)
     ASSERT_EQ(report.size(), 1u);
     EXPECT_EQ(report[0].size(), FeeStructures::reportHeaders().size());
     EXPECT_EQ(FeeStructures::sessions(db()), QStringList({"2015-16", "2014-15"}));
+}
+
+TEST_P(StructureTest, PrintedStructureOfTheSession)
+{
+    Options::write(db(), 2, Options::Column::Valu, "Green Valley School");
+    setFee(2, {{FeeColumn::Tuition, 2500}, {FeeColumn::Stationery, 1200}, {FeeColumn::Late, 100}}, kSession, 1);
+    setFee(1, {{FeeColumn::Tuition, 1800}}, kSession, 2);
+    setFee(1, {{FeeColumn::Tuition, 999}}, QStringLiteral("2014-15"), 3);
+    const report::ReportDocument doc = runFeeStructureReport(db(), kSession);
+    ASSERT_EQ(doc.pageCount(), 1);
+    EXPECT_EQ(doc.name, "rptFee");
+    EXPECT_GT(doc.pageSize.width(), doc.pageSize.height());   // landscape
+    EXPECT_EQ(doc.textsNamed(0, "Label2"), QStringList{"Session : 2015-16"});
+    EXPECT_GE(doc.pageOfText("Green Valley School"), 0);
+    const QStringList texts = doc.texts(0);
+    EXPECT_TRUE(texts.contains("Prep O'Level"));
+    EXPECT_TRUE(texts.contains("2,500"));
+    EXPECT_TRUE(texts.contains("1,200"));    // stationery is printed too
+    EXPECT_FALSE(texts.contains("999"));     // another session
+    EXPECT_LT(doc.pageOfText("Prep O'Level"), 1);
+    const auto* prep = doc.findText(0, "Prep O'Level");
+    const auto* nursery = doc.findText(0, "Nursery");
+    ASSERT_TRUE(prep && nursery);
+    EXPECT_LT(prep->rect.top(), nursery->rect.top());   // by ID
 }
 
 INSTANTIATE_DB_TEST_SUITE_P(StructureTest);

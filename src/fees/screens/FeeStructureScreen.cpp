@@ -1,7 +1,9 @@
 #include "fees/screens/FeeStructureScreen.h"
 
 #include "fees/FeeStructure.h"
+#include "fees/FeeStructureReport.h"
 #include "fees/screens/RowsTableModel.h"
+#include "reports/screens/ReportPreview.h"
 #include "shell/DataHelpers.h"
 
 #include <QComboBox>
@@ -283,8 +285,13 @@ void FeeStructureScreen::print()
         inform(QMessageBox::Warning, kRightsTitle, rightsMessage(Right::View));
         return;
     }
-    if (m_print)
+    if (m_print) {
         m_print(chosenSession());
+        return;
+    }
+    // The preview shows its own message ("Error in Printing") should the run fail.
+    report::ShowReport(this, db(), feeStructureReportLayout(chosenSession()), feeStructureReportSql(), {chosenSession()},
+                       feeStructureReportFlags());
 }
 
 bool FeeStructureScreen::eventFilter(QObject* watched, QEvent* event)

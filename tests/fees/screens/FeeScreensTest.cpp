@@ -4,6 +4,7 @@
 #include "fees/FeeStructure.h"
 #include "fees/screens/FeeStructureScreen.h"
 #include "fees/screens/SiblingDiscountScreen.h"
+#include "reports/screens/ReportPreview.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -261,6 +262,30 @@ TEST_P(FeeScreenTest, PrintOfferedWithTheViewRight)
     ctx.rights.set(Section::FeeDefining, Right::View, false);
     auto hidden = open<FeeStructureScreen>();
     EXPECT_TRUE(child<QPushButton>(*hidden, "cmdPrint")->isHidden());
+}
+
+TEST_P(FeeScreenTest, PrintOpensThePreviewOfTheChosenSession)
+{
+    setFee(1, {{FeeColumn::Tuition, 1500}, {FeeColumn::Admission, 3000}, {FeeColumn::Computer, 200}}, kSession, 1);
+    setFee(2, {{FeeColumn::Tuition, 1800}, {FeeColumn::Stationery, 1250}}, kSession, 2);
+    setFee(3, {{FeeColumn::Tuition, 2100}, {FeeColumn::HostelFee, 6000}}, QStringLiteral("2014-15"), 3);
+    auto w = open<FeeStructureScreen>();
+    child<QComboBox>(*w, "cboSession")->setCurrentIndex(1);
+    click(*w, "cmdPrint");
+    auto* preview = w->findChild<report::ReportPreview*>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->document().name, "rptFee");
+    EXPECT_EQ(preview->document().textsNamed(0, "Label2"), QStringList{"Session : 2014-15"});
+    EXPECT_GE(preview->document().pageOfText("6,000"), 0);
+    EXPECT_LT(preview->document().pageOfText("1,250"), 0);
+    child<QComboBox>(*w, "cboSession")->setCurrentIndex(0);
+    delete preview;
+    click(*w, "cmdPrint");
+    preview = w->findChild<report::ReportPreview*>();
+    ASSERT_NE(preview, nullptr);
+    preview->resize(1100, 700);
+    preview->fitWidth();
+    grab(*preview, QStringLiteral("rptFee"));
 }
 
 TEST_P(FeeScreenTest, StructureScreenshot)
