@@ -5,6 +5,7 @@
 #include "fees/screens/RowsTableModel.h"
 #include "reports/screens/ReportPreview.h"
 #include "shell/DataHelpers.h"
+#include "shell/screens/Messages.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -140,7 +141,7 @@ FeeStructureScreen::FeeStructureScreen(AppContext& ctx, QWidget* parent) : QWidg
                                                   {}, true, false))
             m_class->addItem(item.text, item.id);
     } catch (const DbError& e) {
-        inform(QMessageBox::Critical, QStringLiteral("Error"), e.message());
+        ui::error(this, QStringLiteral("Error"), e.message());
     }
     m_session->setCurrentIndex(m_session->count() > 0 ? 0 : -1);
     connect(m_session, &QComboBox::currentIndexChanged, this, &FeeStructureScreen::sessionChanged);
@@ -152,12 +153,6 @@ FeeStructureScreen::FeeStructureScreen(AppContext& ctx, QWidget* parent) : QWidg
 QString FeeStructureScreen::chosenSession() const
 {
     return m_session->currentText();
-}
-
-void FeeStructureScreen::inform(QMessageBox::Icon icon, const QString& title, const QString& text)
-{
-    if (m_prompts.inform)
-        m_prompts.inform(this, icon, title, text);
 }
 
 void FeeStructureScreen::sessionChanged()
@@ -175,7 +170,7 @@ void FeeStructureScreen::refreshGrid()
         m_model->setRows(FeeStructures::gridHeaders(), FeeStructures::gridRows(db(), chosenSession()));
         m_grid->setColumnWidth(2, 110);
     } catch (const DbError& e) {
-        inform(QMessageBox::Critical, QStringLiteral("Error"), e.message());
+        ui::error(this, QStringLiteral("Error"), e.message());
     }
 }
 
@@ -187,7 +182,7 @@ void FeeStructureScreen::newStructure()
     try {
         m_id->setText(QString::number(FeeStructures::nextId(db())));
     } catch (const DbError& e) {
-        inform(QMessageBox::Critical, QStringLiteral("Error"), e.message());
+        ui::error(this, QStringLiteral("Error"), e.message());
     }
 }
 
@@ -218,13 +213,13 @@ void FeeStructureScreen::loadRow(int row)
     if (row < 0 || row >= m_model->rowCount())
         return;
     if (!m_ctx.rights.can(Section::FeeDefining, Right::Edit)) {
-        inform(QMessageBox::Warning, kRightsTitle, rightsMessage(Right::Edit));
+        ui::warn(this, kRightsTitle, rightsMessage(Right::Edit));
         return;
     }
     try {
         showStructure(toMoney(m_model->row(row).value(0)));
     } catch (const DbError& e) {
-        inform(QMessageBox::Critical, QStringLiteral("Error"), e.message());
+        ui::error(this, QStringLiteral("Error"), e.message());
     }
 }
 
@@ -244,45 +239,45 @@ void FeeStructureScreen::save()
             box(c)->setText(QString::number(saved.amount(c)));
         refreshGrid();
     } catch (const RightsError& e) {
-        inform(QMessageBox::Warning, kRightsTitle, e.message());
+        ui::warn(this, kRightsTitle, e.message());
     } catch (const FeeInputError& e) {
-        inform(QMessageBox::Information, e.title(), e.message());
+        ui::inform(this, e.title(), e.message());
         if (e.field()) {
             box(*e.field())->setFocus();
             box(*e.field())->selectAll();
         }
     } catch (const DbError& e) {
-        inform(QMessageBox::Critical, QStringLiteral("Error"), e.message());
+        ui::error(this, QStringLiteral("Error"), e.message());
     }
 }
 
 void FeeStructureScreen::deleteStructure()
 {
     if (!m_ctx.rights.can(Section::FeeDefining, Right::Delete)) {
-        inform(QMessageBox::Warning, kRightsTitle, rightsMessage(Right::Delete));
+        ui::warn(this, kRightsTitle, rightsMessage(Right::Delete));
         return;
     }
     if (!m_editingId)
         return;   // nothing saved is shown
-    if (!m_prompts.askYesNo || !m_prompts.askYesNo(this, QStringLiteral("Delete"), QStringLiteral("Are you sure to delete this fee structure?")))
+    if (!ui::ask(this, QStringLiteral("Delete"), QStringLiteral("Are you sure to delete this fee structure?")))
         return;
     try {
         FeeStructures::remove(db(), m_ctx.rights, m_ctx.currentSession, *m_editingId);
         refreshGrid();
         newStructure();
     } catch (const RightsError& e) {
-        inform(QMessageBox::Warning, kRightsTitle, e.message());
+        ui::warn(this, kRightsTitle, e.message());
     } catch (const FeeInputError& e) {
-        inform(QMessageBox::Information, e.title(), e.message());
+        ui::inform(this, e.title(), e.message());
     } catch (const DbError& e) {
-        inform(QMessageBox::Critical, QStringLiteral("Error"), e.message());
+        ui::error(this, QStringLiteral("Error"), e.message());
     }
 }
 
 void FeeStructureScreen::print()
 {
     if (!m_ctx.rights.can(Section::FeeDefining, Right::View)) {
-        inform(QMessageBox::Warning, kRightsTitle, rightsMessage(Right::View));
+        ui::warn(this, kRightsTitle, rightsMessage(Right::View));
         return;
     }
     if (m_print) {

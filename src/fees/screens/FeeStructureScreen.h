@@ -2,10 +2,10 @@
 #pragma once
 
 #include "fees/FeeHeads.h"
-#include "fees/screens/FeePrompts.h"
 #include "shell/AppContext.h"
 
 #include <QWidget>
+#include <functional>
 #include <array>
 #include <optional>
 
@@ -23,7 +23,6 @@ class FeeStructureScreen : public QWidget {
 public:
     explicit FeeStructureScreen(AppContext& ctx, QWidget* parent = nullptr);
 
-    void setPrompts(FeePrompts prompts) { m_prompts = std::move(prompts); }
     // Replaces what Print does (tests); by default the structure is shown as a report.
     void setPrintHandler(std::function<void(const QString& session)> handler) { m_print = std::move(handler); }
 
@@ -47,10 +46,8 @@ private:
     void refreshGrid();
     void showStructure(qint64 id);
     void selectClass(qint64 classId);
-    void inform(QMessageBox::Icon icon, const QString& title, const QString& text);
 
     AppContext& m_ctx;
-    FeePrompts m_prompts = FeePrompts::standard();
     std::function<void(const QString&)> m_print;
     std::optional<qint64> m_editingId;
 

@@ -1,5 +1,7 @@
 #include "fees/screens/SiblingDiscountScreen.h"
 
+#include "shell/screens/Messages.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
@@ -68,15 +70,9 @@ SiblingDiscountScreen::SiblingDiscountScreen(AppContext& ctx, QWidget* parent) :
         for (int i = 0; i < kSiblingPositions; ++i)
             m_lists[std::size_t(i)]->setCurrentIndex(qBound(0, ratios[std::size_t(i)], 100));
     } catch (const DbError& e) {
-        inform(QMessageBox::Critical, QStringLiteral("Error"), e.message());
+        ui::error(this, QStringLiteral("Error"), e.message());
     }
     resize(420, 400);
-}
-
-void SiblingDiscountScreen::inform(QMessageBox::Icon icon, const QString& title, const QString& text)
-{
-    if (m_prompts.inform)
-        m_prompts.inform(this, icon, title, text);
 }
 
 void SiblingDiscountScreen::save()
@@ -86,11 +82,11 @@ void SiblingDiscountScreen::save()
         ratios[std::size_t(i)] = siblingRatioValue(m_lists[std::size_t(i)]->currentText());
     try {
         SiblingDiscounts::save(*m_ctx.db, m_ctx.rights, ratios);
-        inform(QMessageBox::Information, QStringLiteral("Saved"), QStringLiteral("Sibling Discount Values saved."));
+        ui::inform(this, QStringLiteral("Saved"), QStringLiteral("Sibling Discount Values saved."));
     } catch (const RightsError& e) {
-        inform(QMessageBox::Warning, QStringLiteral("User Rights"), e.message());
+        ui::warn(this, QStringLiteral("User Rights"), e.message());
     } catch (const DbError& e) {
-        inform(QMessageBox::Critical, QStringLiteral("Error"), e.message());
+        ui::error(this, QStringLiteral("Error"), e.message());
     }
 }
 
@@ -104,13 +100,13 @@ void SiblingDiscountScreen::apply()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         SiblingDiscounts::apply(*m_ctx.db, m_ctx.rights, m_ctx.currentSession, texts);
         QApplication::restoreOverrideCursor();
-        inform(QMessageBox::Information, QStringLiteral("Saved"), QStringLiteral("Record saved."));
+        ui::inform(this, QStringLiteral("Saved"), QStringLiteral("Record saved."));
     } catch (const RightsError& e) {
         QApplication::restoreOverrideCursor();
-        inform(QMessageBox::Warning, QStringLiteral("User Rights"), e.message());
+        ui::warn(this, QStringLiteral("User Rights"), e.message());
     } catch (const DbError& e) {
         QApplication::restoreOverrideCursor();
-        inform(QMessageBox::Critical, QStringLiteral("Error"), e.message());
+        ui::error(this, QStringLiteral("Error"), e.message());
     }
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "fees/Concessions.h"
-#include "fees/screens/FeePrompts.h"
 #include "shell/AppContext.h"
 
 #include <QWidget>
@@ -19,7 +18,6 @@ class SiblingDiscountScreen : public QWidget {
 public:
     explicit SiblingDiscountScreen(AppContext& ctx, QWidget* parent = nullptr);
 
-    void setPrompts(FeePrompts prompts) { m_prompts = std::move(prompts); }
     QComboBox* list(int position) const { return m_lists[std::size_t(position - 1)]; }
 
 public slots:
@@ -27,10 +25,8 @@ public slots:
     void apply();
 
 private:
-    void inform(QMessageBox::Icon icon, const QString& title, const QString& text);
 
     AppContext& m_ctx;
-    FeePrompts m_prompts = FeePrompts::standard();
     std::array<QComboBox*, kSiblingPositions> m_lists{};
 };
 

@@ -2,9 +2,12 @@
 #include "../FeeFixture.h"
 
 #include "fees/FeeStructure.h"
+#include "fees/screens/FeeScreens.h"
 #include "fees/screens/FeeStructureScreen.h"
+#include "shell/Commands.h"
 #include "fees/screens/SiblingDiscountScreen.h"
 #include "reports/screens/ReportPreview.h"
+#include "shell/screens/Messages.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,11 +24,6 @@ using school::test::FeeDbTest;
 using school::test::PupilSpec;
 
 namespace {
-
-struct Shown {
-    QMessageBox::Icon icon;
-    QString title, text;
-};
 
 class FeeScreenTest : public FeeDbTest {
 protected:
@@ -44,25 +42,10 @@ protected:
         ctx.currentUser = QStringLiteral("tester");
     }
 
-    FeePrompts prompts()
-    {
-        FeePrompts p;
-        p.inform = [this](QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) {
-            shown.push_back({icon, title, text});
-        };
-        p.askYesNo = [this](QWidget*, const QString& title, const QString& text) {
-            asked.push_back(text);
-            return answer;
-        };
-        return p;
-    }
-
     template <typename W>
     std::unique_ptr<W> open()
     {
-        auto w = std::make_unique<W>(ctx);
-        w->setPrompts(prompts());
-        return w;
+        return std::make_unique<W>(ctx);
     }
 
     template <typename T>
@@ -97,9 +80,9 @@ protected:
     int feeRows() { return db().scalar("select count(*) from Fee").toInt(); }
 
     AppContext ctx;
-    std::vector<Shown> shown;
-    std::vector<QString> asked;
-    bool answer = false;
+    // Every message the screens show, and the answer to their questions.
+    ui::RecordingSink sink;
+    std::vector<ui::RecordingSink::Message>& shown = sink.shown;
 };
 
 TEST_P(FeeScreenTest, OpensOnTheNewestSessionWithTheNextId)
@@ -240,12 +223,13 @@ TEST_P(FeeScreenTest, DeleteAsksFirst)
     setFee(1, {{FeeColumn::Tuition, 1000}}, kSession, 1);
     auto w = open<FeeStructureScreen>();
     w->loadRow(0);
-    answer = false;
+    sink.answer = false;
     click(*w, "cmdDelete");
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0], "Are you sure to delete this fee structure?");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].icon, ui::MessageIcon::Question);
+    EXPECT_EQ(shown[0].text, "Are you sure to delete this fee structure?");
     EXPECT_EQ(feeRows(), 1);
-    answer = true;
+    sink.answer = true;
     click(*w, "cmdDelete");
     EXPECT_EQ(feeRows(), 0);
     EXPECT_EQ(child<QTableView>(*w, "grdFee")->model()->rowCount(), 0);
@@ -352,6 +336,18 @@ TEST_P(FeeScreenTest, SiblingScreenshot)
 {
     auto w = open<SiblingDiscountScreen>();
     grab(*w, QStringLiteral("frmSibDisc"));
+}
+
+TEST_P(FeeScreenTest, TheMainWindowCanOpenBothScreens)
+{
+    registerFeeScreens();
+    ScreenContext sc{ctx, {}, {}, {}, {}};
+    for (const char* name : {"frmFee", "frmSibDisc"}) {
+        const ScreenFactory* make = ScreenRegistry::find(QString::fromLatin1(name));
+        ASSERT_NE(make, nullptr) << name;
+        std::unique_ptr<QWidget> w((*make)(sc, OpenRequest{QString::fromLatin1(name)}));
+        EXPECT_EQ(w->objectName(), name);
+    }
 }
 
 INSTANTIATE_DB_TEST_SUITE_P(FeeScreenTest);
