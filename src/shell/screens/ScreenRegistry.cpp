@@ -8,6 +8,7 @@
 #include "shell/screens/InfoScreen.h"
 #include "shell/screens/LoginScreen.h"
 #include "shell/screens/OptionsScreen.h"
+#include "fees/screens/FeeScreens.h"
 #include "sms/SmsGateway.h"
 #include "sms/screens/ApiSettingsScreen.h"
 
@@ -47,6 +48,7 @@ void registerScreens()
     ScreenRegistry::add(QStringLiteral("frmAPICon"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
         return c.app.db ? new sms::ApiSettingsScreen(*c.app.db, c.app.rights, sms::programGateway()) : nullptr;
     });
+    fees::registerFeeScreens();
 }
 
 } // namespace school::ui

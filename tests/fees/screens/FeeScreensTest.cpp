@@ -341,7 +341,7 @@ TEST_P(FeeScreenTest, SiblingScreenshot)
 TEST_P(FeeScreenTest, TheMainWindowCanOpenBothScreens)
 {
     registerFeeScreens();
-    ScreenContext sc{ctx, {}, {}, {}, {}};
+    ScreenContext sc{ctx, nullptr};
     for (const char* name : {"frmFee", "frmSibDisc"}) {
         const ScreenFactory* make = ScreenRegistry::find(QString::fromLatin1(name));
         ASSERT_NE(make, nullptr) << name;
