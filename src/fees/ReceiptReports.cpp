@@ -128,11 +128,11 @@ QStringList receiptColumns()
 void headLine(Band& b, const QString& caption, const char* prefix, int y, bool withConcession = true)
 {
     const QString p = QString::fromLatin1(prefix);
-    b.label(caption, 0, y, 1900);
-    b.field(ColumnRef(p + QStringLiteral("T")), 1900, y, 1000, kRowHeight, amount()).align(Align::Right);
+    b.label(caption, 0, y, 2000);
+    b.field(ColumnRef(p + QStringLiteral("T")), 2000, y, 900, kRowHeight, amount()).align(Align::Right);
     if (withConcession) {
-        b.field(ColumnRef(p + QStringLiteral("C")), 3000, y, 1100);
-        b.field(ColumnRef(p + QStringLiteral("CT")), 4100, y, 900, kRowHeight, amount()).align(Align::Right);
+        b.field(ColumnRef(p + QStringLiteral("C")), 3000, y, 1150);
+        b.field(ColumnRef(p + QStringLiteral("CT")), 4150, y, 850, kRowHeight, amount()).align(Align::Right);
     }
     b.field(ColumnRef(p + QStringLiteral("N")), 5000, y, 1000, kRowHeight, amount()).align(Align::Right);
 }
@@ -277,6 +277,7 @@ ReportTable feeReceiptRows(Db& db, const ReceiptPrintSettings& s, const QString&
 ReportLayout feeReceiptLayout(ReceiptLayout kind, const ReceiptPrintSettings& s, const QString& mont)
 {
     ReportLayout r(receiptLayoutName(kind), QStringLiteral("Fee Receipt"));
+    r.font.pointSize = 8.5;
     ReportGroup& g = r.groupBy(ColumnRef("STID"));
     g.header.items.clear();
     g.header.height = 0;
@@ -285,17 +286,18 @@ ReportLayout feeReceiptLayout(ReceiptLayout kind, const ReceiptPrintSettings& s,
 
     Band& d = r.detail;
     int y = 0;
-    captioned(d, QStringLiteral("Student ID :"), "STID", 0, y, 1400, 1200, FieldFormat::integer());
-    captioned(d, QStringLiteral("Reg. No :"), "RegNo", 3000, y, 1100, 1800);
+    captioned(d, QStringLiteral("Student ID :"), "STID", 0, y, 1600, 1300);
+    captioned(d, QStringLiteral("Reg. No :"), "RegNo", 3000, y, 1000, 2000);
     y += kRowHeight + 40;
-    captioned(d, QStringLiteral("Name :"), "Name", 0, y, 1400, 3600);
+    captioned(d, QStringLiteral("Name :"), "Name", 0, y, 1600, 4400);
     y += kRowHeight + 40;
-    captioned(d, QStringLiteral("Father Name :"), "FName", 0, y, 1400, 3600);
+    captioned(d, QStringLiteral("Father Name :"), "FName", 0, y, 1600, 4400);
     y += kRowHeight + 40;
-    captioned(d, QStringLiteral("Class :"), "CName", 0, y, 1400, 3600);
+    captioned(d, QStringLiteral("Class :"), "CName", 0, y, 1600, 4400);
     y += kRowHeight + 40;
-    d.label(QStringLiteral("Fee for the month : ") + mont, 0, y, 4000).named(QStringLiteral("lblFeeMonth")).bold();
-    d.label(QStringLiteral("Due Date : ") + dayText(s.dueDate), 4000, y, 2600).named(QStringLiteral("lblDueDate")).bold();
+    d.label(QStringLiteral("Fee for the month : ") + mont, 0, y, 3300).named(QStringLiteral("lblFeeMonth")).bold();
+    d.label(QStringLiteral("Due Date : ") + dayText(s.dueDate), 3300, y, 2700).named(QStringLiteral("lblDueDate")).bold()
+        .align(Align::Right);
     y += kRowHeight + 200;
     if (kind == ReceiptLayout::WithPicture) {
         d.picture(QStringLiteral("imgStudent"), 8600, 0, 1500, 1700).column = ColumnRef("Picture");
@@ -304,31 +306,31 @@ ReportLayout feeReceiptLayout(ReceiptLayout kind, const ReceiptPrintSettings& s,
 
     // The heads.
     const int top = y;
-    d.label(QStringLiteral("Head"), 0, y, 1900).bold();
-    d.label(QStringLiteral("Fee"), 1900, y, 1000).bold().align(Align::Right);
-    d.label(QStringLiteral("Concession"), 3000, y, 1100).bold();
-    d.label(QStringLiteral("Amount"), 4100, y, 900).bold().align(Align::Right);
+    d.label(QStringLiteral("Head"), 0, y, 2000).bold();
+    d.label(QStringLiteral("Fee"), 2000, y, 900).bold().align(Align::Right);
+    d.label(QStringLiteral("Conc. Type"), 3000, y, 1150).bold();
+    d.label(QStringLiteral("Conc."), 4150, y, 850).bold().align(Align::Right);
     d.label(QStringLiteral("Net"), 5000, y, 1000).bold().align(Align::Right);
     y += kRowHeight;
     d.line(0, y, 6000, y);
     y += 40;
-    headLine(d, QStringLiteral("Admission / Promotion"), "Adm", y);
+    headLine(d, QStringLiteral("Adm. / Promotion"), "Adm", y);
     headLine(d, QStringLiteral("Tution Fee"), "Tut", y += kRowHeight);
     headLine(d, QStringLiteral("Transport Fee"), "Tr", y += kRowHeight);
     headLine(d, QStringLiteral("Hostel"), "Hos", y += kRowHeight);
     headLine(d, QStringLiteral("Other Charges"), "Oth", y += kRowHeight);
     y += kRowHeight;
-    d.label(QStringLiteral("Less Discount"), 0, y, 1900);
+    d.label(QStringLiteral("Less Discount"), 0, y, 2000);
     d.field(ColumnRef("Disc"), 5000, y, 1000, kRowHeight, amount()).align(Align::Right);
     y += kRowHeight;
-    d.label(QStringLiteral("Previous Balance"), 0, y, 1900);
+    d.label(QStringLiteral("Previous Balance"), 0, y, 2000);
     d.field(ColumnRef("Prev"), 5000, y, 1000, kRowHeight, amount()).align(Align::Right);
     y += kRowHeight + 40;
     d.line(0, y, 6000, y);
     y += 40;
-    d.label(QStringLiteral("Total"), 0, y, 1900).bold();
-    d.field(ColumnRef("GFT"), 1900, y, 1000, kRowHeight, amount()).bold().align(Align::Right);
-    d.field(ColumnRef("GCT"), 4100, y, 900, kRowHeight, amount()).bold().align(Align::Right);
+    d.label(QStringLiteral("Total"), 0, y, 2000).bold();
+    d.field(ColumnRef("GFT"), 2000, y, 900, kRowHeight, amount()).bold().align(Align::Right);
+    d.field(ColumnRef("GCT"), 4150, y, 850, kRowHeight, amount()).bold().align(Align::Right);
     d.field(ColumnRef("GTTL"), 5000, y, 1000, kRowHeight, amount()).bold().align(Align::Right);
     y += kRowHeight + 120;
     captioned(d, QStringLiteral("Received :"), "Rec", 2600, y, 2000, 1400, amount());
@@ -344,8 +346,9 @@ ReportLayout feeReceiptLayout(ReceiptLayout kind, const ReceiptPrintSettings& s,
     // The session's months.
     if (kind != ReceiptLayout::Compact) {
         const int x = 6300;
-        int my = kind == ReceiptLayout::WithPicture ? qMax(top, 1800) : top;
-        d.label(QStringLiteral("Month : ") + mont, x, my - kRowHeight - 40, 4100).named(QStringLiteral("lblMonth")).bold();
+        int my = kind == ReceiptLayout::WithPicture ? qMax(top, 2100) : top;
+        d.label(QStringLiteral("Month : ") + mont, x, my - kRowHeight - 20, 4100).named(QStringLiteral("lblMonth")).bold()
+            .align(Align::Right);
         d.label(QStringLiteral("Month"), x, my, 1100).bold();
         d.label(QStringLiteral("Due"), x + 1100, my, 1000).bold().align(Align::Right);
         d.label(QStringLiteral("Received"), x + 2100, my, 1000).bold().align(Align::Right);

@@ -450,7 +450,7 @@ void FeeAdjScreen::buildUi()
     connect(m_search, &QLineEdit::returnPressed, this, &FeeAdjScreen::searchEntered);
     connect(m_searchGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { chooseSearchResult(i.row()); });
     connect(m_save, &QPushButton::clicked, this, &FeeAdjScreen::save);
-    connect(m_update, &QPushButton::clicked, this, &FeeAdjScreen::update);
+    connect(m_update, &QPushButton::clicked, this, &FeeAdjScreen::updateMonth);
     connect(m_showAll, &QCheckBox::toggled, this, [this] { fillLists(); });
     connect(m_monthGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { viewMonth(i.row()); });
     connect(m_receiptGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { reprintReceipt(i.row()); });
@@ -589,8 +589,15 @@ void FeeAdjScreen::fillLists()
     } catch (const DbError& e) {
         ui::error(this, QStringLiteral("Error"), e.message());
     }
-    narrowColumns(m_monthGrid, m_monthModel, 900);
-    narrowColumns(m_receiptGrid, m_receiptModel, 900);
+    narrowColumns(m_monthGrid, m_monthModel, 850);
+    narrowColumns(m_receiptGrid, m_receiptModel, 850);
+    m_monthModel->setColumnWidthTwips(1, 600);
+    m_monthModel->setColumnWidthTwips(3, 1150);
+    m_receiptModel->setColumnWidthTwips(1, 600);
+    m_receiptModel->setColumnWidthTwips(3, 1400);
+    m_receiptModel->setColumnWidthTwips(4, 1150);
+    applyGridWidths(m_monthGrid, *m_monthModel);
+    applyGridWidths(m_receiptGrid, *m_receiptModel);
 }
 
 void FeeAdjScreen::fillSiblings()
@@ -806,7 +813,7 @@ void FeeAdjScreen::save()
     ui::inform(this, QStringLiteral("Save"), QStringLiteral("Records Saved."));
 }
 
-void FeeAdjScreen::update()
+void FeeAdjScreen::updateMonth()
 {
     if (!m_ctx.rights.can(Section::FeeCollection, Right::Edit)) {
         ui::warn(this, rightsTitle(), rightsMessage(Right::Save));

@@ -67,7 +67,7 @@ public slots:
     void nextStudent();
     void searchEntered();
     void save();
-    void update();
+    void updateMonth();
     void siblingAmountChanged();
     void saveSiblings();
     void printSiblings();

@@ -181,6 +181,8 @@ QuickSearchStatus QuickFeeScreen::status() const
 
 void QuickFeeScreen::refill()
 {
+    if (!m_search || !m_model || !m_firstThree)
+        return;   // still being built
     const QString text = m_search->text();
     if (text.trimmed().isEmpty() || (m_firstThree->isChecked() && text.trimmed().size() < 3)) {
         m_model->clear();
