@@ -651,6 +651,19 @@ void FeeAdjScreen::siblingAmountChanged()
     m_sibNet->setText(QString::number(total - received));
 }
 
+// A number taken meanwhile (by another workstation) is replaced by the next free one.
+void FeeAdjScreen::proposeReceiptNumber(const ReceiptError& e)
+{
+    if (e.title() != QLatin1String("Receipt No"))
+        return;
+    try {
+        const QString next = QString::number(nextReceiptNumber(*m_ctx.db));
+        m_receiptNo->setText(next);
+        m_sibReceiptNo->setText(next);
+    } catch (const DbError&) {
+    }
+}
+
 // ---- finding a pupil -----------------------------------------------------------------------------
 
 void FeeAdjScreen::studentIdEntered()
@@ -793,6 +806,7 @@ void FeeAdjScreen::save()
         res = postPayment(*m_ctx.db, m_ctx.rights, feeContext(), in);
     } catch (const ReceiptError& e) {
         ui::warn(this, e.title(), e.message());
+        proposeReceiptNumber(e);
         return;
     } catch (const RightsError& e) {
         ui::warn(this, rightsTitle(), e.message());
@@ -874,6 +888,7 @@ void FeeAdjScreen::saveSiblings()
         res = postSiblingPayment(*m_ctx.db, m_ctx.rights, feeContext(), in);
     } catch (const ReceiptError& e) {
         ui::warn(this, e.title(), e.message());
+        proposeReceiptNumber(e);
         return;
     } catch (const RightsError& e) {
         ui::warn(this, rightsTitle(), e.message());

@@ -89,6 +89,7 @@ private:
     void reprintReceipt(int row);
     void present(report::ReportDocument doc);
     void handleSms(const SmsOutcome& sms);
+    void proposeReceiptNumber(const ReceiptError& e);
     bool canView();
     qint64 number(QLineEdit* e) const;
     MonthCharges chargesFromBoxes() const;

@@ -170,6 +170,7 @@ TEST_P(FeeAdjScreenTest, SaveBooksThePaymentOnce)
     click(*w, "cmdSave");
     EXPECT_EQ(sink.last()->title, "Receipt No");
     EXPECT_EQ(monthMoney(7, kApr, "Rec"), 400);
+    EXPECT_EQ(text(*w, "txtReceiptNo"), "2");   // the next free one again
 }
 
 TEST_P(FeeAdjScreenTest, RightsDecideWhatTheCashierMayDo)
