@@ -147,6 +147,7 @@ int formLines(Band& b, const std::vector<FormLine>& lines, int y, int x = 0, int
 {
     for (const FormLine& l : lines) {
         captioned(b, QString::fromLatin1(l.caption), ColumnRef(l.column), x, y, captionWidth, valueWidth, l.format);
+        b.items.back().align(l.format.isNumeric() && valueWidth <= 2000 ? Align::Right : Align::Left);
         y += kRowHeight + 40;
     }
     return y;
@@ -414,7 +415,7 @@ ReportDocument runShortReceipt(Db& db, const QString& mont, qint64 stid)
             .align(Align::Right);
         y += kRowHeight;
         const std::vector<FormLine> left = {
-            {"Student ID :", "StID", FieldFormat::integer()}, {"Reg. No :", "RegNo", {}}, {"Name :", "SName", {}},
+            {"Student ID :", "StID", {}}, {"Reg. No :", "RegNo", {}}, {"Name :", "SName", {}},
             {"Class :", "CName", {}}, {"Month :", "Mont", {}}, {"Date :", "Dat", day()}};
         const std::vector<FormLine> right = {{"Previous Balance :", "Prev", amount()}, {"Month's Fee :", "Total", amount()},
                                              {"Total Due :", "GTotal", amount()},      {"Received :", "Rec", amount()},
@@ -428,8 +429,14 @@ ReportDocument runShortReceipt(Db& db, const QString& mont, qint64 stid)
             d.line(0, copyHeight - 150, 10400, copyHeight - 150);
     }
     d.height = 2 * copyHeight - 100;
-    ReportDocument doc = RunReport(db, r, rows, headerFlags());
-    return doc;
+    // The school's copy carries the same heading.
+    const SchoolHeader h = SchoolHeader::read(db);
+    r.setText(QStringLiteral("Lbsc_2"), h.name);
+    r.setText(QStringLiteral("Lbadr_2"), h.address);
+    r.setText(QStringLiteral("Lbph_2"), h.phone);
+    if (!h.logo.isNull())
+        r.setImage(QStringLiteral("image1_2"), h.logo);
+    return RunReport(db, r, rows, headerFlags());
 }
 
 // ---- the pupil's lists -----------------------------------------------------------------------------------
