@@ -215,17 +215,6 @@ ReceiptTotals receiptTotals(const MonthCharges& charges, qint64 received, qint64
 
 // ---- open month, start-up ------------------------------------------------------------------
 
-OpenFeeMonth openFeeMonth(Db& db)
-{
-    OpenFeeMonth m;
-    const auto rows = db.rows(QStringLiteral("select Mont, DDate from FeeMonthCrt where Clos = 0 order by SNO desc limit 1"));
-    if (!rows.empty()) {
-        m.mont = rows[0][0].toString();
-        m.dueDate = toDate(rows[0][1]);
-    }
-    return m;
-}
-
 QString dueDateCaption(const QDate& due)
 {
     return QStringLiteral("Due Date :     ") + (due.isValid() ? QLocale::c().toString(due, QStringLiteral("dd-MMM-yyyy")) : QString());

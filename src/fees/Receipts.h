@@ -13,6 +13,7 @@
 #pragma once
 
 #include "fees/FeeEngine.h"
+#include "fees/OpenFeeMonth.h"
 #include "shell/Db.h"
 #include "shell/Rights.h"
 
@@ -86,11 +87,6 @@ ReceiptTotals receiptTotals(const MonthCharges& charges, qint64 received, qint64
 
 // ---- the open month and the window's start-up work ----------------------------------------
 
-struct OpenFeeMonth {
-    QString mont;     // empty when no month is open
-    QDate dueDate;    // the month's DDate
-};
-OpenFeeMonth openFeeMonth(Db& db);
 // "Due Date :     " + the date as dd-MMM-yyyy.
 QString dueDateCaption(const QDate& due);
 

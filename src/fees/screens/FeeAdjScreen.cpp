@@ -168,7 +168,7 @@ FeeAdjScreen::FeeAdjScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), 
         m_dueDate = open.dueDate;
         if (open.dueDate.isValid())
             m_ctx.feeDueDate = open.dueDate;
-        m_month->setText(m_ctx.currentFeeMonth.isEmpty() ? open.mont : m_ctx.currentFeeMonth);
+        m_month->setText(m_ctx.currentFeeMonth.isEmpty() ? open.month : m_ctx.currentFeeMonth);
         m_due->setText(dueDateCaption(m_dueDate));
         m_printDirect->setChecked(printDirectlyOption(db));
         m_sendSms->setChecked(receiptSmsSwitch(db));
