@@ -40,8 +40,12 @@ QString createTableSql(const TableDef& t, Dialect d)
                              fk.refColumns.join(QStringLiteral(", ")));
         if (!fk.onDelete.isEmpty())
             s += QStringLiteral(" ON DELETE ") + fk.onDelete;
+        if (!fk.onUpdate.isEmpty())
+            s += QStringLiteral(" ON UPDATE ") + fk.onUpdate;
         parts << s;
     }
+    for (const QString& c : t.checks)
+        parts << QStringLiteral("CHECK (%1)").arg(c);
     return QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(identifier(t.name), parts.join(QStringLiteral(",\n  ")));
 }
 

@@ -34,6 +34,7 @@ struct ForeignKeyDef {
     QString refTable;
     QStringList refColumns;
     QString onDelete;     // "", "CASCADE", "RESTRICT", "SET NULL"
+    QString onUpdate;     // "", "CASCADE", "RESTRICT"
 };
 
 struct TableDef {
@@ -43,6 +44,7 @@ struct TableDef {
     std::vector<QStringList> uniqueKeys;
     std::vector<ForeignKeyDef> foreignKeys;
     std::vector<QStringList> indexes;
+    QStringList checks;   // CHECK expressions in portable SQL, e.g. "SNO between 1 and 10"
 };
 
 QString columnTypeSql(const ColumnDef& c, Dialect d);
