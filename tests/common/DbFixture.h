@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace school::test {
@@ -45,6 +46,11 @@ protected:
 std::string dialectName(const ::testing::TestParamInfo<Dialect>& info);
 
 } // namespace school::test
+
+namespace school {
+// Lets test output say "SQLite" or "PostgreSQL" instead of printing bytes.
+inline void PrintTo(Dialect d, std::ostream* os) { *os << (d == Dialect::SQLite ? "SQLite" : "PostgreSQL"); }
+} // namespace school
 
 #define INSTANTIATE_DB_TEST_SUITE_P(Suite) \
     INSTANTIATE_TEST_SUITE_P(Db, Suite, ::testing::Values(school::Dialect::SQLite, school::Dialect::PostgreSQL), \
