@@ -1,0 +1,178 @@
+// The main window's commands: every menu, menu item, toolbar button and dashboard button in
+// one table. Each entry names its object name, caption, shortcut, what it opens and the rights
+// it needs. The window builds its menus from this table and asks decide() before it runs an
+// entry, so the rights are checked in one place.
+//
+// Screens are added through the screen registry below: an entry that opens a screen stays
+// hidden until a factory for its screen is registered (src/shell/screens/ScreenRegistry.cpp).
+#pragma once
+
+#include "shell/Db.h"
+#include "shell/Rights.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace school {
+
+struct AppContext;
+
+enum class CommandKind {
+    TopMenu,      // a menu of the menu bar
+    SubMenu,      // a menu inside a menu
+    MenuItem,
+    ToolButton,   // a button of the toolbar TbMain
+    DashButton,   // a button of the dashboard frmDashB
+};
+
+enum class CommandAction {
+    None,                     // menus
+    OpenScreen,               // opens `screen` (on `tab`, with `variant`)
+    RecordSave,               // the active child's saveRecord()
+    RecordPrevious,           // previousRecord()
+    RecordNext,               // nextRecord()
+    RecordClear,              // clearRecord()
+    LogOff,                   // back to the login screen
+    Exit,                     // ends the program
+    Calculator,               // starts the desktop's calculator
+    DownloadStudentImages,
+    DownloadStaffImages,
+    UploadImages,
+    DatabaseUpdate,           // the schema upgrade
+    UpdateAll,                // the schema upgrade from its first step
+    CreateViews,              // rebuilds the database views
+};
+
+// Where the school-structure check (a class and a section must exist) runs, if at all.
+enum class StructureCheck { None, BeforeRights, AfterRights };
+
+enum class Visibility {
+    WhenAvailable,     // shown when it can run (a screen entry: when its screen is registered)
+    JointReport,       // as WhenAvailable, and only when the institution code is 23
+    RecordNavigation,  // shown while the student screen is the active child
+    Never,             // kept in the table, never shown
+};
+
+struct RightNeed {
+    Section section;
+    Right right;
+};
+
+struct CommandEntry {
+    QString name;          // object name: mnuFeeRecpt, M11, Command3 ...
+    QString parent;        // object name of the menu it sits in; "TbMain"; "frmDashB"; "" for a top menu
+    CommandKind kind = CommandKind::MenuItem;
+    QString caption;
+    QString shortcut;      // QKeySequence text, e.g. "Ctrl+S"
+    CommandAction action = CommandAction::None;
+    QString screen;        // OpenScreen: the screen's name (frmInfo, frmFeeRep ...)
+    int tab = 0;           // 1-based tab to show; 0 = the screen's own first choice
+    QString variant;       // passed to the screen's factory (certificate kind, report kind ...)
+    std::vector<RightNeed> needs;   // all of them are required
+    bool administratorOnly = false;
+    QString deniedMessage;          // empty: "You do not have the rights to view this Section."
+    StructureCheck structure = StructureCheck::None;
+    Visibility visibility = Visibility::WhenAvailable;
+    // Why the rights differ from the documented menu table (empty when they follow it).
+    QString rightsNote;
+};
+
+// The whole table, in menu order.
+const std::vector<CommandEntry>& commandTable();
+// An entry by object name; null when there is none.
+const CommandEntry* findCommand(const QString& name);
+// The entries whose parent is `parent`, in table order.
+std::vector<const CommandEntry*> commandChildren(const QString& parent);
+
+// ---- Screens -------------------------------------------------------------------------
+
+struct OpenRequest {
+    QString screen;
+    int tab = 0;
+    QString variant;
+};
+
+// What a screen's factory is given: the program-wide values, the workstation's folders and a
+// way back to the main window.
+struct ScreenContext {
+    AppContext& app;
+    QString dataFolder;     // the workstation's data folder (Student Images, Staff Images)
+    QString imageFolder;    // the school's images and title lines (SchMono)
+    // Presses an entry of the command table by object name (dashboard buttons).
+    std::function<void(const QString&)> runCommand;
+    // The login screen calls this after a successful login: menus, dashboard.
+    std::function<void()> loggedIn;
+};
+
+// Makes the window of one screen. The window is shown as a child of the main window; the
+// main window owns it.
+using ScreenFactory = std::function<QWidget*(ScreenContext&, const OpenRequest&)>;
+
+// One factory per screen name. Registering a screen makes every entry that opens it visible.
+class ScreenRegistry {
+public:
+    static void add(const QString& screen, ScreenFactory factory);
+    static void remove(const QString& screen);
+    static bool has(const QString& screen);
+    // Null when the screen has no factory.
+    static const ScreenFactory* find(const QString& screen);
+    static QStringList names();
+};
+
+// ---- Rights and the school-structure check ----------------------------------------------
+
+// Who is asking: the right flags and whether this is the administrator entry.
+struct AccessSubject {
+    UserRights rights;
+    bool administrator = false;
+};
+// The administrator entry is the user number -999 (Admin Section with the administrator password).
+constexpr int kAdministratorUserId = -999;
+AccessSubject accessSubject(const AppContext& ctx);
+
+// The message an entry shows when the user lacks one of its rights; empty when allowed.
+std::optional<QString> accessDenied(const CommandEntry& entry, const AccessSubject& who);
+QString administratorOnlyMessage();
+QString rightsTitle();   // "User Rights"
+
+enum class SchoolStructure { Complete, NoClass, NoSection };
+// No class, or classes without any section. A missing table counts as empty.
+SchoolStructure schoolStructure(Db& db);
+
+// What pressing an entry does.
+struct Decision {
+    enum class Kind { Run, Denied, FixStructure };
+    Kind kind = Kind::Run;
+    QString title;          // Denied / FixStructure: the message box's title
+    QString message;        //   and its text (error icon)
+    OpenRequest open;       // FixStructure: the classes screen on the right tab
+};
+// `structure` is asked only when the entry has a structure check and its turn comes.
+Decision decide(const CommandEntry& entry, const AccessSubject& who,
+                const std::function<SchoolStructure()>& structure);
+
+// ---- Visibility and enabling ------------------------------------------------------------
+
+// True when the entry can run in this build: built-in actions always; screens when registered.
+bool commandAvailable(const CommandEntry& entry);
+// True when the entry should be shown (menus: when at least one child is shown).
+bool commandVisible(const CommandEntry& entry, int institutionCode);
+
+// The ten top menus that login enables and log off disables.
+QStringList lockedTopMenus();
+// Which top menus (and which Main items) login leaves enabled.
+struct MenuEnabling {
+    QStringList enabledTopMenus;
+    QStringList disabledItems;     // items inside an enabled menu that stay disabled
+    bool toolbarEnabled = false;
+};
+MenuEnabling menuEnablingAfterLogin(bool classesDefined);
+
+// The caption of mnuCopyData after login: "Backup Data To: " + folder, or the prompt to set one.
+QString backupMenuCaption(const Lookup& backupFolder);
+
+} // namespace school

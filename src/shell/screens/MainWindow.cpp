@@ -1,0 +1,415 @@
+#include "shell/screens/MainWindow.h"
+
+#include "shell/AppContext.h"
+#include "shell/DataHelpers.h"
+#include "shell/DatabaseTools.h"
+#include "shell/ImageTransfer.h"
+#include "shell/SchoolImages.h"
+#include "shell/screens/Messages.h"
+#include "store/Options.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+
+namespace school::ui {
+
+namespace {
+
+// Screens shown filling the main window.
+bool opensMaximised(const QString& screen)
+{
+    return screen == QLatin1String("frmLogin") || screen == QLatin1String("frmDashB");
+}
+
+void showTab(QWidget* w, int tab)
+{
+    if (tab <= 0)
+        return;
+    if (w->metaObject()->indexOfMethod("showTab(int)") >= 0) {
+        QMetaObject::invokeMethod(w, "showTab", Q_ARG(int, tab - 1));
+        return;
+    }
+    if (auto* tabs = w->findChild<QTabWidget*>())
+        if (tab - 1 < tabs->count())
+            tabs->setCurrentIndex(tab - 1);
+}
+
+} // namespace
+
+MainWindow::MainWindow(AppContext& ctx, const QString& dataFolder, const QString& imageFolder, QWidget* parent)
+    : QMainWindow(parent), m_ctx(ctx), m_screenContext{ctx, dataFolder, imageFolder, {}, {}}
+{
+    setObjectName(QStringLiteral("frmMD"));
+    setWindowTitle(QStringLiteral("School Management System"));
+    m_screenContext.runCommand = [this](const QString& name) { runCommand(name); };
+    m_screenContext.loggedIn = [this] { afterLogin(); };
+    m_exit = [this] {
+        close();
+        QCoreApplication::quit();
+    };
+
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("MDIArea"));
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_mdi);
+
+    buildMenus();
+    buildToolbar();
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(3000);
+    connect(m_timer, &QTimer::timeout, this, &MainWindow::updateRecordNavigation);
+    m_timer->start();
+
+    setLockedState();
+    refreshCommands();
+}
+
+MainWindow::~MainWindow() = default;
+
+Db* MainWindow::db() const
+{
+    return m_ctx.db.get();
+}
+
+void MainWindow::buildMenus()
+{
+    for (const CommandEntry& e : commandTable()) {
+        if (e.kind == CommandKind::TopMenu) {
+            QMenu* m = menuBar()->addMenu(e.caption);
+            m->setObjectName(e.name);
+            m->menuAction()->setObjectName(e.name);
+            m_menus.insert(e.name, m);
+            m_actions.insert(e.name, m->menuAction());
+        } else if (e.kind == CommandKind::SubMenu) {
+            QMenu* parentMenu = m_menus.value(e.parent);
+            if (!parentMenu)
+                continue;
+            QMenu* m = parentMenu->addMenu(e.caption);
+            m->setObjectName(e.name);
+            m->menuAction()->setObjectName(e.name);
+            m_menus.insert(e.name, m);
+            m_actions.insert(e.name, m->menuAction());
+        } else if (e.kind == CommandKind::MenuItem) {
+            QMenu* parentMenu = m_menus.value(e.parent);
+            if (!parentMenu)
+                continue;
+            QAction* a = parentMenu->addAction(e.caption);
+            a->setObjectName(e.name);
+            if (!e.shortcut.isEmpty())
+                a->setShortcut(QKeySequence(e.shortcut));
+            const QString name = e.name;
+            connect(a, &QAction::triggered, this, [this, name] { runCommand(name); });
+            m_actions.insert(e.name, a);
+        }
+    }
+}
+
+void MainWindow::buildToolbar()
+{
+    m_toolbar = addToolBar(QStringLiteral("Main"));
+    m_toolbar->setObjectName(QStringLiteral("TbMain"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (const CommandEntry* e : commandChildren(QStringLiteral("TbMain"))) {
+        QAction* a = m_toolbar->addAction(e->caption);
+        a->setObjectName(e->name);
+        const QString name = e->name;
+        connect(a, &QAction::triggered, this, [this, name] { runCommand(name); });
+        m_actions.insert(e->name, a);
+    }
+}
+
+QAction* MainWindow::commandAction(const QString& name) const
+{
+    return m_actions.value(name);
+}
+
+QMenu* MainWindow::menu(const QString& name) const
+{
+    return m_menus.value(name);
+}
+
+void MainWindow::setLockedState()
+{
+    m_locked = true;
+    for (const QString& name : lockedTopMenus())
+        if (QAction* a = m_actions.value(name))
+            a->setEnabled(false);
+    m_toolbar->setEnabled(false);
+}
+
+void MainWindow::refreshCommands()
+{
+    for (const CommandEntry& e : commandTable()) {
+        QAction* a = m_actions.value(e.name);
+        if (!a)
+            continue;
+        a->setVisible(commandVisible(e, m_ctx.institutionCode));
+    }
+    updateRecordNavigation();
+}
+
+void MainWindow::updateRecordNavigation()
+{
+    QAction* nav = m_actions.value(QStringLiteral("mnuRecordNav"));
+    if (!nav)
+        return;
+    QMdiSubWindow* current = m_mdi->currentSubWindow();
+    const bool student = current && current->widget() && current->isVisible() &&
+                         current->widget()->objectName() == QLatin1String("frmStudent");
+    nav->setVisible(student);
+}
+
+void MainWindow::afterLogin()
+{
+    const bool classes = db() && CountRows(*db(), QStringLiteral("Classes")) != 0;
+    const MenuEnabling enabling = menuEnablingAfterLogin(classes);
+    for (const QString& name : lockedTopMenus())
+        if (QAction* a = m_actions.value(name))
+            a->setEnabled(enabling.enabledTopMenus.contains(name));
+    for (const CommandEntry* e : commandChildren(QStringLiteral("mnuMain")))
+        if (QAction* a = m_actions.value(e->name))
+            a->setEnabled(!enabling.disabledItems.contains(e->name));
+    m_toolbar->setEnabled(enabling.toolbarEnabled);
+    m_locked = false;
+
+    if (db()) {
+        try {
+            m_ctx.institutionCode = int(Options::number(*db(), 6, Options::Column::CHK, m_ctx.institutionCode));
+            if (QAction* a = m_actions.value(QStringLiteral("mnuCopyData")))
+                a->setText(backupMenuCaption(Options::read(*db(), 20, Options::Column::Valu)));
+        } catch (const DbError&) {
+            // The login already read these; the menus keep what they had.
+        }
+    }
+    refreshCommands();
+    openScreen(OpenRequest{QStringLiteral("frmDashB"), 0, {}});
+}
+
+void MainWindow::logOff()
+{
+    m_ctx.currentUser.clear();
+    m_ctx.currentUserId = 0;
+    m_ctx.rights = UserRights();
+    setLockedState();
+    // Screens of the user who left do not stay open for the next one.
+    for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
+        if (sub->widget() && sub->widget()->objectName() == QLatin1String("frmLogin"))
+            continue;
+        delete sub;   // also the screens that only hide themselves on close
+    }
+    openScreen(OpenRequest{QStringLiteral("frmLogin"), 0, {}});
+    updateRecordNavigation();
+}
+
+void MainWindow::runCommand(const QString& name)
+{
+    const CommandEntry* entry = findCommand(name);
+    if (!entry)
+        return;
+    const Decision d = decide(*entry, accessSubject(m_ctx), [this] {
+        return db() ? schoolStructure(*db()) : SchoolStructure::Complete;
+    });
+    switch (d.kind) {
+    case Decision::Kind::Denied:
+        error(this, d.title, d.message);
+        return;
+    case Decision::Kind::FixStructure:
+        error(this, d.title, d.message);
+        openScreen(d.open);
+        return;
+    case Decision::Kind::Run:
+        if (entry->action == CommandAction::OpenScreen)
+            openScreen(d.open);
+        else
+            runAction(*entry);
+        return;
+    }
+}
+
+QMdiSubWindow* MainWindow::subWindowOf(const QString& screen) const
+{
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        if (sub->widget() && sub->widget()->objectName() == screen)
+            return sub;
+    return nullptr;
+}
+
+QWidget* MainWindow::findScreen(const QString& screen) const
+{
+    QMdiSubWindow* sub = subWindowOf(screen);
+    return sub ? sub->widget() : nullptr;
+}
+
+QWidget* MainWindow::openScreen(const OpenRequest& request)
+{
+    if (QMdiSubWindow* sub = subWindowOf(request.screen)) {
+        QWidget* w = sub->widget();
+        if (w->property("openVariant").toString() == request.variant) {
+            if (opensMaximised(request.screen))
+                sub->showMaximized();
+            else
+                sub->show();
+            w->show();
+            if (w->metaObject()->indexOfMethod("reopen()") >= 0)
+                QMetaObject::invokeMethod(w, "reopen");
+            showTab(w, request.tab);
+            m_mdi->setActiveSubWindow(sub);
+            sub->raise();
+            updateRecordNavigation();
+            return w;
+        }
+        // Another variant of the same screen (DMC / progress report ...): opened afresh.
+        delete sub;
+    }
+    const ScreenFactory* factory = ScreenRegistry::find(request.screen);
+    if (!factory)
+        return nullptr;
+    QWidget* w = (*factory)(m_screenContext, request);
+    if (!w)
+        return nullptr;
+    if (w->objectName().isEmpty())
+        w->setObjectName(request.screen);
+    w->setProperty("openVariant", request.variant);
+    QMdiSubWindow* sub = m_mdi->addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(w->windowTitle());
+    sub->setWindowIcon(windowIcon());
+    showTab(w, request.tab);
+    if (opensMaximised(request.screen))
+        sub->showMaximized();
+    else
+        sub->show();
+    m_mdi->setActiveSubWindow(sub);
+    updateRecordNavigation();
+    return w;
+}
+
+void MainWindow::runAction(const CommandEntry& entry)
+{
+    switch (entry.action) {
+    case CommandAction::None:
+    case CommandAction::OpenScreen:
+        return;
+    case CommandAction::RecordSave: runRecordCommand("saveRecord"); return;
+    case CommandAction::RecordPrevious: runRecordCommand("previousRecord"); return;
+    case CommandAction::RecordNext: runRecordCommand("nextRecord"); return;
+    case CommandAction::RecordClear: runRecordCommand("clearRecord"); return;
+    case CommandAction::LogOff: logOff(); return;
+    case CommandAction::Exit:
+        if (m_exit)
+            m_exit();
+        return;
+    case CommandAction::Calculator: launchCalculator(); return;
+    case CommandAction::DownloadStudentImages:
+    case CommandAction::DownloadStaffImages:
+    case CommandAction::UploadImages:
+        transferImages(entry.action);
+        return;
+    case CommandAction::DatabaseUpdate:
+    case CommandAction::UpdateAll:
+    case CommandAction::CreateViews:
+        runDatabaseCommand(entry.action);
+        return;
+    }
+}
+
+void MainWindow::runRecordCommand(const char* method)
+{
+    // The active child's own command; a child without it ignores the key.
+    QMdiSubWindow* sub = m_mdi->currentSubWindow();
+    if (!sub || !sub->widget())
+        return;
+    QWidget* w = sub->widget();
+    const QByteArray signature = QByteArray(method) + "()";
+    if (w->metaObject()->indexOfMethod(signature.constData()) >= 0)
+        QMetaObject::invokeMethod(w, method);
+}
+
+void MainWindow::launchCalculator()
+{
+    static const char* const candidates[] = {"gnome-calculator", "kcalc", "mate-calc", "galculator",
+                                             "qalculate-gtk", "xcalc", "calc.exe"};
+    for (const char* c : candidates) {
+        const QString exe = QStandardPaths::findExecutable(QString::fromLatin1(c));
+        if (!exe.isEmpty() && QProcess::startDetached(exe, {}))
+            return;
+    }
+    warn(this, QStringLiteral("Calculater Missing"), QStringLiteral("Calculater missing"));
+}
+
+void MainWindow::transferImages(CommandAction action)
+{
+    if (!db())
+        return;
+    const QString data = m_screenContext.dataFolder;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString title, text;
+    bool failed = false;
+    try {
+        if (action == CommandAction::DownloadStudentImages) {
+            text = downloadMessage(downloadStudentImages(*db(), studentImagesFolder(data)));
+            title = QStringLiteral("Student Images");
+        } else if (action == CommandAction::DownloadStaffImages) {
+            text = downloadMessage(downloadStaffImages(*db(), staffImagesFolder(data)));
+            title = QStringLiteral("Staff Images");
+        } else {
+            text = uploadMessage(uploadStudentImages(*db(), m_ctx.rights, studentImagesFolder(data)));
+            title = QStringLiteral("Complete");
+        }
+    } catch (const RightsError& e) {
+        failed = true;
+        title = rightsTitle();
+        text = e.message();
+    } catch (const PictureError& e) {
+        failed = true;
+        title = QStringLiteral("Error");
+        text = e.message();
+    } catch (const DbError& e) {
+        failed = true;
+        title = QStringLiteral("Error");
+        text = e.message();
+    }
+    QApplication::restoreOverrideCursor();
+    if (failed)
+        error(this, title, text);
+    else
+        inform(this, title, text);
+}
+
+void MainWindow::runDatabaseCommand(CommandAction action)
+{
+    if (!db())
+        return;
+    const DatabaseTool tool = action == CommandAction::UpdateAll     ? DatabaseTool::UpdateAll
+                              : action == CommandAction::CreateViews ? DatabaseTool::CreateViews
+                                                                     : DatabaseTool::Update;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const DatabaseToolResult r = runDatabaseTool(*db(), tool, accessSubject(m_ctx).administrator);
+    QApplication::restoreOverrideCursor();
+    if (r.refused) {
+        warn(this, r.title, r.message);
+        if (m_exit)
+            m_exit();
+        return;
+    }
+    if (r.ok)
+        inform(this, r.title, r.message);
+    else
+        error(this, r.title, r.message);
+}
+
+} // namespace school::ui

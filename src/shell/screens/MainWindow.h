@@ -1,0 +1,87 @@
+// frmMD: the frame of the program. A multi-document window whose children are all the screens;
+// its menus, toolbar and the dashboard's buttons come from the command table (shell/Commands.h)
+// and every press goes through runCommand(), which checks the rights first.
+#pragma once
+
+#include "shell/Commands.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <functional>
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTimer;
+class QToolBar;
+
+namespace school {
+
+struct AppContext;
+
+namespace ui {
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(AppContext& ctx, const QString& dataFolder, const QString& imageFolder, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The action of a menu item or toolbar button, or the menu action of a menu.
+    QAction* commandAction(const QString& name) const;
+    QMenu* menu(const QString& name) const;
+    QToolBar* toolbar() const { return m_toolbar; }
+    QMdiArea* mdiArea() const { return m_mdi; }
+    QTimer* navigationTimer() const { return m_timer; }
+    ScreenContext& screenContext() { return m_screenContext; }
+
+    // Presses an entry of the command table: the rights and the school structure are checked
+    // first, then the screen opens or the action runs.
+    void runCommand(const QString& name);
+    // Opens a screen as a child window and brings it to the front; an open one is reused (and
+    // switched to the requested tab). Null when the screen is not registered.
+    QWidget* openScreen(const OpenRequest& request);
+    // The open child of that screen, or null.
+    QWidget* findScreen(const QString& screen) const;
+
+    // End of a successful login: menus enabled as the school structure allows, the dashboard opened.
+    void afterLogin();
+    // Log off / Log Out: the user is forgotten, the menus disabled, the other screens closed and
+    // the login screen shown.
+    void logOff();
+    bool locked() const { return m_locked; }
+
+    // Shows or hides each entry as the registered screens and the institution code allow.
+    void refreshCommands();
+    // Timer1: Record Navigation is shown while the student screen is the active child.
+    void updateRecordNavigation();
+
+    // What "Exit" and "Close" do (tests replace it; the program quits).
+    void setExitHandler(std::function<void()> handler) { m_exit = std::move(handler); }
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void setLockedState();
+    void runAction(const CommandEntry& entry);
+    void runRecordCommand(const char* method);
+    void launchCalculator();
+    void transferImages(CommandAction action);
+    void runDatabaseCommand(CommandAction action);
+    QMdiSubWindow* subWindowOf(const QString& screen) const;
+    Db* db() const;
+
+    AppContext& m_ctx;
+    ScreenContext m_screenContext;
+    QMdiArea* m_mdi = nullptr;
+    QToolBar* m_toolbar = nullptr;
+    QTimer* m_timer = nullptr;
+    QHash<QString, QAction*> m_actions;
+    QHash<QString, QMenu*> m_menus;
+    bool m_locked = true;
+    std::function<void()> m_exit;
+};
+
+} // namespace ui
+} // namespace school
