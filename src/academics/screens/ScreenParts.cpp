@@ -21,6 +21,7 @@ QLineEdit* lineEdit(const char* name, QWidget* parent)
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setMaxLength(50);
+    e->setMaximumWidth(340);
     return e;
 }
 
@@ -28,6 +29,7 @@ QLineEdit* digitsEdit(const char* name, QWidget* parent)
 {
     auto* e = lineEdit(name, parent);
     e->setMaxLength(9);
+    e->setMaximumWidth(110);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), e));
     return e;
 }
@@ -47,6 +49,7 @@ QComboBox* pickList(const char* name, QWidget* parent)
     c->setEditable(false);
     c->setMinimumContentsLength(18);
     c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMaximumWidth(340);
     return c;
 }
 
@@ -100,6 +103,9 @@ void fillGrid(QWidget* parent, Db& db, const Query& q, GridModel& model, QTableV
 {
     try {
         FillGrid(db, q.sql, q.binds, model);
+        // The first column holds a number with a bold heading: wide enough for both.
+        if (model.columnCount() > 1)
+            model.setColumnWidthTwips(1, 1000);
     } catch (const DbError& e) {
         school::ui::error(parent, QStringLiteral("Error"), e.message());
     }
