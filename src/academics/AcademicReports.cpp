@@ -33,7 +33,7 @@ const FieldFormat kDate = FieldFormat::date(QStringLiteral("dd-MMM-yyyy"));
 ReportJob classListReport()
 {
     ReportLayout r = listLayout("rptClasses", "List of Classes");
-    r.columns({{QStringLiteral("Class ID"), 1400, FieldFormat::integer()}, {QStringLiteral("Class Name"), 5000}}, 1500);
+    r.columns({{QStringLiteral("Class ID"), 1400, FieldFormat::integer(), report::Align::Center}, {QStringLiteral("Class Name"), 5000}}, 1500);
     return {r, classReportQuery()};
 }
 
@@ -47,7 +47,7 @@ ReportJob sectionListReport()
     r.detail.height = 60 + report::kRowHeight + 40;
     report::ChildReport& c = r.nested(sectionReportChildren().sql);
     c.relate(QStringLiteral("ClassID"), QStringLiteral("ClassID"));
-    c.columns({{QStringLiteral("Section ID"), 1300, FieldFormat::integer()},
+    c.columns({{QStringLiteral("Section ID"), 1300, FieldFormat::integer(), report::Align::Center},
                {QString(), 0},
                {QString(), 0},
                {QStringLiteral("Section Name"), 3500},
@@ -60,7 +60,7 @@ ReportJob sectionListReport()
 ReportJob routeReport()
 {
     ReportLayout r = listLayout("rptRout", "Rout Information");
-    r.columns({{QStringLiteral("Trip ID"), 1200, FieldFormat::integer()},
+    r.columns({{QStringLiteral("Trip ID"), 1200, FieldFormat::integer(), report::Align::Center},
                {QStringLiteral("Rout Name"), 5000},
                {QStringLiteral("Monthly Fee"), 1800, FieldFormat::number(0, true)}},
               600);
@@ -70,13 +70,13 @@ ReportJob routeReport()
 ReportJob vehicleReport()
 {
     ReportLayout r = listLayout("rptVeh", "Vehicles and their Students");
-    r.columns({{QStringLiteral("VID"), 600, FieldFormat::integer()},
+    r.columns({{QStringLiteral("VID"), 600, FieldFormat::integer(), report::Align::Center},
                {QStringLiteral("Registration"), 1400},
                {QStringLiteral("Type"), 1200},
                {QStringLiteral("Driver Name"), 1900},
                {QStringLiteral("Contact No"), 1400},
                {QStringLiteral("Rout Name"), 2000},
-               {QStringLiteral("Students"), 1000, FieldFormat::integer()}});
+               {QStringLiteral("Students"), 1100, FieldFormat::integer()}});
     r.totals({6}, QStringLiteral("Total Students"));
     for (auto& item : r.reportFooter.items)
         if (item.kind == report::ItemKind::Aggregate)
@@ -87,13 +87,13 @@ ReportJob vehicleReport()
 ReportJob vehicleTimeReport()
 {
     ReportLayout r = listLayout("rptVehTime", "Transport Timing");
-    r.columns({{QStringLiteral("VID"), 500, FieldFormat::integer()},
-               {QStringLiteral("Registration"), 1200},
+    r.columns({{QStringLiteral("VID"), 500, FieldFormat::integer(), report::Align::Center},
+               {QStringLiteral("Registration"), 1350},
                {QStringLiteral("Type"), 1000},
                {QStringLiteral("Driver Name"), 1500},
-               {QStringLiteral("Rout Name"), 1600},
-               {QStringLiteral("Stop Name"), 1700},
-               {QStringLiteral("Departure"), 1100},
+               {QStringLiteral("Rout Name"), 1500},
+               {QStringLiteral("Stop Name"), 1500},
+               {QStringLiteral("Departure"), 1300},
                {QStringLiteral("Arrival"), 1100}});
     for (auto& item : r.detail.items)
         item.canGrow = true;
@@ -104,7 +104,7 @@ ReportJob holidayReport(const QString& session)
 {
     ReportLayout r = listLayout("rptCalHolidays", "Calendar Holidays");
     captionLine(r, "Label7", holidayReportCaption(session));
-    r.columns({{QStringLiteral("S.No"), 700, FieldFormat::integer()},
+    r.columns({{QStringLiteral("S.No"), 700, FieldFormat::integer(), report::Align::Center},
                {QStringLiteral("Holiday"), 4200},
                {QStringLiteral("From"), 1500, kDate},
                {QStringLiteral("To"), 1500, kDate},
@@ -117,7 +117,7 @@ ReportJob studentGroupReport(const GroupFilter& filter, const QString& caption)
 {
     ReportLayout r = listLayout("rptStudGroup", "Student Group");
     captionLine(r, "Label10", caption);
-    r.columns({{QStringLiteral("Student ID"), 1100, FieldFormat::integer()},
+    r.columns({{QStringLiteral("Student ID"), 1100, FieldFormat::integer(), report::Align::Center},
                {QStringLiteral("Name"), 2800},
                {QStringLiteral("Father Name"), 2800},
                {QStringLiteral("Class"), 1400},

@@ -192,6 +192,20 @@ std::vector<ListItem> sectionItems(Db& db, const QVariant& classId)
                          {classId.toLongLong()}, true, false);
 }
 
+QString className(Db& db, const QVariant& classId)
+{
+    if (!classId.isValid() || classId.isNull())
+        return {};
+    return db.lookup(QStringLiteral("select Name from Classes where ClassID = ?"), {classId.toLongLong()}).text();
+}
+
+QString sectionName(Db& db, const QVariant& sectionId)
+{
+    if (!sectionId.isValid() || sectionId.isNull())
+        return {};
+    return db.lookup(QStringLiteral("select NAME from Sect where SecID = ?"), {sectionId.toLongLong()}).text();
+}
+
 Query levelGrid()
 {
     return {QStringLiteral("select ELID, LevelName from ELevels order by ELID"), {}};

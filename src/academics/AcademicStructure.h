@@ -58,6 +58,10 @@ std::vector<ListItem> levelItems(Db& db);
 std::vector<ListItem> classItems(Db& db);
 std::vector<ListItem> sectionItems(Db& db, const QVariant& classId);   // all sections when invalid
 
+// Names by id; empty when there is none.
+QString className(Db& db, const QVariant& classId);
+QString sectionName(Db& db, const QVariant& sectionId);
+
 // Grid queries (with their bound values).
 struct Query {
     QString sql;

@@ -116,7 +116,7 @@ Query groupGrid()
 Query groupMembers(const GroupFilter& f)
 {
     Query q;
-    q.sql = QStringLiteral("select Student.sTID as StID, Student.Name, Classes.Name as ClassName, Sect.NAME as SecName, "
+    q.sql = QStringLiteral("select Student.StID, Student.Name, Classes.Name as ClassName, Sect.NAME as SecName, "
                            "Student.GID") +
             QLatin1String(kMemberJoins) + QStringLiteral(" and Student.GID = ?");
     q.binds << f.gid;
@@ -128,7 +128,7 @@ Query groupMembers(const GroupFilter& f)
 Query pupilsToAdd(const PupilSearch& s)
 {
     Query q;
-    q.sql = QStringLiteral("select Student.sTID as StID, Student.Name, Student.FName, Classes.Name as ClassName, "
+    q.sql = QStringLiteral("select Student.StID, Student.Name, Student.FName, Classes.Name as ClassName, "
                            "Sect.NAME as SecName, Student.GID") +
             QLatin1String(kMemberJoins);
     if (!s.name.trimmed().isEmpty()) {
@@ -143,7 +143,7 @@ Query pupilsToAdd(const PupilSearch& s)
 Query groupReportQuery(const GroupFilter& f)
 {
     Query q;
-    q.sql = QStringLiteral("select Student.sTID as StID, Student.Name, Student.FName, Classes.Name as ClassName, "
+    q.sql = QStringLiteral("select Student.StID, Student.Name, Student.FName, Classes.Name as ClassName, "
                            "Sect.NAME as SecName") +
             QLatin1String(kMemberJoins) + QStringLiteral(" and Student.GID = ?");
     q.binds << f.gid;

@@ -2,6 +2,9 @@
 #include "academics/Holidays.h"
 #include "academics/Transport.h"
 #include "AcademicsFixture.h"
+#include "reports/ReportPainter.h"
+
+#include <QDir>
 
 using namespace school;
 using namespace school::academics;
@@ -10,6 +13,14 @@ namespace {
 
 class AcademicReportsDb : public test::AcademicsTest {
 protected:
+    // The first page as a picture in $SCHOOL_SCREENSHOT_DIR, when that is set.
+    static void picture(const report::ReportDocument& doc)
+    {
+        const QString dir = qEnvironmentVariable("SCHOOL_SCREENSHOT_DIR");
+        if (dir.isEmpty() || doc.pageCount() == 0)
+            return;
+        report::renderPage(doc, 0, 60).save(QDir(dir).filePath(doc.name + QStringLiteral(".png")));
+    }
     QStringList page0(const ReportJob& job)
     {
         const report::ReportDocument doc = runReport(db(), job);
@@ -30,6 +41,7 @@ TEST_P(AcademicReportsDb, ClassesAndTheirSections)
     EXPECT_EQ(list.textsNamed(0, "Text2"), (QStringList{"Nursery", "Prep"}));
 
     const report::ReportDocument doc = runReport(db(), sectionListReport());
+    picture(doc);
     EXPECT_EQ(doc.textsNamed(0, "txtClass"), (QStringList{"Nursery", "Prep"}));
     EXPECT_EQ(doc.textsNamed(0, "Text4"), (QStringList{"Rose", "Tulip", "Lily"}));
     const QStringList texts = doc.texts(0);
@@ -57,6 +69,8 @@ TEST_P(AcademicReportsDb, TransportReports)
     EXPECT_EQ(routes.textsNamed(0, "Text3"), (QStringList{"1,500", "2,000"}));
 
     const report::ReportDocument vehicles = runReport(db(), vehicleReport());
+    picture(vehicles);
+    picture(runReport(db(), vehicleTimeReport()));
     EXPECT_EQ(vehicles.name, "rptVeh");
     EXPECT_EQ(vehicles.textsNamed(0, "Text6"), (QStringList{"Model Town", "Cantt"}));
     EXPECT_EQ(vehicles.textsNamed(0, "Text7"), (QStringList{"2", "1"}));
@@ -72,6 +86,7 @@ TEST_P(AcademicReportsDb, HolidaysOfTheChosenSessionWithItsCaption)
     saveHoliday(db(), allRights(), {"2016-17", 0, "Independence Day", QDate(2016, 8, 14), QDate(2016, 8, 14)});
     saveHoliday(db(), allRights(), {"2015-16", 0, "Old", QDate(2015, 8, 14), QDate(2015, 8, 14)});
     const report::ReportDocument doc = runReport(db(), holidayReport("2016-17"));
+    picture(doc);
     EXPECT_EQ(doc.name, "rptCalHolidays");
     EXPECT_EQ(doc.textsNamed(0, "Label7"), (QStringList{"Session : 2016-17"}));
     EXPECT_EQ(doc.textsNamed(0, "Text2"), (QStringList{"Independence Day"}));
