@@ -71,7 +71,7 @@ ReportJob vehicleReport()
 {
     ReportLayout r = listLayout("rptVeh", "Vehicles and their Students");
     r.columns({{QStringLiteral("VID"), 600, FieldFormat::integer(), report::Align::Center},
-               {QStringLiteral("Registration"), 1400},
+               {QStringLiteral("Registration"), 1450},
                {QStringLiteral("Type"), 1200},
                {QStringLiteral("Driver Name"), 1900},
                {QStringLiteral("Contact No"), 1400},
@@ -88,7 +88,7 @@ ReportJob vehicleTimeReport()
 {
     ReportLayout r = listLayout("rptVehTime", "Transport Timing");
     r.columns({{QStringLiteral("VID"), 500, FieldFormat::integer(), report::Align::Center},
-               {QStringLiteral("Registration"), 1350},
+               {QStringLiteral("Registration"), 1450},
                {QStringLiteral("Type"), 1000},
                {QStringLiteral("Driver Name"), 1500},
                {QStringLiteral("Rout Name"), 1500},
