@@ -1,5 +1,6 @@
 #include "shell/screens/ScreenRegistry.h"
 
+#include "academics/screens/AcademicsScreens.h"
 #include "shell/Commands.h"
 #include "shell/screens/DashboardScreen.h"
 #include "shell/screens/InfoScreen.h"
@@ -15,6 +16,7 @@ void registerScreens()
     ScreenRegistry::add(QStringLiteral("frmDashB"), [](ScreenContext& c, const OpenRequest&) { return new DashboardScreen(c); });
     ScreenRegistry::add(QStringLiteral("frmOptions"), [](ScreenContext& c, const OpenRequest&) { return new OptionsScreen(c); });
     ScreenRegistry::add(QStringLiteral("frmInfo"), [](ScreenContext& c, const OpenRequest&) { return new InfoScreen(c); });
+    academics::ui::registerAcademicsScreens();
 }
 
 } // namespace school::ui

@@ -140,3 +140,31 @@ TEST_P(AdditionScreenTest, SectionReportOpensInThePreview)
 INSTANTIATE_DB_TEST_SUITE_P(AdditionScreenTest);
 
 } // namespace
+
+#include "academics/screens/AcademicsScreens.h"
+
+namespace {
+
+class AcademicsRegistryTest : public test::ScreenTest {};
+
+TEST_P(AcademicsRegistryTest, EveryScreenOpensFromTheRegistryByName)
+{
+    academics::ui::registerAcademicsScreens();
+    for (const char* name : {"frmAdd", "frmTransport", "frmManageHoliday", "frmSyllabus", "frmStdGroup"}) {
+        const ScreenFactory* f = ScreenRegistry::find(QString::fromLatin1(name));
+        ASSERT_NE(f, nullptr) << name;
+        std::unique_ptr<QWidget> w((*f)(*m_ctx, OpenRequest{QString::fromLatin1(name), 0, {}}));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->objectName(), QString::fromLatin1(name));
+    }
+    // The school-structure check opens the classes or the sections.
+    const ScreenFactory* add = ScreenRegistry::find("frmAdd");
+    std::unique_ptr<QWidget> sections((*add)(*m_ctx, OpenRequest{"frmAdd", 2, {}}));
+    EXPECT_EQ(static_cast<AdditionScreen*>(sections.get())->currentTab(), AdditionScreen::SectionsTab);
+    std::unique_ptr<QWidget> classes((*add)(*m_ctx, OpenRequest{"frmAdd", 1, {}}));
+    EXPECT_EQ(static_cast<AdditionScreen*>(classes.get())->currentTab(), AdditionScreen::ClassesTab);
+}
+
+INSTANTIATE_DB_TEST_SUITE_P(AcademicsRegistryTest);
+
+} // namespace
