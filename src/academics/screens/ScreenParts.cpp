@@ -131,9 +131,4 @@ bool attempt(QWidget* screen, const std::function<void()>& action)
     return false;
 }
 
-QVariant gridValue(const GridModel& model, int row, int column)
-{
-    return model.value(row, column);
-}
-
 } // namespace school::academics::ui

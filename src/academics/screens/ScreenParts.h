@@ -47,7 +47,4 @@ void fillGrid(QWidget* parent, Db& db, const Query& q, GridModel& model, QTableV
 // its own description (title "Error"). true when the action went through.
 bool attempt(QWidget* screen, const std::function<void()>& action);
 
-// The value of column `column` (0 = the hidden serial) of the grid's row `row`.
-QVariant gridValue(const GridModel& model, int row, int column);
-
 } // namespace school::academics::ui
