@@ -19,7 +19,7 @@ int captionWidth(const QString& text, double pointSize, bool bold)
         QFont f(QStringLiteral("DejaVu Sans"));
         f.setPixelSize(std::max(1, int(std::lround(pointSize * 20))));
         f.setBold(bold);
-        return int(std::ceil(QFontMetricsF(f).horizontalAdvance(text))) + 120;
+        return int(std::ceil(QFontMetricsF(f).horizontalAdvance(text))) + 80;
     }
     return int(text.size()) * int(pointSize * 12) + 120;
 }

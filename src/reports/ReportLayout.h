@@ -118,7 +118,7 @@ struct Band {
                     const FieldFormat& format = FieldFormat::money());
     ReportItem& count(int x, int y, int width, int height = kRowHeight);
     ReportItem& picture(const QString& name, int x, int y, int width, int height, const QImage& image = {});
-    ReportItem& line(int x1, int y1, int x2, int y2);
+    ReportItem& line(int x1, int y1, int x2, int y2);   // x2 may be kFullWidth: to the right margin
     ReportItem& box(int x, int y, int width, int height);
     // A full-width line of text added under what the band holds (grows the band).
     ReportItem& textRow(const QString& name, const QString& text, Align align = Align::Center,

@@ -29,17 +29,22 @@ QString keyText(const QVariant& v)
     return v.toString();
 }
 
+// The rows a band sees: the table, the current row, its nesting level and, for nested rows,
+// the nested query they came from. `serial` tells tables apart (nested ones are temporary).
 struct Ctx {
     const ReportTable* table = nullptr;
     const Row* row = nullptr;
     int level = 0;
+    const ChildReport* child = nullptr;
+    int serial = 0;
 };
 
 struct Accumulator {
     ColumnRef column;
     AggregateKind kind = AggregateKind::Sum;
     int level = 0;
-    const ReportTable* table = nullptr;
+    const ChildReport* source = nullptr;   // a nested query's own sums count only its rows
+    int serial = -1;                       // the table the column was looked up in
     int columnIndex = -1;
     qint64 sum = 0;            // ten-thousandths
     qint64 count = 0;
@@ -98,7 +103,8 @@ public:
         main = &table;
         const qint64 total = qint64(table.rows.size());
         report(0, total);
-        startPage(Ctx{main, table.rows.empty() ? nullptr : &table.rows.front(), 0});
+        currentMain = Ctx{main, table.rows.empty() ? nullptr : &table.rows.front(), 0};
+        startPage(currentMain);
 
         const int G = int(L.groups.size());
         std::vector<int> keyColumns(G);
@@ -115,6 +121,7 @@ public:
                 report(qint64(i), total);
             const Row& row = table.rows[i];
             const Ctx ctx{main, &row, 0};
+            currentMain = ctx;
             int changed = G;
             if (!prev) {
                 changed = 0;
@@ -127,22 +134,26 @@ public:
                 for (int g = G - 1; g >= changed; --g)
                     closeGroup(g, Ctx{main, prev, 0});
             }
+            std::vector<Fetched> nested = fetchAll(L.children, ctx);
+            const int lead = leadHeight(L.detail, ctx, L.children, nested, 1);
             if (changed < G) {
                 if (prev && L.groups[changed].header.newPageBefore && bodyOnPage)
-                    newPage(ctx);
+                    newPage();
                 // A group header stays with its first row.
-                int need = heightOf(L.detail, ctx);
+                int need = lead;
                 for (int g = changed; g < G; ++g)
                     need += heightOf(L.groups[g].header, ctx);
-                ensure(need, ctx);
+                ensure(need);
                 for (int g = changed; g < G; ++g)
                     openGroup(g, ctx);
             }
+            ensure(lead);
             place(L.detail, ctx, true);
-            placeChildren(L.children, ctx, 1);
+            placeChildren(L.children, nested, ctx, 1);
             prev = &row;
         }
         const Ctx last{main, prev, 0};
+        currentMain = last;
         if (prev)
             for (int g = G - 1; g >= 0; --g)
                 closeGroup(g, last);
@@ -158,7 +169,7 @@ private:
 
     void registerAccumulators()
     {
-        auto reg = [this](const Band& b, int bandLevel, std::vector<int>* scope) {
+        auto reg = [this](const Band& b, int bandLevel, std::vector<int>* scope, const ChildReport* owner = nullptr) {
             for (const ReportItem& it : b.items) {
                 if (it.kind != ItemKind::Aggregate)
                     continue;
@@ -166,6 +177,7 @@ private:
                 a.column = it.column;
                 a.kind = it.aggregate;
                 a.level = it.rowsLevel >= 0 ? it.rowsLevel : bandLevel;
+                a.source = it.rowsLevel >= 0 ? nullptr : owner;
                 const int id = int(accs.size());
                 accs.push_back(a);
                 accOf[&it] = id;
@@ -186,9 +198,9 @@ private:
         }
         std::function<void(const ChildReport&, int)> regChild = [&](const ChildReport& c, int depth) {
             auto& scope = childScope[&c];
-            reg(c.header, depth, &scope);
-            reg(c.footer, depth, &scope);
-            reg(c.detail, depth, nullptr);
+            reg(c.header, depth, &scope, &c);
+            reg(c.footer, depth, &scope, &c);
+            reg(c.detail, depth, nullptr, &c);
             for (const auto& k : c.children)
                 regChild(k, depth + 1);
         };
@@ -201,10 +213,10 @@ private:
         if (!ctx.row)
             return;
         for (Accumulator& a : accs) {
-            if (a.level != ctx.level)
+            if (a.level != ctx.level || (a.source && a.source != ctx.child))
                 continue;
-            if (a.table != ctx.table) {
-                a.table = ctx.table;
+            if (a.serial != ctx.serial) {
+                a.serial = ctx.serial;
                 a.columnIndex = a.column.resolve(*ctx.table);
             }
             ++a.count;
@@ -246,24 +258,71 @@ private:
                       repeats.end());
     }
 
-    void placeChildren(const std::vector<ChildReport>& kids, const Ctx& parent, int depth)
+    struct Fetched {
+        ReportTable table;
+        int serial = 0;
+    };
+
+    std::vector<Fetched> fetchAll(const std::vector<ChildReport>& kids, const Ctx& parent)
     {
-        for (const ChildReport& c : kids) {
-            const ReportTable t = fetchChild(c, parent);
+        std::vector<Fetched> out;
+        out.reserve(kids.size());
+        for (const ChildReport& c : kids)
+            out.push_back({fetchChild(c, parent), ++tableSerial});
+        return out;
+    }
+
+    Ctx childCtx(const ChildReport& c, const Fetched& f, const Row& r, int depth) const
+    {
+        return Ctx{&f.table, &r, depth, &c, f.serial};
+    }
+
+    // What must stay on one page with a row: the row, and the first nested heading and row under it.
+    int leadHeight(const Band& detail, const Ctx& ctx, const std::vector<ChildReport>& kids,
+                   const std::vector<Fetched>& fetched, int depth)
+    {
+        int h = shown(detail) ? heightOf(detail, ctx) : 0;
+        for (size_t i = 0; i < kids.size(); ++i) {
+            const ReportTable& t = fetched[i].table;
+            if (t.rows.empty() && !kids[i].printWhenEmpty)
+                continue;
+            h += heightOf(kids[i].header, ctx);
+            if (!t.rows.empty())
+                h += heightOf(kids[i].detail, childCtx(kids[i], fetched[i], t.rows.front(), depth));
+            break;
+        }
+        return h;
+    }
+
+    void placeChildren(const std::vector<ChildReport>& kids, const std::vector<Fetched>& fetched, const Ctx& parent,
+                       int depth)
+    {
+        for (size_t i = 0; i < kids.size(); ++i) {
+            const ChildReport& c = kids[i];
+            const Fetched& f = fetched[i];
+            const ReportTable& t = f.table;
             if (t.rows.empty() && !c.printWhenEmpty)
                 continue;
             resetScope(childScope[&c]);
+            std::vector<Fetched> next;
             int need = heightOf(c.header, parent);
-            if (!t.rows.empty())
-                need += heightOf(c.detail, Ctx{&t, &t.rows.front(), depth});
-            ensure(need, parent);
+            if (!t.rows.empty()) {
+                const Ctx first = childCtx(c, f, t.rows.front(), depth);
+                next = fetchAll(c.children, first);
+                need += leadHeight(c.detail, first, c.children, next, depth + 1);
+            }
+            ensure(need);
             place(c.header, parent);
             if (c.header.repeatOnNewPage && shown(c.header))
                 repeats.push_back({&c, &c.header, parent});
-            for (const Row& r : t.rows) {
-                const Ctx ctx{&t, &r, depth};
+            for (size_t k = 0; k < t.rows.size(); ++k) {
+                const Ctx ctx = childCtx(c, f, t.rows[k], depth);
+                if (k > 0) {
+                    next = fetchAll(c.children, ctx);
+                    ensure(leadHeight(c.detail, ctx, c.children, next, depth + 1));
+                }
                 place(c.detail, ctx, true);
-                placeChildren(c.children, ctx, depth + 1);
+                placeChildren(c.children, next, ctx, depth + 1);
             }
             dropRepeat(&c);
             place(c.footer, parent);
@@ -347,16 +406,17 @@ private:
             output(L.pageFooter, ctx, bodyBottom, footerHeight);
     }
 
-    void newPage(const Ctx& ctx)
+    // Page bands see main rows only: the footer the last one placed, the header the one in hand.
+    void newPage()
     {
-        endPage(lastCtx.row ? lastCtx : ctx);
-        startPage(ctx);
+        endPage(lastCtx.row ? lastCtx : currentMain);
+        startPage(currentMain);
     }
 
-    void ensure(int height, const Ctx& ctx)
+    void ensure(int height)
     {
         if (y + height > bodyBottom && bodyOnPage)
-            newPage(ctx);
+            newPage();
     }
 
     void placeFixed(const Band& b, const Ctx& ctx)
@@ -376,13 +436,14 @@ private:
             return;
         }
         const int h = heightOf(b, ctx);
-        ensure(h, ctx);
+        ensure(h);
         if (feedRow)
             feed(ctx);
         output(b, ctx, y, h);
         y += h;
         bodyOnPage = true;
-        lastCtx = ctx;
+        if (ctx.level == 0 && ctx.row)
+            lastCtx = ctx;   // main rows outlive the page; nested ones do not
     }
 
     // ---- items ----
@@ -651,7 +712,9 @@ private:
     int bodyBottom = 0;
     int y = 0;
     bool bodyOnPage = false;
+    int tableSerial = 0;
     Ctx lastCtx;
+    Ctx currentMain;
     std::vector<Accumulator> accs;
     std::unordered_map<const ReportItem*, int> accOf;
     std::vector<int> pageScope;

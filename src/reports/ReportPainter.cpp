@@ -171,6 +171,8 @@ void writePdf(const ReportDocument& doc, const QString& path, const ReportProgre
 
 void printDocument(const ReportDocument& doc, QPrinter& printer, const ReportProgress& progress)
 {
+    if (printer.printerName().isEmpty() && printer.outputFileName().isEmpty())
+        throw ReportError(QStringLiteral("No printer is set up on this computer."));
     printer.setFullPage(true);
     if (!printer.setPageLayout(doc.page.pageLayout())) {
         printer.setPageSize(QPageSize(doc.page.paper));

@@ -219,6 +219,40 @@ TEST(ReportPaginator, NestedRowsPrintUnderTheirParentWithTheirOwnTotals)
     EXPECT_EQ(doc.textsNamed(0, "txtClassSum"), (QStringList{"42", "0", "30"}));
 }
 
+TEST(ReportPaginator, ARowWithNestedRowsNeverEndsAPageWithoutThem)
+{
+    ReportLayout r("rptPayments");
+    r.detail.field({}, 0, 0, 0);
+    r.detail.field({}, 0, 0, 3000).named("txtParent");
+    ReportTable parents{{"StID", "Name"}, {}};
+    ReportTable payments{{"StID", "Month", "Amount"}, {}};
+    for (int i = 0; i < 100; ++i) {
+        parents.rows.push_back(Row{i, QStringLiteral("Pupil %1").arg(i)});
+        payments.rows.push_back(Row{i, "Apr-2019", 50});
+        payments.rows.push_back(Row{i, "May-2019", 60});
+    }
+    ChildReport& c = r.nested({});
+    c.rows = payments;
+    c.relate("StID", "StID");
+    c.columns({{"", 0}, {"Month", 1200}, {"Amount", 1000, FieldFormat::money()}}, 800);
+    c.detail.items[1].named("txtChild");
+    c.totals({2});
+
+    const ReportDocument doc = paginate(r, parents);
+    ASSERT_GT(doc.pageCount(), 3);
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const auto& items = doc.pages[p].items;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (items[i].name != "txtParent")
+                continue;
+            bool childFollows = false;
+            for (size_t j = i + 1; j < items.size() && !childFollows; ++j)
+                childFollows = items[j].name == "txtChild";
+            EXPECT_TRUE(childFollows) << items[i].text.toStdString() << " ends page " << p << " alone";
+        }
+    }
+}
+
 TEST(ReportPaginator, ThreeLevelsAndNestedHeadingsRepeatOnANewPage)
 {
     ReportLayout r("rptProgress");
@@ -244,9 +278,16 @@ TEST(ReportPaginator, ThreeLevelsAndNestedHeadingsRepeatOnANewPage)
     marks.columns({{"", 0}, {"Subject", 2000}, {"Marks", 900, FieldFormat::integer()}}, 600);
     marks.header.repeatOnNewPage = true;
     marks.totals({2});
+    // Page bands see the main rows only, never a nested row.
+    r.pageFooter.field("Name", 0, 0, 3000).named("txtFootName");
 
     const ReportDocument doc = paginate(r, students);
     ASSERT_GE(doc.pageCount(), 2);
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const QStringList foot = doc.textsNamed(p, "txtFootName");
+        ASSERT_EQ(foot.size(), 1);
+        EXPECT_TRUE(foot[0] == "Ali" || foot[0] == "Sara") << foot[0].toStdString();
+    }
     // The subjects' headings open every page that continues a list of subjects.
     for (int p = 1; p < doc.pageCount(); ++p)
         EXPECT_FALSE(doc.textsNamed(p, "lblHead2").isEmpty()) << "page " << p;

@@ -107,6 +107,19 @@ TEST(ReportPdf, PrintingHonoursThePrintersPageRange)
     EXPECT_EQ(pdfPages(readAll(dir.filePath("range.pdf"))), 2);
 }
 
+TEST(ReportPdf, NoPrinterIsAClearError)
+{
+    const ReportDocument doc = paginate(pupilList(), pupils(3));
+    QPrinter none;
+    none.setOutputFormat(QPrinter::PdfFormat);   // no printer name, no file
+    try {
+        printDocument(doc, none);
+        FAIL() << "no error";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.message(), "No printer is set up on this computer.");
+    }
+}
+
 TEST(ReportPdf, PaintedPagesShowTheirText)
 {
     // The page model is what every device paints: a rendered page has ink where its texts are

@@ -191,6 +191,41 @@ TEST_P(ReportRunTest, AFailingQueryRaisesTheDatabaseMessage)
     EXPECT_THROW(RunReport(db(), list(), "select NoSuchColumn from RptPupil"), DbError);
 }
 
+TEST_P(ReportRunTest, TheDocumentedExampleRuns)
+{
+    db().exec("create table RptStudent (AdNo1 integer, Name varchar(60), FName varchar(60), Fee bigint, DOA date, "
+              "SecName varchar(20), SecID integer, ClassID integer)");
+    db().execMany("insert into RptStudent values (?, ?, ?, ?, ?, ?, ?, ?)",
+                  {{7, "Ali", "Raza", 1500, QDate(2019, 4, 1), "A", 1, 5},
+                   {8, "Sara", "Khan", 1200, QDate(2019, 4, 2), "A", 1, 5},
+                   {9, "Omar", "Aziz", 1000, QDate(2019, 4, 3), "B", 2, 5},
+                   {10, "Hina", "Aziz", 900, QDate(2019, 4, 3), "B", 2, 6}});
+    const QString className = "Five";
+    const int classId = 5;
+
+    ReportLayout r("rptStudList", "Student List");
+    r.schoolHeader();
+    r.reportHeader.textRow("Label10", "Class : " + className);
+    r.columns({{"Adm #", 900, FieldFormat::integer()},
+               {"Name", 2600}, {"Father Name", 2600},
+               {"Fee", 1100, FieldFormat::money()},
+               {"Admitted", 1200, FieldFormat::date()}});
+    r.groupBy("SecName", "Section : ", {3});
+    r.totals({3});
+    r.pageNumbers();
+    const ReportDocument doc = RunReport(db(), r,
+        "select AdNo1, Name, FName, Fee, DOA, SecName from RptStudent where ClassID = ? order by SecID, Name",
+        {classId}, {.landscape = false});
+
+    EXPECT_EQ(doc.texts(0).mid(0, 6), (QStringList{"Green Valley School", "12 Canal Road", "042-1234567",
+                                                   "Student List", "Class : Five", "Adm #"}));
+    EXPECT_EQ(doc.textsNamed(0, "txtGroup1"), (QStringList{"A", "B"}));
+    EXPECT_EQ(doc.textsNamed(0, "lblGroup1Sum4"), (QStringList{"2700.00", "1000.00"}));
+    EXPECT_EQ(doc.textsNamed(0, "lblTotalSum4"), QStringList{"3700.00"});
+    EXPECT_EQ(doc.textsNamed(0, "Text5"), (QStringList{"04/01/2019", "04/02/2019", "04/03/2019"}));
+    EXPECT_EQ(doc.textsNamed(0, "lblPage"), QStringList{"Page 1 of 1"});
+}
+
 INSTANTIATE_DB_TEST_SUITE_P(ReportRunTest);
 
 } // namespace

@@ -485,4 +485,25 @@ ReportPreview* ShowLayout(QWidget* parent, Db& db, const ReportLayout& layout, c
         parent, [&](const ReportProgress& p) { return RunLayout(db, layout, rows, p); }, true);
 }
 
+bool PrintReport(QWidget* parent, Db& db, const ReportLayout& layout, const QString& sql, const QVariantList& binds,
+                 const ReportFlags& flags)
+{
+    ProgressDialog progress(parent, QStringLiteral("Printing..."));
+    try {
+        const ReportDocument doc = RunReport(db, layout, sql, binds, flags, progress.callback());
+        QPrinter printer(QPrinter::HighResolution);
+        printDocument(doc, printer, progress.callback());
+        return true;
+    } catch (const ReportCancelled&) {
+        return false;
+    } catch (const DbError& e) {
+        showError(parent, QStringLiteral("Error in Printing"), e.message());
+    } catch (const ReportError& e) {
+        showError(parent, QStringLiteral("Error in Printing"), e.message());
+    } catch (const std::exception& e) {
+        showError(parent, QStringLiteral("Error in Printing"), QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
 } // namespace school::report

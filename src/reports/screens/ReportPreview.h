@@ -105,6 +105,11 @@ ReportPreview* ShowLayout(QWidget* parent, Db& db, const ReportLayout& layout, c
                           const QVariantList& binds = {});
 ReportPreview* ShowLayout(QWidget* parent, Db& db, const ReportLayout& layout, const ReportTable& rows);
 
+// Prints straight on the default printer, without the preview (receipts printed at once).
+// Errors show "Error in Printing"; returns whether the pages went to the printer.
+bool PrintReport(QWidget* parent, Db& db, const ReportLayout& layout, const QString& sql,
+                 const QVariantList& binds = {}, const ReportFlags& flags = {});
+
 // Opens the preview of pages already made.
 ReportPreview* ShowDocument(QWidget* parent, ReportDocument doc);
 
