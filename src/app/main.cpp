@@ -1,9 +1,11 @@
 // The program's entry: the main window, maximised, with the login screen as its first child.
 //   school [--data-dir FOLDER]
+// --data-dir keeps every file of this workstation (settings, data, images) below FOLDER.
 #include "shell/AppContext.h"
 #include "shell/PrinterSettings.h"
-#include "shell/ProgramFolders.h"
+#include "shell/Workstation.h"
 #include "shell/screens/MainWindow.h"
+#include "shell/screens/ScreenMessages.h"
 #include "shell/screens/ScreenRegistry.h"
 
 #include <QApplication>
@@ -23,21 +25,28 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption dataDir(QStringLiteral("data-dir"),
-                                     QStringLiteral("Keep the workstation's data and images in <folder>."),
+                                     QStringLiteral("Keep this workstation's settings, data and images below <folder>."),
                                      QStringLiteral("folder"));
     parser.addOption(dataDir);
     parser.process(app);
 
-    const QString data = school::programDataFolder(parser.value(dataDir));
-    const QString images = school::schoolImageFolder(data);
-    QDir().mkpath(data);
-    QDir().mkpath(images);
+    school::AppContext& ctx = school::app();
+    ctx.paths = parser.isSet(dataDir) ? school::WorkstationPaths::under(QDir(parser.value(dataDir)).absolutePath())
+                                      : school::WorkstationPaths::standard();
+
+    // The main window's start: its folders must be there and writable.
+    QString failed;
+    if (!school::prepareMainWindowStart(ctx.paths, &failed)) {
+        school::ui::showMessage(nullptr, school::ui::MessageIcon::Error, school::adminMessageTitle(),
+                                school::adminMessage() + QStringLiteral("\n\n") + QDir::toNativeSeparators(failed));
+        return 1;
+    }
 
     QSettings settings;
     school::loadProgramPrinter(settings);
     school::ui::registerScreens();
 
-    school::ui::MainWindow window(school::app(), data, images);
+    school::ui::MainWindow window(ctx);
     window.showMaximized();
     window.openScreen(school::OpenRequest{QStringLiteral("frmLogin"), 0, {}});
     return app.exec();

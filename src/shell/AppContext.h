@@ -4,6 +4,7 @@
 
 #include "shell/Db.h"
 #include "shell/Rights.h"
+#include "shell/Workstation.h"
 
 #include <QDate>
 #include <QString>
@@ -12,12 +13,18 @@
 namespace school {
 
 struct AppContext {
-    // The open database (null while logged out).
+    // The open database: null before the first login, kept open after a log off.
     std::unique_ptr<Db> db;
 
     // Start-up values.
+    WorkstationPaths paths;       // the workstation's folders and files
     QString computerName;
     bool isServerRole = true;
+    double programVersion = 0;    // 8.0.4 gives 8.04
+    int logoWidth = 0;            // pixel size of the logo last loaded (SchoolMono.jpg)
+    int logoHeight = 0;
+    QString dataServer;           // the Data Server box at the last login
+    QString serverVersionTag;     // DetectServerVersion at the last login
 
     // The logged-in user.
     QString currentUser;

@@ -2,6 +2,7 @@
 
 #include "shell/AppContext.h"
 #include "shell/DataHelpers.h"
+#include "shell/Users.h"
 
 #include <QHash>
 #include <QStringList>
@@ -370,13 +371,13 @@ AccessSubject accessSubject(const AppContext& ctx)
 {
     AccessSubject who;
     who.rights = ctx.rights;
-    who.administrator = ctx.loggedIn() && ctx.currentUserId == kAdministratorUserId;
+    who.administrator = ctx.loggedIn() && ctx.currentUserId == kAdministratorId;
     return who;
 }
 
 QString administratorOnlyMessage()
 {
-    return QStringLiteral("Only the administrator may use the database tools. Log in through \"Admin Section\" first.");
+    return QStringLiteral("Only the administrator may use the database tools.");
 }
 
 QString rightsTitle()
@@ -502,13 +503,6 @@ MenuEnabling menuEnablingAfterLogin(bool classesDefined)
     m.enabledTopMenus << QStringLiteral("mnuData");
     m.toolbarEnabled = true;
     return m;
-}
-
-QString backupMenuCaption(const Lookup& backupFolder)
-{
-    if (backupFolder.hasValue())
-        return QStringLiteral("Backup Data To: ") + backupFolder.value.toString();
-    return QStringLiteral("Set Data Backup Location:");
 }
 
 } // namespace school

@@ -96,16 +96,28 @@ struct OpenRequest {
     QString variant;
 };
 
-// What a screen's factory is given: the program-wide values, the workstation's folders and a
-// way back to the main window.
+// What a screen can ask of the main window that holds it.
+class ScreenHost {
+public:
+    virtual ~ScreenHost() = default;
+    // Presses an entry of the command table by object name (dashboard buttons).
+    virtual void runCommand(const QString& name) = 0;
+    // A login succeeded: menus enabled as the school structure allows, the dashboard opened.
+    virtual void loggedIn() = 0;
+    // A log off, or a failed login: menus locked, the user's screens closed.
+    virtual void loggedOff() = 0;
+    // The program's connection is about to be replaced: every screen that uses it closes.
+    virtual void closeScreens() = 0;
+    // Shows a window that a screen made (the login screen's administrator screen) as a child.
+    virtual void showChild(QWidget* window) = 0;
+    virtual void exitProgram() = 0;
+};
+
+// What a screen's factory is given: the program-wide values (connection, user, rights, the
+// workstation's folders in app.paths) and the main window.
 struct ScreenContext {
     AppContext& app;
-    QString dataFolder;     // the workstation's data folder (Student Images, Staff Images)
-    QString imageFolder;    // the school's images and title lines (SchMono)
-    // Presses an entry of the command table by object name (dashboard buttons).
-    std::function<void(const QString&)> runCommand;
-    // The login screen calls this after a successful login: menus, dashboard.
-    std::function<void()> loggedIn;
+    ScreenHost* host = nullptr;
 };
 
 // Makes the window of one screen. The window is shown as a child of the main window; the
@@ -130,8 +142,8 @@ struct AccessSubject {
     UserRights rights;
     bool administrator = false;
 };
-// The administrator entry is the user number -999 (Admin Section with the administrator password).
-constexpr int kAdministratorUserId = -999;
+// `administrator` is true for the administrator entry (the rights number -999); the main window
+// also grants it for one command after the administrator password was given.
 AccessSubject accessSubject(const AppContext& ctx);
 
 // The message an entry shows when the user lacks one of its rights; empty when allowed.
@@ -171,8 +183,5 @@ struct MenuEnabling {
     bool toolbarEnabled = false;
 };
 MenuEnabling menuEnablingAfterLogin(bool classesDefined);
-
-// The caption of mnuCopyData after login: "Backup Data To: " + folder, or the prompt to set one.
-QString backupMenuCaption(const Lookup& backupFolder);
 
 } // namespace school

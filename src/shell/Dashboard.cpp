@@ -98,7 +98,7 @@ DashboardFigures computeDashboard(Db& db, const QString& session, const QDate& t
     if (f.feeMonthOpen) {
         const QString joins = QStringLiteral(
             " from MonthFee join Student on Student.sTID = MonthFee.STID"
-            " join Sect on Sect.SecID = Student.SecID join Classes on Classes.ClassID = Student.ClassID"
+            " join Sect on Sect.SecID = Student.SecID join Classes on Classes.ClassID = Sect.ClassID"
             " where Student.ACT = 1 and MonthFee.Mont = ?");
         f.feeBalances = sumIf(db, {"MonthFee", "Student", "Sect", "Classes"},
                               QStringLiteral("select sum(MonthFee.Bal)") + joins + QStringLiteral(" and MonthFee.Bal > 0"),

@@ -1,8 +1,8 @@
 #include "shell/DatabaseTools.h"
 
 #include "shell/Commands.h"
-#include "store/Options.h"
-#include "store/Schema.h"
+#include "store/SchemaUpgrade.h"
+#include "store/Views.h"
 
 namespace school {
 
@@ -16,14 +16,18 @@ DatabaseToolResult runDatabaseTool(Db& db, DatabaseTool tool, bool administrator
         return r;
     }
     try {
-        // The schema upgrade and the views arrive with the store's upgrade module; until then
-        // the update makes every missing table and seed row.
-        if (tool == DatabaseTool::UpdateAll)
-            Options::write(db, 25, Options::Column::Valu, QStringLiteral("0"));
-        ensureSchema(db);
-        r.ok = true;
-        r.message = tool == DatabaseTool::CreateViews ? QStringLiteral("Views created.")
-                                                      : QStringLiteral("Database updated.");
+        if (tool == DatabaseTool::CreateViews) {
+            CreateViews(db);
+            r.ok = true;
+            r.message = QStringLiteral("Views created.");
+            return r;
+        }
+        const UpgradeResult u = tool == DatabaseTool::UpdateAll ? UpdateAll(db) : DatabaseUpdate(db);
+        r.ok = u.ok();
+        r.refused = u.refused();
+        if (!u.title.isEmpty())
+            r.title = u.title;
+        r.message = !u.message.isEmpty() ? u.message : QStringLiteral("Database updated.");
     } catch (const DbError& e) {
         r.title = QStringLiteral("Error");
         r.message = e.message();

@@ -1,5 +1,5 @@
 // The Database menu's own commands: "Database Update", "Update All" and "Create Views in
-// Database". The one place where the menu reaches the schema upgrade. The administrator only.
+// Database", the one place where the menus reach the schema upgrade. The administrator only.
 #pragma once
 
 #include "shell/Db.h"

@@ -159,15 +159,4 @@ std::vector<int> writeImagesFromDatabase(Db& db, const QString& folder)
     return written;
 }
 
-bool writeSchoolTitleFile(const QString& folder, const QString& line1, const QString& line2)
-{
-    if (!QDir().mkpath(folder))
-        return false;
-    QSaveFile out(QDir(folder).filePath(QStringLiteral("ScName.txt")));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    out.write((line1 + QLatin1Char('\n') + line2 + QLatin1Char('\n')).toUtf8());
-    return out.commit();
-}
-
 } // namespace school

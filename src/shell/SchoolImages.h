@@ -62,8 +62,4 @@ std::vector<int> writeImagesFromDatabase(Db& db, const QString& folder);
 // letter-case spellings of the same name. Throws PictureError when the file cannot be written.
 void writeImageFile(const QString& folder, const QString& fileName, const QByteArray& bytes);
 
-// The two title lines of the login screen (ScName.txt in the image folder). False when the
-// file cannot be written.
-bool writeSchoolTitleFile(const QString& folder, const QString& line1, const QString& line2);
-
 } // namespace school

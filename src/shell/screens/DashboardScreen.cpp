@@ -4,7 +4,10 @@
 #include "shell/InstitutionInfo.h"
 #include "shell/OptionsSettings.h"
 #include "shell/SchoolImages.h"
-#include "shell/screens/Messages.h"
+#include "shell/Workstation.h"
+#include "shell/screens/ScreenMessages.h"
+#include "sms/SmsGateway.h"
+#include "sms/SmsGatewaySettings.h"
 #include "store/Options.h"
 
 #include <QFrame>
@@ -61,7 +64,8 @@ DashboardScreen::DashboardScreen(ScreenContext& ctx, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("Frame1"));
-    frame->setMaximumWidth(1000);
+    frame->setMinimumWidth(960);
+    frame->setMaximumWidth(1100);
     outer->addWidget(frame, 0, Qt::AlignHCenter | Qt::AlignTop);
     outer->addStretch();
 
@@ -101,6 +105,8 @@ DashboardScreen::DashboardScreen(ScreenContext& ctx, QWidget* parent)
         grid->addWidget(card(QString::fromLatin1(f.caption), value), i / 5, i % 5);
         ++i;
     }
+    for (int c = 0; c < 5; ++c)
+        grid->setColumnStretch(c, 1);
     v->addLayout(grid);
     v->addSpacing(12);
 
@@ -115,13 +121,15 @@ DashboardScreen::DashboardScreen(ScreenContext& ctx, QWidget* parent)
         b->setStyleSheet(QStringLiteral("font-size: 15px;"));
         const QString name = e->name;
         connect(b, &QPushButton::clicked, this, [this, name] {
-            if (m_ctx.runCommand)
-                m_ctx.runCommand(name);
+            if (m_ctx.host)
+                m_ctx.host->runCommand(name);
         });
         m_buttons.insert(name, b);
         buttons->addWidget(b, i / 5, i % 5);
         ++i;
     }
+    for (int c = 0; c < 5; ++c)
+        buttons->setColumnStretch(c, 1);
     v->addLayout(buttons);
 
     auto* closeRow = new QHBoxLayout;
@@ -131,8 +139,8 @@ DashboardScreen::DashboardScreen(ScreenContext& ctx, QWidget* parent)
     close->setToolTip(QStringLiteral("Ends the program"));
     close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     connect(close, &QPushButton::clicked, this, [this] {
-        if (m_ctx.runCommand)
-            m_ctx.runCommand(QStringLiteral("mnuexit"));
+        if (m_ctx.host)
+            m_ctx.host->runCommand(QStringLiteral("mnuexit"));
     });
     closeRow->addWidget(close);
     v->addLayout(closeRow);
@@ -156,11 +164,12 @@ void DashboardScreen::housekeeping()
     try {
         prepareOptionsRows(db);      // the options screen's start-up work
         dashboardHousekeeping(db);   // SMS settings rows 12 to 18 and 22
+        sms::programGateway().setSettings(sms::GatewaySettings::load(db));
         const QString name = Options::text(db, 2, Options::Column::Valu).trimmed();
         if (!name.isEmpty())
-            writeSchoolTitleFile(m_ctx.imageFolder, name, Options::text(db, 19, Options::Column::Valu).trimmed());
+            writeTitleLines(m_ctx.app.paths, name, Options::text(db, 19, Options::Column::Valu).trimmed());
     } catch (const DbError& e) {
-        error(this, QStringLiteral("Error"), e.message());
+        showMessage(this, MessageIcon::Error, QStringLiteral("Error"), e.message());
     }
 }
 
@@ -172,7 +181,7 @@ void DashboardScreen::refreshFigures()
         m_figures = computeDashboard(*m_ctx.app.db, m_ctx.app.currentSession, m_today);
     } catch (const DbError& e) {
         m_figures = DashboardFigures();
-        error(this, QStringLiteral("Error"), e.message());
+        showMessage(this, MessageIcon::Error, QStringLiteral("Error"), e.message());
     }
     auto set = [this](const char* name, const QString& text) { m_values.value(QString::fromLatin1(name))->setText(text); };
     set("lblStudents", QString::number(m_figures.activeStudents));

@@ -2,7 +2,8 @@
 
 #include "shell/AppContext.h"
 #include "shell/SchoolImages.h"
-#include "shell/screens/Messages.h"
+#include "shell/Workstation.h"
+#include "shell/screens/ScreenMessages.h"
 #include "shell/screens/ScreenWindow.h"
 #include "store/Options.h"
 
@@ -161,7 +162,7 @@ void InfoScreen::load()
         ensureInstitutionRows(*db());
         setFields(loadInstitution(*db()));
     } catch (const DbError& e) {
-        error(this, QStringLiteral("Error"), e.message());
+        showMessage(this, MessageIcon::Error, QStringLiteral("Error"), e.message());
     }
     showLogo();
 }
@@ -187,7 +188,7 @@ void InfoScreen::save()
     m_status->clear();
     const InstitutionFields f = fields();
     if (auto problem = institutionProblem(f)) {
-        error(this, QStringLiteral("Information"), *problem);
+        showMessage(this, MessageIcon::Error, QStringLiteral("Information"), *problem);
         m_name->setFocus();
         return;
     }
@@ -196,17 +197,17 @@ void InfoScreen::save()
     try {
         saveInstitution(*db(), m_ctx.app.rights, f);
     } catch (const RightsError& e) {
-        error(this, QStringLiteral("User Rights"), e.message());
+        showMessage(this, MessageIcon::Error, QStringLiteral("User Rights"), e.message());
         return;
     } catch (const DbError& e) {
-        error(this, QStringLiteral("Error"), e.message());
+        showMessage(this, MessageIcon::Error, QStringLiteral("Error"), e.message());
         return;
     }
     // The program-wide values read from these rows follow at once.
     m_ctx.app.schoolName = f.name.trimmed();
     m_ctx.app.schoolAddress = f.address.trimmed() + QLatin1Char(' ') + f.city.trimmed();
     m_ctx.app.schoolPhone = f.contact.trimmed();
-    if (!writeSchoolTitleFile(m_ctx.imageFolder, f.name.trimmed(), f.address.trimmed() + QLatin1Char(' ') + f.city.trimmed()))
+    if (!writeTitleLines(m_ctx.app.paths, f.name.trimmed(), f.address.trimmed() + QLatin1Char(' ') + f.city.trimmed()))
         m_status->setText(QStringLiteral("Saved. The title file of the login screen could not be written."));
     else
         m_status->setText(QStringLiteral("Saved."));
@@ -234,15 +235,15 @@ bool InfoScreen::chooseLogo(const QString& path)
     if (!db())
         return false;
     try {
-        storeSchoolImage(*db(), m_ctx.app.rights, 1, path, m_ctx.imageFolder);
+        storeSchoolImage(*db(), m_ctx.app.rights, 1, path, m_ctx.app.paths.monoFolder);
     } catch (const RightsError& e) {
-        error(this, QStringLiteral("User Rights"), e.message());
+        showMessage(this, MessageIcon::Error, QStringLiteral("User Rights"), e.message());
         return false;
     } catch (const PictureError& e) {
-        error(this, QStringLiteral("Picture"), e.message());
+        showMessage(this, MessageIcon::Error, QStringLiteral("Picture"), e.message());
         return false;
     } catch (const DbError& e) {
-        error(this, QStringLiteral("Error"), e.message());
+        showMessage(this, MessageIcon::Error, QStringLiteral("Error"), e.message());
         return false;
     }
     showLogo();

@@ -4,12 +4,16 @@
 #include "shell/DataHelpers.h"
 #include "shell/DatabaseTools.h"
 #include "shell/ImageTransfer.h"
+#include "shell/Login.h"
 #include "shell/SchoolImages.h"
-#include "shell/screens/Messages.h"
+#include "shell/Users.h"
+#include "shell/screens/ScreenMessages.h"
 #include "store/Options.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -46,16 +50,37 @@ void showTab(QWidget* w, int tab)
 
 } // namespace
 
-MainWindow::MainWindow(AppContext& ctx, const QString& dataFolder, const QString& imageFolder, QWidget* parent)
-    : QMainWindow(parent), m_ctx(ctx), m_screenContext{ctx, dataFolder, imageFolder, {}, {}}
+static void error(QWidget* parent, const QString& title, const QString& text)
+{
+    showMessage(parent, MessageIcon::Error, title, text);
+}
+
+static void inform(QWidget* parent, const QString& title, const QString& text)
+{
+    showMessage(parent, MessageIcon::Information, title, text);
+}
+
+static void warn(QWidget* parent, const QString& title, const QString& text)
+{
+    showMessage(parent, MessageIcon::Warning, title, text);
+}
+
+MainWindow::MainWindow(AppContext& ctx, QWidget* parent)
+    : QMainWindow(parent), m_ctx(ctx), m_screenContext{ctx, this}
 {
     setObjectName(QStringLiteral("frmMD"));
     setWindowTitle(QStringLiteral("School Management System"));
-    m_screenContext.runCommand = [this](const QString& name) { runCommand(name); };
-    m_screenContext.loggedIn = [this] { afterLogin(); };
     m_exit = [this] {
         close();
         QCoreApplication::quit();
+    };
+    m_askAdminPassword = [](QWidget* parent) -> std::optional<QString> {
+        bool ok = false;
+        const QString typed = QInputDialog::getText(parent, QStringLiteral("Administrator"),
+                                                    QStringLiteral("Enter Password:"), QLineEdit::Password, QString(), &ok);
+        if (!ok)
+            return std::nullopt;
+        return typed;
     };
 
     m_mdi = new QMdiArea(this);
@@ -173,7 +198,7 @@ void MainWindow::updateRecordNavigation()
     nav->setVisible(student);
 }
 
-void MainWindow::afterLogin()
+void MainWindow::loggedIn()
 {
     const bool classes = db() && CountRows(*db(), QStringLiteral("Classes")) != 0;
     const MenuEnabling enabling = menuEnablingAfterLogin(classes);
@@ -190,7 +215,7 @@ void MainWindow::afterLogin()
         try {
             m_ctx.institutionCode = int(Options::number(*db(), 6, Options::Column::CHK, m_ctx.institutionCode));
             if (QAction* a = m_actions.value(QStringLiteral("mnuCopyData")))
-                a->setText(backupMenuCaption(Options::read(*db(), 20, Options::Column::Valu)));
+                a->setText(backupMenuCaption(*db()));
         } catch (const DbError&) {
             // The login already read these; the menus keep what they had.
         }
@@ -199,20 +224,58 @@ void MainWindow::afterLogin()
     openScreen(OpenRequest{QStringLiteral("frmDashB"), 0, {}});
 }
 
-void MainWindow::logOff()
+void MainWindow::loggedOff()
 {
-    m_ctx.currentUser.clear();
-    m_ctx.currentUserId = 0;
-    m_ctx.rights = UserRights();
     setLockedState();
     // Screens of the user who left do not stay open for the next one.
+    closeScreensExcept(QStringLiteral("frmLogin"));
+    if (QMdiSubWindow* login = subWindowOf(QStringLiteral("frmLogin"))) {
+        login->showMaximized();
+        m_mdi->setActiveSubWindow(login);
+    }
+    updateRecordNavigation();
+}
+
+void MainWindow::logOff()
+{
+    QWidget* login = openScreen(OpenRequest{QStringLiteral("frmLogin"), 0, {}});
+    if (login && login->metaObject()->indexOfMethod("logOff()") >= 0) {
+        QMetaObject::invokeMethod(login, "logOff");   // reports loggedOff()
+        return;
+    }
+    school::logOff(m_ctx);
+    loggedOff();
+}
+
+void MainWindow::closeScreens()
+{
+    closeScreensExcept(QStringLiteral("frmLogin"));
+}
+
+void MainWindow::closeScreensExcept(const QString& keep)
+{
     for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
-        if (sub->widget() && sub->widget()->objectName() == QLatin1String("frmLogin"))
+        if (sub->widget() && sub->widget()->objectName() == keep)
             continue;
         delete sub;   // also the screens that only hide themselves on close
     }
-    openScreen(OpenRequest{QStringLiteral("frmLogin"), 0, {}});
-    updateRecordNavigation();
+}
+
+void MainWindow::showChild(QWidget* window)
+{
+    if (!window)
+        return;
+    QMdiSubWindow* sub = m_mdi->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(window->windowTitle());
+    sub->show();
+    m_mdi->setActiveSubWindow(sub);
+}
+
+void MainWindow::exitProgram()
+{
+    if (m_exit)
+        m_exit();
 }
 
 void MainWindow::runCommand(const QString& name)
@@ -220,7 +283,19 @@ void MainWindow::runCommand(const QString& name)
     const CommandEntry* entry = findCommand(name);
     if (!entry)
         return;
-    const Decision d = decide(*entry, accessSubject(m_ctx), [this] {
+    AccessSubject who = accessSubject(m_ctx);
+    if (entry->administratorOnly && !who.administrator && db() && m_askAdminPassword) {
+        // The database tools ask for the administrator password each time.
+        const std::optional<QString> typed = m_askAdminPassword(this);
+        if (!typed)
+            return;
+        who.administrator = enterAdmin(*db(), *typed).has_value();
+        if (!who.administrator) {
+            error(this, QStringLiteral("Login"), QStringLiteral("Password Invalid. Can not login"));
+            return;
+        }
+    }
+    const Decision d = decide(*entry, who, [this] {
         return db() ? schoolStructure(*db()) : SchoolStructure::Complete;
     });
     switch (d.kind) {
@@ -235,7 +310,7 @@ void MainWindow::runCommand(const QString& name)
         if (entry->action == CommandAction::OpenScreen)
             openScreen(d.open);
         else
-            runAction(*entry);
+            runAction(*entry, who.administrator);
         return;
     }
 }
@@ -298,7 +373,7 @@ QWidget* MainWindow::openScreen(const OpenRequest& request)
     return w;
 }
 
-void MainWindow::runAction(const CommandEntry& entry)
+void MainWindow::runAction(const CommandEntry& entry, bool administrator)
 {
     switch (entry.action) {
     case CommandAction::None:
@@ -310,8 +385,7 @@ void MainWindow::runAction(const CommandEntry& entry)
     case CommandAction::RecordClear: runRecordCommand("clearRecord"); return;
     case CommandAction::LogOff: logOff(); return;
     case CommandAction::Exit:
-        if (m_exit)
-            m_exit();
+        exitProgram();
         return;
     case CommandAction::Calculator: launchCalculator(); return;
     case CommandAction::DownloadStudentImages:
@@ -322,7 +396,7 @@ void MainWindow::runAction(const CommandEntry& entry)
     case CommandAction::DatabaseUpdate:
     case CommandAction::UpdateAll:
     case CommandAction::CreateViews:
-        runDatabaseCommand(entry.action);
+        runDatabaseCommand(entry.action, administrator);
         return;
     }
 }
@@ -355,7 +429,7 @@ void MainWindow::transferImages(CommandAction action)
 {
     if (!db())
         return;
-    const QString data = m_screenContext.dataFolder;
+    const QString data = m_ctx.paths.dataFolder;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString title, text;
     bool failed = false;
@@ -390,7 +464,7 @@ void MainWindow::transferImages(CommandAction action)
         inform(this, title, text);
 }
 
-void MainWindow::runDatabaseCommand(CommandAction action)
+void MainWindow::runDatabaseCommand(CommandAction action, bool administrator)
 {
     if (!db())
         return;
@@ -398,7 +472,7 @@ void MainWindow::runDatabaseCommand(CommandAction action)
                               : action == CommandAction::CreateViews ? DatabaseTool::CreateViews
                                                                      : DatabaseTool::Update;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const DatabaseToolResult r = runDatabaseTool(*db(), tool, accessSubject(m_ctx).administrator);
+    const DatabaseToolResult r = runDatabaseTool(*db(), tool, administrator);
     QApplication::restoreOverrideCursor();
     if (r.refused) {
         warn(this, r.title, r.message);

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QMdiArea;
@@ -22,10 +23,11 @@ struct AppContext;
 
 namespace ui {
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public ScreenHost {
     Q_OBJECT
 public:
-    MainWindow(AppContext& ctx, const QString& dataFolder, const QString& imageFolder, QWidget* parent = nullptr);
+    // The workstation's folders come from ctx.paths.
+    explicit MainWindow(AppContext& ctx, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The action of a menu item or toolbar button, or the menu action of a menu.
@@ -37,8 +39,9 @@ public:
     ScreenContext& screenContext() { return m_screenContext; }
 
     // Presses an entry of the command table: the rights and the school structure are checked
-    // first, then the screen opens or the action runs.
-    void runCommand(const QString& name);
+    // first (an administrator-only entry asks for the administrator password), then the screen
+    // opens or the action runs.
+    void runCommand(const QString& name) override;
     // Opens a screen as a child window and brings it to the front; an open one is reused (and
     // switched to the requested tab). Null when the screen is not registered.
     QWidget* openScreen(const OpenRequest& request);
@@ -46,10 +49,15 @@ public:
     QWidget* findScreen(const QString& screen) const;
 
     // End of a successful login: menus enabled as the school structure allows, the dashboard opened.
-    void afterLogin();
-    // Log off / Log Out: the user is forgotten, the menus disabled, the other screens closed and
-    // the login screen shown.
+    void loggedIn() override;
+    // The login screen reports a log off or a failed login: menus and toolbar disabled, the
+    // user's screens closed, the login screen in front.
+    void loggedOff() override;
+    // Log off / Log Out: the login screen forgets the user (and reports loggedOff()).
     void logOff();
+    void closeScreens() override;
+    void showChild(QWidget* window) override;
+    void exitProgram() override;
     bool locked() const { return m_locked; }
 
     // Shows or hides each entry as the registered screens and the institution code allow.
@@ -59,16 +67,20 @@ public:
 
     // What "Exit" and "Close" do (tests replace it; the program quits).
     void setExitHandler(std::function<void()> handler) { m_exit = std::move(handler); }
+    // Asks for the administrator password; nothing when cancelled (tests replace it).
+    using PasswordPrompt = std::function<std::optional<QString>(QWidget*)>;
+    void setAdminPasswordPrompt(PasswordPrompt prompt) { m_askAdminPassword = std::move(prompt); }
 
 private:
     void buildMenus();
     void buildToolbar();
     void setLockedState();
-    void runAction(const CommandEntry& entry);
+    void runAction(const CommandEntry& entry, bool administrator);
+    void closeScreensExcept(const QString& keep);
     void runRecordCommand(const char* method);
     void launchCalculator();
     void transferImages(CommandAction action);
-    void runDatabaseCommand(CommandAction action);
+    void runDatabaseCommand(CommandAction action, bool administrator);
     QMdiSubWindow* subWindowOf(const QString& screen) const;
     Db* db() const;
 
@@ -81,6 +93,7 @@ private:
     QHash<QString, QMenu*> m_menus;
     bool m_locked = true;
     std::function<void()> m_exit;
+    PasswordPrompt m_askAdminPassword;
 };
 
 } // namespace ui

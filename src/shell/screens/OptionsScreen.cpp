@@ -2,7 +2,8 @@
 
 #include "shell/AppContext.h"
 #include "shell/SchoolImages.h"
-#include "shell/screens/Messages.h"
+#include "shell/Workstation.h"
+#include "shell/screens/ScreenMessages.h"
 #include "shell/screens/ScreenWindow.h"
 #include "store/Options.h"
 
@@ -331,7 +332,7 @@ void OptionsScreen::load()
             m_schoolCode->setText(QString::number(s.schoolCode));
             m_note->setText(s.reminderText);
         } catch (const DbError& e) {
-            error(this, QStringLiteral("Error"), e.message());
+            showMessage(this, MessageIcon::Error, QStringLiteral("Error"), e.message());
         }
     }
     applyRights();
@@ -358,7 +359,7 @@ void OptionsScreen::showImage(int row)
     if (!label)
         return;
     QPixmap p;
-    const QString path = findImageFile(m_ctx.imageFolder, row);
+    const QString path = findImageFile(m_ctx.app.paths.monoFolder, row);
     if (path.isEmpty() || !p.load(path)) {
         label->clear();
         label->setText(QStringLiteral("(none)"));
@@ -381,15 +382,15 @@ bool OptionsScreen::chooseImage(int row, const QString& path)
     if (!db())
         return false;
     try {
-        storeSchoolImage(*db(), m_ctx.app.rights, row, path, m_ctx.imageFolder);
+        storeSchoolImage(*db(), m_ctx.app.rights, row, path, m_ctx.app.paths.monoFolder);
     } catch (const RightsError& e) {
-        error(this, QString::fromLatin1(kRightsTitle), e.message());
+        showMessage(this, MessageIcon::Error, QString::fromLatin1(kRightsTitle), e.message());
         return false;
     } catch (const PictureError& e) {
-        error(this, QStringLiteral("Picture"), e.message());
+        showMessage(this, MessageIcon::Error, QStringLiteral("Picture"), e.message());
         return false;
     } catch (const DbError& e) {
-        error(this, QStringLiteral("Error"), e.message());
+        showMessage(this, MessageIcon::Error, QStringLiteral("Error"), e.message());
         return false;
     }
     showImage(row);
@@ -401,18 +402,18 @@ void OptionsScreen::saveImagesFromDatabase()
     if (!db())
         return;
     try {
-        writeImagesFromDatabase(*db(), m_ctx.imageFolder);
+        writeImagesFromDatabase(*db(), m_ctx.app.paths.monoFolder);
         Db& d = *db();
         using C = Options::Column;
         const QString name = Options::text(d, 2, C::Valu).trimmed();
         if (!name.isEmpty())
-            writeSchoolTitleFile(m_ctx.imageFolder, name,
+            writeTitleLines(m_ctx.app.paths, name,
                                  Options::text(d, 6, C::Valu).trimmed() + QStringLiteral(", City : ") +
                                      Options::text(d, 19, C::Valu).trimmed());
     } catch (const PictureError& e) {
-        error(this, QStringLiteral("Error"), e.message());
+        showMessage(this, MessageIcon::Error, QStringLiteral("Error"), e.message());
     } catch (const DbError& e) {
-        error(this, QStringLiteral("Error"), e.message());
+        showMessage(this, MessageIcon::Error, QStringLiteral("Error"), e.message());
     }
     for (const SchoolImage& image : schoolImages())
         showImage(image.row);
@@ -428,9 +429,9 @@ void OptionsScreen::switchToggled(OptionSwitch s, QCheckBox* box, bool on)
         setOptionSwitch(*db(), m_ctx.app.rights, s, on);
         return;
     } catch (const RightsError& e) {
-        error(this, QString::fromLatin1(kRightsTitle), e.message());
+        showMessage(this, MessageIcon::Error, QString::fromLatin1(kRightsTitle), e.message());
     } catch (const DbError& e) {
-        error(this, QStringLiteral("Error"), e.message());
+        showMessage(this, MessageIcon::Error, QStringLiteral("Error"), e.message());
     }
     // Not written: the box shows what is stored.
     m_loading = true;
@@ -450,9 +451,9 @@ void OptionsScreen::schoolCodeLeft()
         setSchoolCode(*db(), m_ctx.app.rights, code);
         m_ctx.app.institutionCode = code;
     } catch (const RightsError& e) {
-        error(this, QString::fromLatin1(kRightsTitle), e.message());
+        showMessage(this, MessageIcon::Error, QString::fromLatin1(kRightsTitle), e.message());
     } catch (const DbError& e) {
-        error(this, QStringLiteral("Error"), e.message());
+        showMessage(this, MessageIcon::Error, QStringLiteral("Error"), e.message());
     }
 }
 
@@ -463,9 +464,9 @@ void OptionsScreen::noteLeft()
     try {
         setReminderText(*db(), m_ctx.app.rights, m_note->text());
     } catch (const RightsError& e) {
-        error(this, QString::fromLatin1(kRightsTitle), e.message());
+        showMessage(this, MessageIcon::Error, QString::fromLatin1(kRightsTitle), e.message());
     } catch (const DbError& e) {
-        error(this, QStringLiteral("Error"), e.message());
+        showMessage(this, MessageIcon::Error, QStringLiteral("Error"), e.message());
     }
 }
 
@@ -477,9 +478,9 @@ void OptionsScreen::saveTag()
         if (setSmsSignature(*db(), m_ctx.app.rights, m_tag->text()))
             m_ctx.app.smsSignature = m_tag->text().trimmed();
     } catch (const RightsError& e) {
-        error(this, QString::fromLatin1(kRightsTitle), e.message());
+        showMessage(this, MessageIcon::Error, QString::fromLatin1(kRightsTitle), e.message());
     } catch (const DbError& e) {
-        error(this, QStringLiteral("Error"), e.message());
+        showMessage(this, MessageIcon::Error, QStringLiteral("Error"), e.message());
     }
 }
 
@@ -523,7 +524,7 @@ void OptionsScreen::setDefaultPrinter()
     programPrinter().printerName = item->text();
     QSettings settings;
     programPrinter().save(settings);
-    inform(this, QStringLiteral("Default Printer"), item->text() + QStringLiteral(" : is now set as default printer."));
+    showMessage(this, MessageIcon::Information, QStringLiteral("Default Printer"), item->text() + QStringLiteral(" : is now set as default printer."));
     showPrinterSettings();
 }
 
@@ -545,7 +546,7 @@ void OptionsScreen::savePaperAndOrientation()
     QSettings settings;
     p.save(settings);
     showPrinterSettings();
-    inform(this, QStringLiteral("Setting"), QStringLiteral("Setting saved succesfully."));
+    showMessage(this, MessageIcon::Information, QStringLiteral("Setting"), QStringLiteral("Setting saved succesfully."));
 }
 
 } // namespace school::ui

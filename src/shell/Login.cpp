@@ -1,0 +1,290 @@
+#include "shell/Login.h"
+
+#include "shell/DataHelpers.h"
+#include "shell/Users.h"
+#include "store/Options.h"
+#include "store/Schema.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace school {
+
+// ---- Opening the data server ----------------------------------------------------------------
+
+OpenResult openDataServer(const WorkstationPaths& paths, const QString& computerName, const QString& dataServer,
+                          bool adminLogin, bool createMissing)
+{
+    OpenResult r;
+    r.target = parseDataServer(dataServer, computerName, paths);
+    const WorkstationSettings ws = WorkstationSettings::load(paths);
+    const ConnectionSettings cs = connectionSettingsFor(r.target, ws, adminLogin);
+
+    if (r.target.isSqlite()) {
+        const QString path = r.target.sqlitePath;
+        const QFileInfo fi(path);
+        if (fi.exists() && !fi.isFile()) {
+            r.message = QStringLiteral("Could not open the SQLite database %1: it is a folder, not a database file.")
+                            .arg(QDir::toNativeSeparators(path));
+            return r;
+        }
+        if (!fi.exists()) {
+            if (r.target.kind == ServerTarget::Kind::SqliteFile && !createMissing) {
+                r.status = OpenResult::Status::FileMissing;
+                r.message = QStringLiteral("The database file %1 does not exist. Make a new, empty database there?")
+                                .arg(QDir::toNativeSeparators(path));
+                return r;
+            }
+            if (!QDir().mkpath(fi.absolutePath())) {
+                r.message = QStringLiteral("Could not open the SQLite database %1: the folder %2 cannot be made.")
+                                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(fi.absolutePath()));
+                return r;
+            }
+        }
+    }
+    try {
+        r.db = Db::open(cs);
+        // A file that is not a database opens but fails on its first statement.
+        r.db->scalar(QStringLiteral("select 1"));
+        if (r.db->isSqlite())
+            r.db->scalar(QStringLiteral("select count(*) from sqlite_master"));
+        r.status = OpenResult::Status::Opened;
+    } catch (const DbError& e) {
+        r.db.reset();
+        r.message = e.message();
+        if (!r.message.startsWith(QLatin1String("Could not open")))
+            r.message = QStringLiteral("Could not open the %1: %2").arg(cs.describe(), r.message);
+    }
+    return r;
+}
+
+// ---- Program-wide values --------------------------------------------------------------------
+
+ProgramValues loadProgramValues(Db& db, const QDate& today)
+{
+    ProgramValues v;
+    const QVariantList one{1};
+    const QVariantList zero{0};
+    v.currentSession = LookupValue(db, QStringLiteral("Sessions"), QStringLiteral("SchSession"), QStringLiteral("Act = ?"), one).text();
+    v.currentFeeMonth = LookupValue(db, QStringLiteral("FeeMonthCrt"), QStringLiteral("Mont"), QStringLiteral("Clos = ?"), zero).text();
+    const Lookup due = LookupValue(db, QStringLiteral("FeeMonthCrt"), QStringLiteral("DDate"), QStringLiteral("Clos = ?"), zero);
+    v.feeDueDate = due.hasValue() ? toDate(due.value) : QDate();
+    if (!v.feeDueDate.isValid())
+        v.feeDueDate = QDate(today.year(), today.month(), 10);
+    v.currentSalaryMonth = LookupValue(db, QStringLiteral("MonthCrt"), QStringLiteral("Mont"), QStringLiteral("Clos = ?"), zero).text();
+    v.activeExamId = int(LookupValue(db, QStringLiteral("Exams"), QStringLiteral("EXID"), QStringLiteral("Act = ?"), one).toInt());
+    v.activeTestId = int(LookupValue(db, QStringLiteral("Tests"), QStringLiteral("TestID"), QStringLiteral("Act = ?"), one).toInt());
+
+    auto option = [&db](int sno, Options::Column c) {
+        return LookupValue(db, QStringLiteral("SysOP"), Options::columnName(c), QStringLiteral("SNO = ?"), {sno});
+    };
+    v.institutionCode = int(option(6, Options::Column::CHK).toInt());
+    v.schoolName = option(2, Options::Column::Valu).text();
+    v.schoolAddress = option(6, Options::Column::Valu).text() + QLatin1Char(' ') + option(19, Options::Column::Valu).text();
+    v.schoolPhone = option(4, Options::Column::Valu).text();
+    const Lookup sig = option(18, Options::Column::Valu);
+    v.smsSignature = sig.isNull() || !sig.found() ? QStringLiteral("VEMA") : sig.text();
+    return v;
+}
+
+void applyProgramValues(const ProgramValues& v, AppContext& ctx)
+{
+    ctx.currentSession = v.currentSession;
+    ctx.currentFeeMonth = v.currentFeeMonth;
+    ctx.feeDueDate = v.feeDueDate;
+    ctx.currentSalaryMonth = v.currentSalaryMonth;
+    ctx.activeExamId = v.activeExamId;
+    ctx.activeTestId = v.activeTestId;
+    ctx.institutionCode = v.institutionCode;
+    ctx.schoolName = v.schoolName;
+    ctx.schoolAddress = v.schoolAddress;
+    ctx.schoolPhone = v.schoolPhone;
+    ctx.smsSignature = v.smsSignature;
+}
+
+QString backupMenuCaption(Db& db)
+{
+    const Lookup l = LookupValue(db, QStringLiteral("SysOP"), QStringLiteral("Valu"), QStringLiteral("SNO = ?"), {20});
+    if (!l.hasValue())
+        return QStringLiteral("Set Data Backup Location:");
+    return QStringLiteral("Backup Data To: ") + l.text();
+}
+
+bool rememberMeSetting(Db& db)
+{
+    const Lookup l = LookupValue(db, QStringLiteral("SysOP"), QStringLiteral("Valu"), QStringLiteral("SNO = ?"), {21});
+    bool ok = false;
+    const int n = l.text().trimmed().toInt(&ok);
+    return ok && n != 0;
+}
+
+QImage schoolLogo(Db& db)
+{
+    const Lookup l = LookupValue(db, QStringLiteral("SysOP"), QStringLiteral("Picture"), QStringLiteral("SNO = ?"), {1});
+    if (!l.hasValue())
+        return {};
+    return QImage::fromData(l.value.toByteArray());
+}
+
+// ---- Logging in -----------------------------------------------------------------------------
+
+QString oldVersionQuestion()
+{
+    return QStringLiteral("This database was made by an older version of the program and must be upgraded "
+                          "before it can be used. After the upgrade an earlier version of the program can no "
+                          "longer open it.\n\nUpgrade the database now?");
+}
+
+QString wrongCredentialsMessage()
+{
+    return QStringLiteral("User Name or Password is incorrect. can not login.");
+}
+
+SchemaUpgradeOutcome upgradeSchemaAfterLogin(Db& db)
+{
+    SchemaUpgradeOutcome out;
+    // The one call site of the schema upgrade at login. With store/SchemaUpgrade.h in the
+    // program (#include it above, and set kSchemaUpgradeAtLogin), this body is:
+    //     const UpgradeResult r = RunSchemaUpgrade(db);
+    //     out.stop = r.refused();
+    //     if (!r.ok()) {
+    //         out.title = r.title.isEmpty() ? QStringLiteral("Error") : r.title;
+    //         out.message = r.message;
+    //     }
+    (void)db;
+    return out;
+}
+
+namespace {
+
+bool legacyOptionsTablePresent(Db& db)
+{
+    return db.tableExists(QStringLiteral("Sysinfo")) || db.tableExists(QStringLiteral("Info"));
+}
+
+} // namespace
+
+LoginAttempt attemptLogin(const WorkstationPaths& paths, const QString& computerName, const LoginInput& input,
+                          const std::function<bool()>& confirmOldVersion)
+{
+    LoginAttempt a;
+    a.dataServer = input.dataServer;
+    OpenResult opened = openDataServer(paths, computerName, input.dataServer, false, input.createMissingDatabase);
+    if (opened.status == OpenResult::Status::FileMissing) {
+        a.status = LoginAttempt::Status::DatabaseMissing;
+        a.message = opened.message;
+        a.title = QStringLiteral("Data Server");
+        return a;
+    }
+    if (opened.status != OpenResult::Status::Opened) {
+        a.status = LoginAttempt::Status::Failed;
+        a.message = opened.message;
+        a.title = QStringLiteral("Error");
+        return a;
+    }
+    Db& db = *opened.db;
+    writeDataServer(paths, input.dataServer);
+    a.isServerRole = roleAfterConnect(db, opened.target, computerName);
+    a.roleKnown = true;
+
+    try {
+        a.serverVersionTag = DetectServerVersion(db);
+        if (!legacyOptionsTablePresent(db) && isFirstStart(db)) {
+            a.status = LoginAttempt::Status::FirstStart;
+            return a;
+        }
+
+        // The password check.
+        const QString name = input.userName.trimmed();
+        std::vector<Row> candidates;
+        if (db.tableExists(QStringLiteral("USR")))
+            candidates = db.rows(QStringLiteral("select USRID, Name, PW from USR where lower(Name) = lower(?) order by USRID"),
+                                 {name});
+        bool matched = false;
+        for (const Row& r : candidates) {
+            if (r[2].isNull())
+                continue;
+            if (verifyPassword(r[2].toString(), input.password)) {
+                a.userId = r[0].toInt();
+                a.userName = r[1].toString();
+                matched = true;
+                break;
+            }
+        }
+        if (!matched) {
+            a.status = LoginAttempt::Status::WrongCredentials;
+            a.message = wrongCredentialsMessage();
+            a.title = QStringLiteral("Login");
+            return a;
+        }
+        writeLastUser(paths, input.userName);
+        writeRole(paths, a.isServerRole);
+
+        // The options table of an earlier program; a database without one is new.
+        const bool hasOptions = db.tableExists(QStringLiteral("SysOP"));
+        if (!hasOptions && legacyOptionsTablePresent(db)) {
+            QString why;
+            if (!Options::renameLegacyTable(db, confirmOldVersion, &why)) {
+                a.status = LoginAttempt::Status::Stop;
+                a.message = why;
+                a.title = QStringLiteral("Old Version");
+                return a;
+            }
+        } else if (hasOptions && db.tableExists(QStringLiteral("Sysinfo"))) {
+            QString why;
+            Options::renameLegacyTable(db, confirmOldVersion, &why);
+        }
+        if (!db.tableExists(QStringLiteral("SysOP")) || !db.tableExists(QStringLiteral("UsrRight")))
+            ensureSchema(db);
+
+        hashLegacyPasswords(db);
+        a.rights = loadUserRights(db, a.userId);
+        const SchemaUpgradeOutcome upgrade = upgradeSchemaAfterLogin(db);
+        if (upgrade.stop) {
+            a.status = LoginAttempt::Status::Stop;
+            a.message = upgrade.message;
+            a.title = upgrade.title;
+            return a;
+        }
+        a.noticeTitle = upgrade.title;
+        a.notice = upgrade.message;
+        a.values = loadProgramValues(db);
+        a.rememberMe = rememberMeSetting(db);
+        a.logo = schoolLogo(db);
+        a.backupCaption = backupMenuCaption(db);
+        a.db = std::move(opened.db);
+        a.status = LoginAttempt::Status::LoggedIn;
+    } catch (const DbError& e) {
+        a.status = LoginAttempt::Status::Failed;
+        a.message = e.message();
+        a.title = QStringLiteral("Error");
+    } catch (const std::exception& e) {
+        a.status = LoginAttempt::Status::Failed;
+        a.message = QString::fromUtf8(e.what());
+        a.title = QStringLiteral("Error");
+    }
+    return a;
+}
+
+void applyLogin(LoginAttempt&& a, AppContext& ctx)
+{
+    if (a.status != LoginAttempt::Status::LoggedIn || !a.db)
+        return;
+    ctx.db = std::move(a.db);
+    ctx.isServerRole = a.isServerRole;
+    ctx.dataServer = a.dataServer;
+    ctx.serverVersionTag = a.serverVersionTag;
+    ctx.currentUser = a.userName;
+    ctx.currentUserId = a.userId;
+    ctx.rights = a.rights;
+    applyProgramValues(a.values, ctx);
+}
+
+void logOff(AppContext& ctx)
+{
+    ctx.currentUser.clear();
+    ctx.currentUserId = 0;
+    ctx.rights = UserRights();
+}
+
+} // namespace school

@@ -1,0 +1,130 @@
+// Logging in: opening the data server named in the Data Server box, checking the user's name
+// and password, the per-login database work, and the program-wide values every screen reads.
+//
+// A login runs in two steps so that nothing of the running program changes until the whole
+// sequence has succeeded: attemptLogin() does the work on a connection of its own and touches
+// no AppContext; applyLogin() then hands the connection, the user and the values over.
+#pragma once
+
+#include "shell/AppContext.h"
+#include "shell/Db.h"
+#include "shell/Workstation.h"
+
+#include <QDate>
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace school {
+
+// ---- Opening the data server ----------------------------------------------------------------
+
+struct OpenResult {
+    enum class Status { Opened, FileMissing, Failed };
+    Status status = Status::Failed;
+    std::unique_ptr<Db> db;
+    ServerTarget target;
+    QString message;     // FileMissing: the question to ask; Failed: what failed (never a password)
+};
+
+// Opens the database the Data Server box names (see parseDataServer). The embedded database is
+// made when missing; another SQLite file that does not exist is made only with
+// `createMissing` (otherwise FileMissing asks first). `adminLogin` uses the Admin button's
+// PostgreSQL login of the workstation settings.
+OpenResult openDataServer(const WorkstationPaths& paths, const QString& computerName, const QString& dataServer,
+                          bool adminLogin = false, bool createMissing = false);
+
+// ---- Program-wide values --------------------------------------------------------------------
+
+struct ProgramValues {
+    QString currentSession;       // Sessions.SchSession where Act = 1
+    QString currentFeeMonth;      // FeeMonthCrt.Mont where Clos = 0
+    QDate feeDueDate;             // its DDate; the 10th of this month when NULL
+    QString currentSalaryMonth;   // MonthCrt.Mont where Clos = 0
+    int activeExamId = 0;         // Exams.EXID where Act = 1
+    int activeTestId = 0;         // Tests.TestID where Act = 1
+    int institutionCode = 0;      // options row 6 CHK
+    QString schoolName;           // options row 2 Valu
+    QString schoolAddress;        // row 6 Valu + " " + row 19 Valu
+    QString schoolPhone;          // row 4 Valu
+    QString smsSignature;         // row 18 Valu, "VEMA" when NULL
+};
+// Reads the values; a table that is missing reads as empty. `today` fixes the due-date default.
+ProgramValues loadProgramValues(Db& db, const QDate& today = QDate::currentDate());
+void applyProgramValues(const ProgramValues& values, AppContext& ctx);
+
+// The caption of the menu item mnuCopyData: "Backup Data To: " + options row 20 Valu, or
+// "Set Data Backup Location:" when it is NULL.
+QString backupMenuCaption(Db& db);
+// Options row 21 Valu: "Remember me".
+bool rememberMeSetting(Db& db);
+// The school picture of options row 1; null when there is none.
+QImage schoolLogo(Db& db);
+
+// ---- Logging in -----------------------------------------------------------------------------
+
+struct LoginInput {
+    QString dataServer;             // the Data Server box
+    QString userName;               // the User Name box (trimmed for the check)
+    QString password;               // the Password box (never trimmed)
+    bool createMissingDatabase = false;
+};
+
+struct LoginAttempt {
+    enum class Status {
+        LoggedIn,           // apply it with applyLogin()
+        WrongCredentials,   // "User Name or Password is incorrect. can not login." (title "Login")
+        FirstStart,         // a new database: ask for the administrator password and the first user
+        DatabaseMissing,    // ask `message`; yes: try again with createMissingDatabase
+        Stop,               // show `message` (warning) and end the program
+        Failed,             // show `message` (title "Error"); nothing changed
+    };
+    Status status = Status::Failed;
+    QString message;
+    QString title;
+    QString dataServer;             // the box's text, kept as the program's data server
+    bool roleKnown = false;         // true once the connection opened
+    bool isServerRole = true;
+
+    // Filled when LoggedIn.
+    std::unique_ptr<Db> db;
+    QString userName;               // USR.Name of the user
+    int userId = 0;
+    UserRights rights;
+    ProgramValues values;
+    QString serverVersionTag;
+    bool rememberMe = false;
+    QImage logo;                    // options row 1; null: empty the logo
+    QString backupCaption;
+    // A schema upgrade step that failed: shown (warning) once the login is done.
+    QString noticeTitle;
+    QString notice;
+};
+
+// "Old Version": the question asked before an options table of the oldest form is converted.
+QString oldVersionQuestion();
+QString wrongCredentialsMessage();
+
+// The Login button's sequence. `confirmOldVersion` is asked before the oldest options table
+// is converted (no: the program ends). Touches only the workstation files.
+LoginAttempt attemptLogin(const WorkstationPaths& paths, const QString& computerName, const LoginInput& input,
+                          const std::function<bool()>& confirmOldVersion = {});
+// Makes a successful attempt the running program's login.
+void applyLogin(LoginAttempt&& attempt, AppContext& ctx);
+// Log off and log out: no user, no rights. The connection stays open.
+void logOff(AppContext& ctx);
+
+// The schema upgrade run after every successful login: RunSchemaUpgrade (store/SchemaUpgrade.h)
+// where the program has it. `stop`: the database belongs to a newer program and must not be
+// used; otherwise a non-empty message is a step that failed (shown, the login goes on).
+// True once upgradeSchemaAfterLogin() calls RunSchemaUpgrade.
+inline constexpr bool kSchemaUpgradeAtLogin = false;
+struct SchemaUpgradeOutcome {
+    bool stop = false;
+    QString title;
+    QString message;
+};
+SchemaUpgradeOutcome upgradeSchemaAfterLogin(Db& db);
+
+} // namespace school

@@ -1,0 +1,412 @@
+#include "shell/Users.h"
+
+#include "shell/DataHelpers.h"
+#include "store/Options.h"
+#include "store/Schema.h"
+
+#include <sodium.h>
+
+namespace school {
+
+namespace {
+
+constexpr int kAdminOptionsRow = 5;
+
+void ensureSodium()
+{
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
+        throw std::runtime_error("The password library could not be started.");
+}
+
+bool sameText(const QString& a, const QString& b)
+{
+    const QByteArray x = a.toUtf8();
+    const QByteArray y = b.toUtf8();
+    if (x.size() != y.size())
+        return false;
+    return x.isEmpty() || sodium_memcmp(x.constData(), y.constData(), std::size_t(x.size())) == 0;
+}
+
+// The administrator password of an earlier program: Base64 of its UTF-16LE bytes.
+QString decodeLegacyAdminPassword(const QString& stored)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(stored.trimmed().toLatin1(),
+                                                       QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() % 2 != 0)
+        return stored;
+    const QByteArray& b = decoded.decoded;
+    QString s;
+    s.reserve(b.size() / 2);
+    for (int i = 0; i + 1 < b.size(); i += 2)
+        s.append(QChar(char16_t(quint8(b[i]) | (quint8(b[i + 1]) << 8))));
+    return s;
+}
+
+QString storedAdminPassword(Db& db)
+{
+    return LookupValue(db, QStringLiteral("SysOP"), QStringLiteral("Valu2"), QStringLiteral("SNO = ?"),
+                       {kAdminOptionsRow})
+        .text();
+}
+
+void storeAdminPassword(Db& db, const QString& password)
+{
+    Transaction tx(db);
+    if (!db.lookup(QStringLiteral("select SNO from SysOP where SNO = ?"), {kAdminOptionsRow}).found())
+        Options::seedRows(db);
+    Options::write(db, kAdminOptionsRow, Options::Column::Des2, QStringLiteral("ADP"));
+    Options::write(db, kAdminOptionsRow, Options::Column::Valu2, hashPassword(password.trimmed()));
+    tx.commit();
+}
+
+void insertRights(Db& db, int userId, int save, int edit, int del, int view)
+{
+    std::vector<QVariantList> rows;
+    rows.reserve(kSectionCount);
+    for (int s = 1; s <= kSectionCount; ++s)
+        rows.push_back({userId, s, save, edit, del, view});
+    db.execMany(QStringLiteral("insert into UsrRight (UsrID, Sect, SaV, Edt, DLT, Rpt) values (?, ?, ?, ?, ?, ?) "
+                               "on conflict (UsrID, Sect) do nothing"),
+                rows);
+}
+
+bool userNameTaken(Db& db, const QString& name, int exceptId)
+{
+    return db.lookup(QStringLiteral("select USRID from USR where lower(Name) = lower(?) and USRID <> ?"),
+                     {name, exceptId})
+        .found();
+}
+
+} // namespace
+
+// ---- Password hashes ------------------------------------------------------------------------
+
+QString hashPassword(const QString& password)
+{
+    ensureSodium();
+    const QByteArray pw = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+        != 0)
+        throw std::runtime_error("There is not enough memory to protect the password.");
+    return QString::fromLatin1(out);
+}
+
+bool isPasswordHash(const QString& stored)
+{
+    return stored.startsWith(QLatin1String("$argon2id$")) || stored.startsWith(QLatin1String("$argon2i$"));
+}
+
+bool verifyPassword(const QString& stored, const QString& password)
+{
+    if (!isPasswordHash(stored))
+        return sameText(stored, password);
+    ensureSodium();
+    const QByteArray h = stored.toLatin1();
+    const QByteArray pw = password.toUtf8();
+    return crypto_pwhash_str_verify(h.constData(), pw.constData(), quint64(pw.size())) == 0;
+}
+
+// ---- The administrator ----------------------------------------------------------------------
+
+bool adminPasswordSet(Db& db)
+{
+    return !storedAdminPassword(db).trimmed().isEmpty();
+}
+
+std::optional<AdminSession> enterAdmin(Db& db, const QString& typed)
+{
+    const QString stored = storedAdminPassword(db).trimmed();
+    if (stored.isEmpty())
+        return std::nullopt;
+    if (isPasswordHash(stored)) {
+        if (!verifyPassword(stored, typed.trimmed()))
+            return std::nullopt;
+        return AdminSession();
+    }
+    if (!sameText(decodeLegacyAdminPassword(stored).trimmed(), typed.trimmed()))
+        return std::nullopt;
+    storeAdminPassword(db, typed);
+    return AdminSession();
+}
+
+AdminPasswordChange changeAdminPassword(Db& db, const AdminSession&, const QString& oldPassword,
+                                        const QString& newPassword, const QString& confirm)
+{
+    const QString stored = storedAdminPassword(db).trimmed();
+    const bool oldOk = isPasswordHash(stored) ? verifyPassword(stored, oldPassword.trimmed())
+                                              : sameText(decodeLegacyAdminPassword(stored).trimmed(), oldPassword.trimmed());
+    if (!oldOk)
+        return AdminPasswordChange::OldIncorrect;
+    if (newPassword != confirm)
+        return AdminPasswordChange::ConfirmMismatch;
+    if (newPassword.trimmed().isEmpty())
+        return AdminPasswordChange::Empty;
+    storeAdminPassword(db, newPassword);
+    return AdminPasswordChange::Changed;
+}
+
+QString adminPasswordChangeMessage(AdminPasswordChange result)
+{
+    switch (result) {
+    case AdminPasswordChange::Changed: return QStringLiteral("Login Changed");
+    case AdminPasswordChange::OldIncorrect: return QStringLiteral("Administrator Password in incorrect. Re-try please.");
+    case AdminPasswordChange::ConfirmMismatch: return QStringLiteral("Confirm password does not match. Retry it please");
+    case AdminPasswordChange::Empty: return QStringLiteral("The administrator password may not be empty.");
+    }
+    return {};
+}
+
+// ---- First start ----------------------------------------------------------------------------
+
+bool isFirstStart(Db& db)
+{
+    return !adminPasswordSet(db) && CountRows(db, QStringLiteral("USR")) == 0;
+}
+
+QString validateFirstStart(const FirstStartInput& in, bool needUser)
+{
+    if (in.adminPassword.trimmed().isEmpty())
+        return QStringLiteral("Enter the administrator password please.");
+    if (in.adminPassword != in.adminConfirm)
+        return QStringLiteral("The administrator password and its confirmation do not match.");
+    if (!needUser)
+        return {};
+    if (in.userName.trimmed().isEmpty())
+        return QStringLiteral("Enter User Name Please");
+    if (in.userPassword.isEmpty())
+        return QStringLiteral("Enter the user's password please.");
+    if (in.userPassword != in.userConfirm)
+        return QStringLiteral("The user's password and its confirmation do not match.");
+    return {};
+}
+
+AdminSession createFirstStart(Db& db, const FirstStartInput& input)
+{
+    const QString problem = validateFirstStart(input);
+    if (!problem.isEmpty())
+        throw std::invalid_argument(problem.toStdString());
+    Transaction tx(db);
+    ensureSchema(db);
+    if (!isFirstStart(db))
+        throw std::logic_error("The administrator password or a user was set up meanwhile on another workstation. "
+                               "Log in with them.");
+    storeAdminPassword(db, input.adminPassword);
+    const int id = int(NextNumber(db, QStringLiteral("USR"), QStringLiteral("USRID")));
+    db.exec(QStringLiteral("insert into USR (USRID, Name, Address, PhNo, PW) values (?, ?, ?, ?, ?)"),
+            {id, input.userName.trimmed(), QStringLiteral("ABC"), QStringLiteral("00"), hashPassword(input.userPassword)});
+    insertRights(db, id, 1, 1, 1, 1);
+    tx.commit();
+    return AdminSession();
+}
+
+AdminSession setFirstAdminPassword(Db& db, const QString& password)
+{
+    if (password.trimmed().isEmpty())
+        throw std::invalid_argument("Enter the administrator password please.");
+    Transaction tx(db);
+    if (!db.tableExists(QStringLiteral("SysOP")) || !db.tableExists(QStringLiteral("USR")))
+        ensureSchema(db);
+    if (adminPasswordSet(db))
+        throw std::logic_error("An administrator password is set already.");
+    storeAdminPassword(db, password);
+    tx.commit();
+    return AdminSession();
+}
+
+// ---- Users ----------------------------------------------------------------------------------
+
+std::vector<UserRecord> listUsers(Db& db)
+{
+    std::vector<UserRecord> out;
+    const auto rows = db.rows(QStringLiteral("select USRID, Name, Address, PhNo from USR order by USRID"));
+    for (const Row& r : rows)
+        out.push_back({r[0].toInt(), r[1].toString(), r[2].toString(), r[3].toString()});
+    return out;
+}
+
+int nextUserId(Db& db)
+{
+    return int(NextNumber(db, QStringLiteral("USR"), QStringLiteral("USRID")));
+}
+
+std::optional<UserRecord> findUser(Db& db, int id)
+{
+    const auto rows = db.rows(QStringLiteral("select USRID, Name, Address, PhNo from USR where USRID = ?"), {id});
+    if (rows.empty())
+        return std::nullopt;
+    const Row& r = rows.front();
+    return UserRecord{r[0].toInt(), r[1].toString(), r[2].toString(), r[3].toString()};
+}
+
+SaveUserResult saveUser(Db& db, const AdminSession&, const UserInput& input)
+{
+    SaveUserResult result;
+    const QString name = input.name.trimmed();
+    if (name.isEmpty()) {
+        result.status = SaveUserResult::Status::NameEmpty;
+        return result;
+    }
+    const QString address = input.address.trimmed().isEmpty() ? QStringLiteral("ABC") : input.address;
+    const QString phone = input.phone.trimmed().isEmpty() ? QStringLiteral("00") : input.phone;
+
+    Transaction tx(db);
+    const int id = input.id > 0 ? input.id : nextUserId(db);
+    result.id = id;
+    if (userNameTaken(db, name, id)) {
+        result.status = SaveUserResult::Status::NameTaken;
+        return result;
+    }
+    if (db.lookup(QStringLiteral("select USRID from USR where USRID = ?"), {id}).found()) {
+        db.exec(QStringLiteral("update USR set Name = ?, Address = ?, PhNo = ? where USRID = ?"), {name, address, phone, id});
+        if (!input.password.isEmpty())
+            db.exec(QStringLiteral("update USR set PW = ? where USRID = ?"), {hashPassword(input.password), id});
+        result.status = SaveUserResult::Status::Updated;
+    } else {
+        db.exec(QStringLiteral("insert into USR (USRID, Name, Address, PhNo, PW) values (?, ?, ?, ?, ?)"),
+                {id, name, address, phone, hashPassword(input.password)});
+        ADDRights(db, id);
+        result.status = SaveUserResult::Status::Added;
+    }
+    tx.commit();
+    return result;
+}
+
+QString saveUserMessage(SaveUserResult::Status status)
+{
+    switch (status) {
+    case SaveUserResult::Status::Added: return QStringLiteral("User saved.");
+    case SaveUserResult::Status::Updated: return QStringLiteral("User saved.");
+    case SaveUserResult::Status::NameEmpty: return QStringLiteral("Enter User Name Please");
+    case SaveUserResult::Status::NameTaken: return QStringLiteral("A user with this name already exists.");
+    }
+    return {};
+}
+
+bool deleteUser(Db& db, const AdminSession&, int id)
+{
+    Transaction tx(db);
+    const int n = db.execAffected(QStringLiteral("delete from USR where USRID = ?"), {id});
+    db.exec(QStringLiteral("delete from UsrRight where UsrID = ?"), {id});
+    tx.commit();
+    return n > 0;
+}
+
+// ---- Rights rows ----------------------------------------------------------------------------
+
+void ADDRights(Db& db, int userId)
+{
+    insertRights(db, userId, 1, 0, 1, 1);
+}
+
+void ADDRights2(Db& db, int userId, int section)
+{
+    if (section < 1 || section > kSectionCount)
+        return;
+    db.exec(QStringLiteral("insert into UsrRight (UsrID, Sect, SaV, Edt, DLT, Rpt) values (?, ?, 0, 0, 0, 0) "
+                           "on conflict (UsrID, Sect) do nothing"),
+            {userId, section});
+}
+
+UserRights loadUserRights(Db& db, int userId)
+{
+    {
+        Transaction tx(db);
+        insertRights(db, userId, 0, 0, 0, 0);
+        tx.commit();
+    }
+    return UserRights::load(db, userId);
+}
+
+bool saveRights(Db& db, const AdminSession&, int userId, const UserRights& rights)
+{
+    Transaction tx(db);
+    if (!db.lookup(QStringLiteral("select USRID from USR where USRID = ?"), {userId}).found())
+        return false;
+    insertRights(db, userId, 0, 0, 0, 0);
+    std::vector<QVariantList> rows;
+    for (int s = 1; s <= kSectionCount; ++s) {
+        const SectionRights& r = rights.section(Section(s));
+        rows.push_back({int(r.save), int(r.edit), int(r.del), int(r.view), userId, s});
+    }
+    db.execMany(QStringLiteral("update UsrRight set SaV = ?, Edt = ?, DLT = ?, Rpt = ? where UsrID = ? and Sect = ?"),
+                rows);
+    tx.commit();
+    return true;
+}
+
+// ---- The logged-in user ---------------------------------------------------------------------
+
+QString userRemovedMessage()
+{
+    return QStringLiteral("Your user name no longer exists: the administrator has deleted or renamed it. "
+                          "Please log in again.");
+}
+
+UserRemovedError::UserRemovedError() : std::runtime_error(userRemovedMessage().toStdString()) {}
+
+void refreshCurrentUser(AppContext& ctx)
+{
+    if (!ctx.db || !ctx.loggedIn() || ctx.currentUserId == kAdministratorId)
+        return;
+    const Lookup name = ctx.db->lookup(QStringLiteral("select Name from USR where USRID = ?"), {ctx.currentUserId});
+    if (!name.found() || name.text() != ctx.currentUser)
+        throw UserRemovedError();
+    ctx.rights = UserRights::load(*ctx.db, ctx.currentUserId);
+}
+
+void checkRight(AppContext& ctx, Section section, Right right)
+{
+    refreshCurrentUser(ctx);
+    requireRight(ctx.rights, section, right);
+}
+
+PasswordChange changeOwnPassword(Db& db, int userId, const QString& previous, const QString& newPassword,
+                                 const QString& confirm)
+{
+    const Lookup stored = db.lookup(QStringLiteral("select PW from USR where USRID = ?"), {userId});
+    if (!stored.found())
+        throw UserRemovedError();
+    if (!stored.hasValue() || !verifyPassword(stored.text(), previous))
+        return PasswordChange::PreviousInvalid;
+    if (newPassword != confirm)
+        return PasswordChange::ConfirmMismatch;
+    if (db.execAffected(QStringLiteral("update USR set PW = ? where USRID = ?"), {hashPassword(confirm), userId}) == 0)
+        throw UserRemovedError();
+    return PasswordChange::Changed;
+}
+
+QString passwordChangeMessage(PasswordChange result)
+{
+    switch (result) {
+    case PasswordChange::Changed: return QStringLiteral("Password changed successfully.");
+    case PasswordChange::PreviousInvalid: return QStringLiteral("Previous Password Invalid. Retype it again please.");
+    case PasswordChange::ConfirmMismatch: return QStringLiteral("New password did not confirme. Correct it please.");
+    }
+    return {};
+}
+
+int hashLegacyPasswords(Db& db)
+{
+    int changed = 0;
+    Transaction tx(db);
+    const auto rows = db.rows(QStringLiteral("select USRID, PW from USR where PW is not null"));
+    for (const Row& r : rows) {
+        const QString pw = r[1].toString();
+        if (isPasswordHash(pw))
+            continue;
+        db.exec(QStringLiteral("update USR set PW = ? where USRID = ?"), {hashPassword(pw), r[0]});
+        ++changed;
+    }
+    const QString admin = storedAdminPassword(db).trimmed();
+    if (!admin.isEmpty() && !isPasswordHash(admin)) {
+        storeAdminPassword(db, decodeLegacyAdminPassword(admin));
+        ++changed;
+    }
+    tx.commit();
+    return changed;
+}
+
+} // namespace school

@@ -1,0 +1,110 @@
+#include "shell/screens/FirstStartDialog.h"
+
+#include "shell/screens/ScreenMessages.h"
+#include "shell/screens/Validators.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace school::ui {
+
+namespace {
+
+// Enter moves on, except in the last box, where it presses Save.
+QLineEdit* passwordBox(const char* name, QWidget* parent, bool enterMovesOn = true)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setEchoMode(QLineEdit::Password);
+    e->setMinimumWidth(240);
+    if (enterMovesOn)
+        EnterAsTab::install(e);
+    return e;
+}
+
+} // namespace
+
+FirstStartDialog::FirstStartDialog(bool adminOnly, QWidget* parent) : QDialog(parent), m_adminOnly(adminOnly)
+{
+    setObjectName(QStringLiteral("frmFirstStart"));
+    setWindowTitle(QStringLiteral("First Start"));
+    setModal(true);
+
+    auto* intro = new QLabel(this);
+    intro->setObjectName(QStringLiteral("lblIntro"));
+    intro->setWordWrap(true);
+    intro->setText(adminOnly
+                       ? QStringLiteral("No administrator password has been set for this database yet.\n"
+                                        "Choose the administrator password. It opens the Administrator screen, "
+                                        "where users and their rights are managed.")
+                       : QStringLiteral("This database is new: it has no administrator password and no user yet.\n"
+                                        "Choose the administrator password, which opens the Administrator screen, "
+                                        "and create the first user, who may work in every section."));
+
+    auto* adminBox = new QGroupBox(QStringLiteral("Administrator"), this);
+    adminBox->setObjectName(QStringLiteral("grpAdmin"));
+    auto* af = new QFormLayout(adminBox);
+    m_adminPw = passwordBox("txtAdminPW", adminBox);
+    m_adminConfirm = passwordBox("txtAdminConfirm", adminBox, !adminOnly);
+    af->addRow(QStringLiteral("Administrator Password:"), m_adminPw);
+    af->addRow(QStringLiteral("Confirm Password:"), m_adminConfirm);
+
+    m_userBox = new QGroupBox(QStringLiteral("First User"), this);
+    m_userBox->setObjectName(QStringLiteral("grpUser"));
+    auto* uf = new QFormLayout(m_userBox);
+    m_userName = new QLineEdit(m_userBox);
+    m_userName->setObjectName(QStringLiteral("txtUserName"));
+    EnterAsTab::install(m_userName);
+    m_userPw = passwordBox("txtUserPW", m_userBox);
+    m_userConfirm = passwordBox("txtUserConfirm", m_userBox, false);
+    uf->addRow(QStringLiteral("User Name:"), m_userName);
+    uf->addRow(QStringLiteral("Password:"), m_userPw);
+    uf->addRow(QStringLiteral("Confirm Password:"), m_userConfirm);
+    m_userBox->setVisible(!adminOnly);
+
+    auto* buttons = new QDialogButtonBox(this);
+    auto* ok = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("cmdSave"));
+    ok->setDefault(true);
+    auto* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &FirstStartDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &FirstStartDialog::reject);
+
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(intro);
+    v->addWidget(adminBox);
+    v->addWidget(m_userBox);
+    v->addWidget(buttons);
+    m_adminPw->setFocus();
+}
+
+FirstStartInput FirstStartDialog::input() const
+{
+    FirstStartInput in;
+    in.adminPassword = m_adminPw->text();
+    in.adminConfirm = m_adminConfirm->text();
+    if (!m_adminOnly) {
+        in.userName = m_userName->text();
+        in.userPassword = m_userPw->text();
+        in.userConfirm = m_userConfirm->text();
+    }
+    return in;
+}
+
+void FirstStartDialog::accept()
+{
+    const QString problem = validateFirstStart(input(), !m_adminOnly);
+    if (!problem.isEmpty()) {
+        showMessage(this, MessageIcon::Error, QStringLiteral("First Start"), problem);
+        return;
+    }
+    QDialog::accept();
+}
+
+} // namespace school::ui
