@@ -9,7 +9,7 @@
 #include "reports/screens/GridView.h"
 #include "reports/screens/ReportPreview.h"
 #include "shell/AppContext.h"
-#include "shell/screens/Messages.h"
+#include "shell/screens/ScreenMessages.h"
 #include "shell/screens/ScreenWindow.h"
 
 #include <QComboBox>
@@ -272,13 +272,13 @@ void AdditionScreen::remove()
     QLineEdit* idBox = tab == LevelsTab ? m_levelId : tab == ClassesTab ? m_classId : m_secId;
     const auto id = parseWholeNumber(idBox->text());
     if (!id) {
-        school::ui::error(this, QStringLiteral("Null Value"),
+        school::ui::showMessage(this, school::ui::MessageIcon::Error, QStringLiteral("Null Value"),
                           QStringLiteral("Enter ") + (tab == LevelsTab ? QStringLiteral("ELID") : QStringLiteral("ID")) +
                               QStringLiteral(" Please"));
         idBox->setFocus();
         return;
     }
-    if (!school::ui::ask(this, QStringLiteral("Delete"), QStringLiteral("Are you sure to delete the record?")))
+    if (!school::ui::askYesNo(this, QStringLiteral("Delete"), QStringLiteral("Are you sure to delete the record?")))
         return;
     const bool ok = attempt(this, [&] {
         switch (tab) {
@@ -298,7 +298,7 @@ void AdditionScreen::report()
     if (tab == LevelsTab)
         return;
     if (!rights().can(kSection, Right::View)) {
-        school::ui::error(this, QStringLiteral("User Rights"), rightsMessage(Right::View));
+        school::ui::showMessage(this, school::ui::MessageIcon::Error, QStringLiteral("User Rights"), rightsMessage(Right::View));
         return;
     }
     const ReportJob job = tab == ClassesTab ? classListReport() : sectionListReport();

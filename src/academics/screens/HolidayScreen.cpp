@@ -8,7 +8,7 @@
 #include "reports/screens/GridView.h"
 #include "reports/screens/ReportPreview.h"
 #include "shell/AppContext.h"
-#include "shell/screens/Messages.h"
+#include "shell/screens/ScreenMessages.h"
 #include "shell/screens/ScreenWindow.h"
 
 #include <QButtonGroup>
@@ -230,7 +230,7 @@ void HolidayScreen::remove()
 {
     if (m_sno <= 0)
         return;
-    if (!school::ui::ask(this, QStringLiteral("Delete"), QStringLiteral("Are you sure to delete this holiday?")))
+    if (!school::ui::askYesNo(this, QStringLiteral("Delete"), QStringLiteral("Are you sure to delete this holiday?")))
         return;
     if (!attempt(this, [&] { deleteHoliday(db(), rights(), session(), m_sno); }))
         return;
@@ -242,7 +242,7 @@ void HolidayScreen::remove()
 void HolidayScreen::report()
 {
     if (!rights().can(kSection, Right::View)) {
-        school::ui::error(this, QStringLiteral("User Rights"), rightsMessage(Right::View));
+        school::ui::showMessage(this, school::ui::MessageIcon::Error, QStringLiteral("User Rights"), rightsMessage(Right::View));
         return;
     }
     const ReportJob job = holidayReport(session());

@@ -4,7 +4,7 @@
 #include "reports/GridModel.h"
 #include "reports/screens/GridView.h"
 #include "shell/Rights.h"
-#include "shell/screens/Messages.h"
+#include "shell/screens/ScreenMessages.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -107,7 +107,7 @@ void fillGrid(QWidget* parent, Db& db, const Query& q, GridModel& model, QTableV
         if (model.columnCount() > 1)
             model.setColumnWidthTwips(1, 1000);
     } catch (const DbError& e) {
-        school::ui::error(parent, QStringLiteral("Error"), e.message());
+        school::ui::showMessage(parent, school::ui::MessageIcon::Error, QStringLiteral("Error"), e.message());
     }
     applyGridModel(view, &model);
 }
@@ -118,15 +118,15 @@ bool attempt(QWidget* screen, const std::function<void()>& action)
         action();
         return true;
     } catch (const Refusal& r) {
-        school::ui::error(screen, r.title(), r.message());
+        school::ui::showMessage(screen, school::ui::MessageIcon::Error, r.title(), r.message());
         if (!r.field().isEmpty())
             if (auto* w = screen->findChild<QWidget*>(r.field()); w && w->isEnabled()) {
                 w->setFocus();
             }
     } catch (const RightsError& e) {
-        school::ui::error(screen, QStringLiteral("User Rights"), e.message());
+        school::ui::showMessage(screen, school::ui::MessageIcon::Error, QStringLiteral("User Rights"), e.message());
     } catch (const DbError& e) {
-        school::ui::error(screen, QStringLiteral("Error"), e.message());
+        school::ui::showMessage(screen, school::ui::MessageIcon::Error, QStringLiteral("Error"), e.message());
     }
     return false;
 }

@@ -8,7 +8,7 @@
 #include "reports/screens/GridView.h"
 #include "reports/screens/ReportPreview.h"
 #include "shell/AppContext.h"
-#include "shell/screens/Messages.h"
+#include "shell/screens/ScreenMessages.h"
 #include "shell/screens/ScreenWindow.h"
 
 #include <QComboBox>
@@ -259,7 +259,7 @@ void StudentGroupScreen::deleteGroup()
     const auto gid = parseWholeNumber(m_groupId->text());
     if (!gid)
         return;
-    if (!school::ui::ask(this, QStringLiteral("Delete"), QStringLiteral("Do you want  to delete this group?")))
+    if (!school::ui::askYesNo(this, QStringLiteral("Delete"), QStringLiteral("Do you want  to delete this group?")))
         return;
     if (!attempt(this, [&] { academics::deleteGroup(db(), rights(), *gid); }))
         return;
@@ -296,7 +296,7 @@ void StudentGroupScreen::removeMember()
 void StudentGroupScreen::report()
 {
     if (!rights().can(kSection, Right::View)) {
-        school::ui::error(this, QStringLiteral("User Rights"), rightsMessage(Right::View));
+        school::ui::showMessage(this, school::ui::MessageIcon::Error, QStringLiteral("User Rights"), rightsMessage(Right::View));
         return;
     }
     const QVariant gid = chosenId(m_group);

@@ -7,7 +7,7 @@
 #include "reports/Spreadsheet.h"
 #include "reports/screens/GridView.h"
 #include "shell/AppContext.h"
-#include "shell/screens/Messages.h"
+#include "shell/screens/ScreenMessages.h"
 #include "shell/screens/ScreenWindow.h"
 
 #include <QApplication>
@@ -208,14 +208,14 @@ void SyllabusScreen::exportToSpreadsheet()
             FillGrid(db(), q.sql, q.binds, grid);
         });
     if (grid.rowCount() == 0) {
-        school::ui::error(this, QStringLiteral("Export to Excel"), QString::fromLatin1(kZeroRecordsText));
+        school::ui::showMessage(this, school::ui::MessageIcon::Error, QStringLiteral("Export to Excel"), QString::fromLatin1(kZeroRecordsText));
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const SpreadsheetExport result = ExportGridToSpreadsheet(grid, {}, QStringLiteral("Syllabus"));
     QApplication::restoreOverrideCursor();
     if (!result.ok)
-        school::ui::error(this, QStringLiteral("Error"), result.error);
+        school::ui::showMessage(this, school::ui::MessageIcon::Error, QStringLiteral("Error"), result.error);
 }
 
 } // namespace school::academics::ui

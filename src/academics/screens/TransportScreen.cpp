@@ -8,7 +8,7 @@
 #include "reports/screens/GridView.h"
 #include "reports/screens/ReportPreview.h"
 #include "shell/AppContext.h"
-#include "shell/screens/Messages.h"
+#include "shell/screens/ScreenMessages.h"
 #include "shell/screens/ScreenWindow.h"
 
 #include <QFormLayout>
@@ -351,11 +351,11 @@ void TransportScreen::remove()
     QLineEdit* idBox = tab == RoutesTab ? m_tripId : m_vid;
     const auto id = parseWholeNumber(idBox->text());
     if (!id) {
-        school::ui::error(this, QStringLiteral("Null Value"), QStringLiteral("Enter ID Please"));
+        school::ui::showMessage(this, school::ui::MessageIcon::Error, QStringLiteral("Null Value"), QStringLiteral("Enter ID Please"));
         idBox->setFocus();
         return;
     }
-    if (!school::ui::ask(this, QStringLiteral("Delete"), QStringLiteral("Are you sure to delete the record?")))
+    if (!school::ui::askYesNo(this, QStringLiteral("Delete"), QStringLiteral("Are you sure to delete the record?")))
         return;
     const bool ok = attempt(this, [&] {
         if (tab == RoutesTab)
@@ -371,7 +371,7 @@ void TransportScreen::remove()
 void TransportScreen::report()
 {
     if (!rights().can(kSection, Right::View)) {
-        school::ui::error(this, QStringLiteral("User Rights"), rightsMessage(Right::View));
+        school::ui::showMessage(this, school::ui::MessageIcon::Error, QStringLiteral("User Rights"), rightsMessage(Right::View));
         return;
     }
     ReportJob job;

@@ -5,7 +5,7 @@
 #include "../AcademicsFixture.h"
 #include "shell/AppContext.h"
 #include "shell/Commands.h"
-#include "shell/screens/Messages.h"
+#include "shell/screens/ScreenMessages.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -20,6 +20,28 @@
 
 namespace school::test {
 
+// Records every message instead of showing it and answers the questions with `answer`;
+// installed while it lives.
+class MessageRecorder {
+public:
+    MessageRecorder()
+    {
+        ui::setMessageHandler([this](const ui::Message& m) {
+            shown.push_back(m);
+            return answer;
+        });
+    }
+    ~MessageRecorder() { ui::setMessageHandler({}); }
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    const ui::Message* last() const { return shown.empty() ? nullptr : &shown.back(); }
+    void clear() { shown.clear(); }
+
+    std::vector<ui::Message> shown;
+    bool answer = true;
+};
+
 class ScreenTest : public AcademicsTest {
 protected:
     void SetUp() override
@@ -32,9 +54,8 @@ protected:
         m_app->rights = UserRights::all();
         m_app->currentSession = QStringLiteral("2016-17");
         m_app->currentUser = QStringLiteral("tester");
-        m_ctx = std::make_unique<ScreenContext>(ScreenContext{*m_app, QString(), QString(), {}, {}});
-        m_sink = std::make_unique<ui::RecordingSink>();
-        m_sink->answer = true;
+        m_ctx = std::make_unique<ScreenContext>(ScreenContext{*m_app, nullptr});
+        m_sink = std::make_unique<MessageRecorder>();
     }
     void TearDown() override
     {
@@ -95,7 +116,7 @@ protected:
 
     std::unique_ptr<AppContext> m_app;
     std::unique_ptr<ScreenContext> m_ctx;
-    std::unique_ptr<ui::RecordingSink> m_sink;
+    std::unique_ptr<MessageRecorder> m_sink;
 };
 
 } // namespace school::test
