@@ -1,5 +1,7 @@
 #include "shell/Login.h"
 
+#include "store/SchemaUpgrade.h"
+
 #include "shell/DataHelpers.h"
 #include "shell/Users.h"
 #include "store/Options.h"
@@ -143,15 +145,13 @@ QString wrongCredentialsMessage()
 SchemaUpgradeOutcome upgradeSchemaAfterLogin(Db& db)
 {
     SchemaUpgradeOutcome out;
-    // The one call site of the schema upgrade at login. With store/SchemaUpgrade.h in the
-    // program (#include it above, and set kSchemaUpgradeAtLogin), this body is:
-    //     const UpgradeResult r = RunSchemaUpgrade(db);
-    //     out.stop = r.refused();
-    //     if (!r.ok()) {
-    //         out.title = r.title.isEmpty() ? QStringLiteral("Error") : r.title;
-    //         out.message = r.message;
-    //     }
-    (void)db;
+    // The one call site of the schema upgrade at login.
+    const UpgradeResult r = RunSchemaUpgrade(db);
+    out.stop = r.refused();
+    if (!r.ok()) {
+        out.title = r.title.isEmpty() ? QStringLiteral("Error") : r.title;
+        out.message = r.message;
+    }
     return out;
 }
 

@@ -119,7 +119,7 @@ void logOff(AppContext& ctx);
 // where the program has it. `stop`: the database belongs to a newer program and must not be
 // used; otherwise a non-empty message is a step that failed (shown, the login goes on).
 // True once upgradeSchemaAfterLogin() calls RunSchemaUpgrade.
-inline constexpr bool kSchemaUpgradeAtLogin = false;
+inline constexpr bool kSchemaUpgradeAtLogin = true;
 struct SchemaUpgradeOutcome {
     bool stop = false;
     QString title;

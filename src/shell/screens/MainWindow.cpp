@@ -1,5 +1,7 @@
 #include "shell/screens/MainWindow.h"
 
+#include "sms/SmsGateway.h"
+
 #include "shell/AppContext.h"
 #include "shell/DataHelpers.h"
 #include "shell/DatabaseTools.h"
@@ -217,6 +219,8 @@ void MainWindow::loggedIn()
             m_ctx.institutionCode = int(Options::number(*db(), 6, Options::Column::CHK, m_ctx.institutionCode));
             if (QAction* a = m_actions.value(QStringLiteral("mnuCopyData")))
                 a->setText(backupMenuCaption(*db()));
+            // The SMS gateway follows the options of the database just opened.
+            sms::programGateway().reloadSettings(*db());
         } catch (const DbError&) {
             // The login already read these; the menus keep what they had.
         }

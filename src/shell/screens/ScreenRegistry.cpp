@@ -9,6 +9,7 @@
 #include "shell/screens/InfoScreen.h"
 #include "shell/screens/LoginScreen.h"
 #include "shell/screens/OptionsScreen.h"
+#include "fees/screens/FeeScreens.h"
 #include "sms/SmsGateway.h"
 #include "sms/screens/ApiSettingsScreen.h"
 
@@ -48,6 +49,7 @@ void registerScreens()
     ScreenRegistry::add(QStringLiteral("frmAPICon"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
         return c.app.db ? new sms::ApiSettingsScreen(*c.app.db, c.app.rights, sms::programGateway()) : nullptr;
     });
+    fees::registerFeeScreens();
     academics::ui::registerAcademicsScreens();
 }
 

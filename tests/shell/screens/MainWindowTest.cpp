@@ -325,7 +325,8 @@ TEST_P(MainWindowTest, EntriesWhoseScreensAreNotBuiltStayHidden)
     EXPECT_TRUE(w.commandAction("mnuOptions")->isVisible());
     EXPECT_TRUE(w.commandAction("mnuSchoolInfo")->isVisible());
     EXPECT_TRUE(w.commandAction("mnuDataUpdate")->isVisible());
-    for (const char* hidden : {"mnuFeeRecpt", "mnuMarksEntry", "mnuAccounts", "M11"})
+    // Entries of parts not built yet (exam marks, the store menu).
+    for (const char* hidden : {"mnuMarksEntry", "M11"})
         EXPECT_FALSE(w.commandAction(hidden)->isVisible()) << hidden;
     EXPECT_TRUE(w.commandAction("M1")->isVisible());
     EXPECT_TRUE(w.commandAction("M19")->isVisible());

@@ -1,0 +1,182 @@
+#include "fees/Concessions.h"
+
+#include "fees/FeeMoney.h"
+
+namespace school::fees {
+
+namespace {
+
+QStringList concessionColumns()
+{
+    QStringList cols;
+    for (ConcessionHead h : kConcessionHeads) {
+        const auto& n = concessionHeadNames(h);
+        cols << identifier(QString::fromLatin1(n.amountColumn)) << identifier(QString::fromLatin1(n.labelColumn));
+    }
+    return cols;
+}
+
+} // namespace
+
+const QStringList& concessionTypes()
+{
+    static const QStringList types = {QStringLiteral("Non"), QStringLiteral("Optional"), QStringLiteral("Half"),
+                                      QStringLiteral("Full")};
+    return types;
+}
+
+double concessionAmountForType(const QString& type, qint64 structureAmount, double typed)
+{
+    if (type == QLatin1String("Non"))
+        return 0;
+    if (type == QLatin1String("Half"))
+        return double(roundDiv(structureAmount, 2));
+    if (type == QLatin1String("Full"))
+        return double(structureAmount);
+    return typed;
+}
+
+std::optional<Concession> Concessions::load(Db& db, qint64 stid)
+{
+    const auto rows = db.rows(QStringLiteral("select %1, reason from Concession where STID = ?")
+                                  .arg(concessionColumns().join(QStringLiteral(", "))),
+                              {stid});
+    if (rows.empty())
+        return std::nullopt;
+    const Row& r = rows.front();
+    Concession c;
+    for (int i = 0; i < kConcessionHeadCount; ++i) {
+        c.heads[std::size_t(i)].amount = toDouble(scaled(r[2 * i]));
+        const QString label = r[2 * i + 1].toString();
+        c.heads[std::size_t(i)].type = label.isEmpty() ? QStringLiteral("Non") : label;
+    }
+    c.reason = r[2 * kConcessionHeadCount].toString();
+    return c;
+}
+
+void Concessions::save(Db& db, const UserRights& rights, qint64 stid, const Concession& c)
+{
+    requireRight(rights, Section::FeeConcession, Right::Save);
+    if (c.reason.trimmed().isEmpty())
+        throw FeeInputError(QStringLiteral("Enter reason for concession please."), QStringLiteral("Concession"));
+
+    Transaction tx(db);
+    const bool exists = db.lookup(QStringLiteral("select STID from Concession where STID = ?"), {stid}).found();
+    if (exists)
+        requireRight(rights, Section::FeeConcession, Right::Edit);
+    else
+        db.exec(QStringLiteral("insert into Concession (STID) values (?)"), {stid});
+
+    QStringList sets;
+    QVariantList binds;
+    const QStringList cols = concessionColumns();
+    for (int i = 0; i < kConcessionHeadCount; ++i) {
+        sets << cols[2 * i] + QStringLiteral(" = ?") << cols[2 * i + 1] + QStringLiteral(" = ?");
+        binds << c.heads[std::size_t(i)].amount << c.heads[std::size_t(i)].type;
+    }
+    sets << QStringLiteral("reason = ?");
+    binds << c.reason.trimmed() << stid;
+    db.exec(QStringLiteral("update Concession set %1 where STID = ?").arg(sets.join(QStringLiteral(", "))), binds);
+    db.exec(QStringLiteral("update Student set Conc = 1 where STID = ?"), {stid});
+    tx.commit();
+}
+
+void Concessions::remove(Db& db, const UserRights& rights, qint64 stid)
+{
+    requireRight(rights, Section::FeeConcession, Right::Delete);
+    Transaction tx(db);
+    db.exec(QStringLiteral("delete from Concession where STID = ?"), {stid});
+    db.exec(QStringLiteral("update Student set Conc = 0 where STID = ?"), {stid});
+    tx.commit();
+}
+
+// ---- sibling discounts ------------------------------------------------------------------------
+
+QString siblingRatioText(int percent)
+{
+    return QString::number(percent) + QStringLiteral(" %");
+}
+
+int siblingRatioValue(const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().section(QLatin1Char(' '), 0, 0).toInt(&ok);
+    return ok ? v : 0;
+}
+
+QString siblingPositionCaption(int position)
+{
+    if (position == 1)
+        return QStringLiteral("1st Sibling student of highest class");
+    QString suffix = QStringLiteral("th");
+    if (position == 2)
+        suffix = QStringLiteral("nd");
+    else if (position == 3)
+        suffix = QStringLiteral("rd");
+    return QString::number(position) + suffix + QStringLiteral(" Sibling");
+}
+
+SiblingRatios SiblingDiscounts::load(Db& db)
+{
+    SiblingRatios out{};
+    for (const Row& r : db.rows(QStringLiteral("select SNO, DRatio from SiblingDisc where SNO between 1 and 10 order by SNO"))) {
+        const qint64 sno = toMoney(r[0]);
+        out[std::size_t(sno - 1)] = int(wholeUnits(scaled(r[1])));
+    }
+    return out;
+}
+
+void SiblingDiscounts::save(Db& db, const UserRights& rights, const SiblingRatios& ratios)
+{
+    requireRight(rights, Section::FeeConcession, Right::Save);
+    Transaction tx(db);
+    for (int i = 0; i < kSiblingPositions; ++i) {
+        const int sno = i + 1;
+        const double ratio = ratios[std::size_t(i)];
+        if (db.execAffected(QStringLiteral("update SiblingDisc set DRatio = ? where SNO = ?"), {ratio, sno}) == 0)
+            db.exec(QStringLiteral("insert into SiblingDisc (SNO, DRatio) values (?, ?)"), {sno, ratio});
+    }
+    tx.commit();
+}
+
+SiblingApplyResult SiblingDiscounts::apply(Db& db, const UserRights& rights, const QString& session,
+                                           const std::array<QString, kSiblingPositions>& listTexts)
+{
+    requireRight(rights, Section::FeeConcession, Right::Save);
+    SiblingApplyResult result;
+    Transaction tx(db);
+    // Each active pupil of a sibling group in the session, with his class's tuition for it;
+    // within a group the highest class first, then the later date of birth, then the higher section.
+    const auto rows = db.rows(QStringLiteral(
+                                  "select Sibling.SBGID, Student.STID, coalesce(Fee.TutionF, 0) from Sibling "
+                                  "inner join Student on Student.STID = Sibling.STID "
+                                  "left join Fee on Fee.ClassID = Student.ClassID and Fee.SchSession = Student.SchSession "
+                                  "where Student.SchSession = ? and Student.ACT = 1 "
+                                  "order by Sibling.SBGID, Student.ClassID desc, Student.DoB desc nulls last, "
+                                  "Student.SecID desc, Student.STID"),
+                              {session});
+    QVariant group;
+    int position = 0;
+    for (const Row& r : rows) {
+        if (position == 0 || r[0] != group) {
+            group = r[0];
+            position = 1;
+        } else {
+            ++position;
+        }
+        if (position > kSiblingPositions) {
+            ++result.beyondTen;
+            continue;
+        }
+        const QString& text = listTexts[std::size_t(position - 1)];
+        const double amount = toDouble(scaled(r[2])) * siblingRatioValue(text) / 100.0;
+        if (db.execAffected(QStringLiteral("update Concession set TutionF = ?, TTu = ? where STID = ?"), {amount, text, r[1]}) > 0)
+            ++result.updated;
+        else
+            ++result.withoutConcession;
+    }
+    tx.commit();
+    return result;
+}
+
+} // namespace school::fees

@@ -1,0 +1,117 @@
+// The pupil's fee account: month rows (MonthFee) with running balances, the receipts booked
+// against them (RecDetail) and the per-session pivot (SessionFee).
+//
+// Four operations keep the account consistent, and every screen that touches fees goes
+// through them:
+//   - building a month row from the class's fee structure, the pupil's concession and the
+//     month's head switches (buildMonthRow, buildOpenMonthRow);
+//   - carrying balances forward over the pupil's last three rows (recalcFee);
+//   - re-chaining the receipts of the open month (rechainReceipts);
+//   - copying the open month's row into the session pivot (refreshSessionPivot).
+// Each runs in one Transaction; called inside a larger one (a fee run over many pupils) it
+// becomes a savepoint of it.
+#pragma once
+
+#include "fees/FeeHeads.h"
+#include "shell/Db.h"
+
+#include <QDate>
+#include <QString>
+
+namespace school::fees {
+
+// The program-wide values the engine works with.
+struct FeeContext {
+    QString session;                    // the current school session, "2015-16"
+    QString feeMonth;                   // the open fee month, "Apr-2019"; empty when none is open
+    QDate today = QDate::currentDate(); // the date stamped on new month rows
+};
+
+// How a build treats the month row's late fine on the balance brought forward.
+struct LateFineRule {
+    enum class Mode {
+        Keep,       // leave LtFine as it is (0 when empty): the open-month rebuild, a re-run without
+                    // "update fine"
+        Zero,       // no fine this month
+        OnBalance,  // percent of the previous row's balance, when that balance is above the threshold
+    };
+    Mode mode = Mode::Keep;
+    double percent = 0;
+    qint64 threshold = 0;
+
+    static LateFineRule keep() { return {}; }
+    static LateFineRule zero() { return {Mode::Zero, 0, 0}; }
+    static LateFineRule onBalance(double percent, qint64 threshold) { return {Mode::OnBalance, percent, threshold}; }
+};
+
+// One pupil's month row to build.
+struct MonthRowRequest {
+    qint64 stid = 0;
+    QString mont;                 // "Apr-2019"
+    HeadSwitches heads;
+    // Transport pro-rating: the route fee is charged for transportDays out of fullDays.
+    // With fullDays 0, or transportDays >= fullDays, the whole month is charged.
+    int transportDays = 0;
+    int fullDays = 0;
+    LateFineRule lateFine;
+};
+
+enum class BuildStatus {
+    Built,            // the row was written and the account carried forward
+    NoOpenMonth,      // the open-month entry found no open fee month: nothing done
+    NotActive,        // no active pupil with that ID: nothing done
+    NoFeeStructure,   // the pupil's class has no fee structure for the session: nothing done
+};
+
+struct BuildResult {
+    BuildStatus status = BuildStatus::Built;
+    int sno = 0;              // the row's position in the account
+    bool created = false;     // a new row (rather than a rebuild)
+    qint64 classId = 0;
+    QString className;
+    // The message to show for NoFeeStructure (title "Fee Structure"); empty otherwise.
+    QString message() const;
+    bool built() const { return status == BuildStatus::Built; }
+};
+
+// Carries balances forward over the pupil's last three month rows (by SNO): Total, Prev,
+// Gtotal, Rec and Bal. Rows before the window are final and are not read. Every screen that
+// changes a month row or a receipt calls this one function.
+void recalcFee(Db& db, qint64 stid);
+
+// The month's head switches as stored on its FeeMonthCrt row (all off when there is none).
+HeadSwitches monthSwitches(Db& db, const QString& mont);
+
+class FeeEngine {
+public:
+    FeeEngine(Db& db, FeeContext context);
+
+    const FeeContext& context() const { return m_ctx; }
+
+    // Builds or rebuilds the pupil's row for a month, then carries balances, re-chains the
+    // open month's receipts and refreshes the pivot. A rebuild keeps what was received, the
+    // fine, the discount, the receipt references and a stationery amount already charged.
+    BuildResult buildMonthRow(const MonthRowRequest& request);
+    // The same for the open fee month with the switches stored on it (used when a pupil is
+    // saved on the admission screen). NoOpenMonth when no month is open.
+    BuildResult buildOpenMonthRow(qint64 stid);
+
+    // recalcFee(db, stid).
+    void recalcFee(qint64 stid);
+    // Recomputes Gtotal and Bal of the pupil's receipts of the open month (current session),
+    // in receipt order, from the month row's Gtotal.
+    void rechainReceipts(qint64 stid);
+    // Copies the pupil's open-month row (Gtotal, Rec, Bal) into SessionFee under the row's session.
+    void refreshSessionPivot(qint64 stid);
+    // The same for any month, under the given session (the receipt screen's form).
+    void refreshSessionPivot(qint64 stid, const QString& mont, const QString& session);
+    // Creates one RecDetail row for every month row that shows an amount received but has no
+    // receipt itemised. Returns the number of rows created.
+    int backfillReceipts();
+
+private:
+    Db& m_db;
+    FeeContext m_ctx;
+};
+
+} // namespace school::fees

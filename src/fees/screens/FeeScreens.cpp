@@ -1,0 +1,17 @@
+#include "fees/screens/FeeScreens.h"
+
+#include "fees/screens/FeeStructureScreen.h"
+#include "fees/screens/SiblingDiscountScreen.h"
+#include "shell/Commands.h"
+
+namespace school::fees {
+
+void registerFeeScreens()
+{
+    ScreenRegistry::add(QStringLiteral("frmFee"),
+                        [](ScreenContext& c, const OpenRequest&) { return new FeeStructureScreen(c.app); });
+    ScreenRegistry::add(QStringLiteral("frmSibDisc"),
+                        [](ScreenContext& c, const OpenRequest&) { return new SiblingDiscountScreen(c.app); });
+}
+
+} // namespace school::fees

@@ -1,0 +1,9 @@
+// The fee screens as the main window opens them.
+#pragma once
+
+namespace school::fees {
+
+// Adds the fee screens built so far to the screen registry (frmFee, frmSibDisc); idempotent.
+void registerFeeScreens();
+
+} // namespace school::fees
