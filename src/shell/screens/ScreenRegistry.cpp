@@ -1,5 +1,6 @@
 #include "shell/screens/ScreenRegistry.h"
 
+#include "academics/screens/AcademicsScreens.h"
 #include "shell/AppContext.h"
 #include "shell/Commands.h"
 #include "shell/screens/AdminScreen.h"
@@ -49,6 +50,7 @@ void registerScreens()
         return c.app.db ? new sms::ApiSettingsScreen(*c.app.db, c.app.rights, sms::programGateway()) : nullptr;
     });
     fees::registerFeeScreens();
+    academics::ui::registerAcademicsScreens();
 }
 
 } // namespace school::ui

@@ -1,0 +1,10 @@
+// Puts the academic screens into the main window's screen registry: frmAdd, frmTransport,
+// frmManageHoliday, frmSyllabus and frmStdGroup.
+#pragma once
+
+namespace school::academics::ui {
+
+// Registers the five screens (idempotent).
+void registerAcademicsScreens();
+
+} // namespace school::academics::ui

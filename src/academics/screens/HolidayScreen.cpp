@@ -1,0 +1,269 @@
+#include "academics/screens/HolidayScreen.h"
+
+#include "academics/AcademicReports.h"
+#include "academics/Holidays.h"
+#include "academics/Sessions.h"
+#include "academics/screens/ScreenParts.h"
+#include "reports/GridModel.h"
+#include "reports/screens/GridView.h"
+#include "reports/screens/ReportPreview.h"
+#include "shell/AppContext.h"
+#include "shell/screens/ScreenMessages.h"
+#include "shell/screens/ScreenWindow.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace school::academics::ui {
+
+namespace {
+
+constexpr Section kSection = Section::AttendanceComplaints;
+
+QDateEdit* datePicker(const char* name)
+{
+    auto* d = new QDateEdit;
+    d->setObjectName(QString::fromLatin1(name));
+    d->setLocale(QLocale::c());
+    d->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
+    d->setCalendarPopup(true);
+    d->setDate(QDate::currentDate());
+    return d;
+}
+
+} // namespace
+
+HolidayScreen::HolidayScreen(school::ScreenContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("frmManageHoliday"));
+    setWindowTitle(QStringLiteral("Holidays Management"));
+    m_model = new GridModel(this);
+
+    auto* heading = new QLabel(QStringLiteral("Calendar Holidays Management"));
+    heading->setObjectName(QStringLiteral("lblHeading"));
+    QFont f = heading->font();
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    f.setBold(true);
+    heading->setFont(f);
+    heading->setAlignment(Qt::AlignCenter);
+
+    m_session = pickList("cboSession");
+    m_snoLabel = new QLabel;
+    m_snoLabel->setObjectName(QStringLiteral("lblSNo"));
+    m_name = lineEdit("txtName");
+    m_name->setMaxLength(100);
+    m_from = datePicker("dtpFrom");
+    m_to = datePicker("dtpTo");
+
+    auto* form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight);
+    form->addRow(QStringLiteral("Session:"), m_session);
+    form->addRow(QStringLiteral("S.No:"), m_snoLabel);
+    form->addRow(QStringLiteral("Name:"), m_name);
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(m_from);
+    dates->addSpacing(12);
+    dates->addWidget(new QLabel(QStringLiteral("To:")));
+    dates->addWidget(m_to);
+    dates->addStretch(1);
+    form->addRow(QStringLiteral("Date:  From:"), dates);
+
+    auto* week = new QGroupBox(QStringLiteral("Week Holiday"));
+    week->setObjectName(QStringLiteral("fraWeek"));
+    auto* weekGrid = new QGridLayout(week);
+    auto* group = new QButtonGroup(this);
+    const QStringList days = weekDayNames();
+    for (int i = 0; i < 7; ++i) {
+        m_days[i] = new QRadioButton(days[i]);
+        m_days[i]->setObjectName(QStringLiteral("opt") + days[i]);
+        group->addButton(m_days[i], i);
+        weekGrid->addWidget(m_days[i], i / 4, i % 4);
+    }
+    group->setExclusive(true);
+
+    auto* top = new QHBoxLayout;
+    top->addLayout(form, 3);
+    top->addWidget(week, 2);
+
+    m_grid = gridView("grdHolidays");
+    auto* listLabel = new QLabel(QStringLiteral("Holidays List"));
+    listLabel->setObjectName(QStringLiteral("lblList"));
+
+    m_save = button("cmdSave", QStringLiteral("Save"));
+    m_delete = button("cmdDelete", QStringLiteral("Delete"));
+    m_report = button("cmdReport", QStringLiteral("Report"));
+    m_clear = button("cmdClear", QStringLiteral("Clear"));
+    m_close = button("cmdClose", QStringLiteral("Close"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* b : {m_save, m_delete, m_report, m_clear, m_close}) {
+        b->setMinimumWidth(90);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(heading);
+    outer->addLayout(top);
+    outer->addWidget(listLabel);
+    outer->addWidget(m_grid, 1);
+    outer->addLayout(buttons);
+    resize(820, 560);
+
+    connect(m_name, &QLineEdit::returnPressed, m_from, qOverload<>(&QWidget::setFocus));
+    connect(m_session, &QComboBox::currentIndexChanged, this, &HolidayScreen::sessionChanged);
+    connect(group, &QButtonGroup::idClicked, this, &HolidayScreen::weekdayChosen);
+    connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex& i) { loadRow(i.row()); });
+    connect(m_save, &QPushButton::clicked, this, &HolidayScreen::save);
+    connect(m_delete, &QPushButton::clicked, this, &HolidayScreen::remove);
+    connect(m_report, &QPushButton::clicked, this, &HolidayScreen::report);
+    connect(m_clear, &QPushButton::clicked, this, &HolidayScreen::clear);
+    connect(m_close, &QPushButton::clicked, this, [this] { school::ui::closeScreenWindow(this); });
+
+    const bool canSave = rights().can(kSection, Right::Save);
+    m_save->setEnabled(canSave);
+    for (QRadioButton* r : m_days)
+        r->setEnabled(canSave);
+    m_delete->setEnabled(rights().can(kSection, Right::Delete));
+    m_report->setEnabled(rights().can(kSection, Right::View));
+
+    showWeekday();
+    clear();
+}
+
+HolidayScreen::~HolidayScreen() = default;
+
+Db& HolidayScreen::db() const
+{
+    return *m_ctx.app.db;
+}
+
+const UserRights& HolidayScreen::rights() const
+{
+    return m_ctx.app.rights;
+}
+
+QString HolidayScreen::session() const
+{
+    return m_session->currentText();
+}
+
+void HolidayScreen::showWeekday()
+{
+    QString day;
+    attempt(this, [&] { day = weeklyHoliday(db()); });
+    const int i = int(weekDayNames().indexOf(day));
+    for (int k = 0; k < 7; ++k) {
+        const QSignalBlocker block(m_days[k]);
+        m_days[k]->setChecked(k == i);
+    }
+}
+
+void HolidayScreen::weekdayChosen(int index)
+{
+    const bool ok = attempt(this, [&] { setWeeklyHoliday(db(), rights(), weekDayNames().value(index)); });
+    if (!ok)
+        showWeekday();
+}
+
+void HolidayScreen::startNew()
+{
+    m_sno = 0;
+    qint64 next = 1;
+    attempt(this, [&] { next = nextHolidayNumber(db(), session()); });
+    m_snoLabel->setText(QString::number(next));
+}
+
+void HolidayScreen::sessionChanged()
+{
+    // Another session's numbers: what is typed becomes a new holiday of that session.
+    startNew();
+    refreshGrid();
+}
+
+void HolidayScreen::refreshGrid()
+{
+    fillGrid(this, db(), holidayGrid(session()), *m_model, m_grid);
+    const int widths[] = {600, 4600, 1500, 2000, 2000};
+    for (int c = 0; c < 5 && c + 1 < m_model->columnCount(); ++c)
+        m_model->setColumnWidthTwips(c + 1, widths[c]);
+    applyGridModel(m_grid, m_model);
+}
+
+void HolidayScreen::loadRow(int row)
+{
+    if (!rights().can(kSection, Right::Edit))
+        return;
+    m_sno = m_model->value(row, 1).toLongLong();
+    m_snoLabel->setText(QString::number(m_sno));
+    m_name->setText(m_model->value(row, 2).toString());
+    m_from->setDate(toDate(m_model->value(row, 3)));
+    m_to->setDate(toDate(m_model->value(row, 4)));
+}
+
+void HolidayScreen::save()
+{
+    qint64 saved = 0;
+    const bool ok = attempt(this, [&] {
+        saved = saveHoliday(db(), rights(), {session(), m_sno, m_name->text(), m_from->date(), m_to->date()});
+    });
+    if (!ok)
+        return;
+    // The number stays: saving again changes this holiday.
+    m_sno = saved;
+    m_snoLabel->setText(QString::number(saved));
+    refreshGrid();
+}
+
+void HolidayScreen::remove()
+{
+    if (m_sno <= 0)
+        return;
+    if (!school::ui::askYesNo(this, QStringLiteral("Delete"), QStringLiteral("Are you sure to delete this holiday?")))
+        return;
+    if (!attempt(this, [&] { deleteHoliday(db(), rights(), session(), m_sno); }))
+        return;
+    m_name->clear();
+    startNew();
+    refreshGrid();
+}
+
+void HolidayScreen::report()
+{
+    if (!rights().can(kSection, Right::View)) {
+        school::ui::showMessage(this, school::ui::MessageIcon::Error, QStringLiteral("User Rights"), rightsMessage(Right::View));
+        return;
+    }
+    const ReportJob job = holidayReport(session());
+    report::ShowReport(this, db(), job.layout, job.query.sql, job.query.binds);
+}
+
+void HolidayScreen::clear()
+{
+    QStringList sessions;
+    attempt(this, [&] { sessions = sessionTexts(db(), true); });
+    {
+        const QSignalBlocker block(m_session);
+        m_session->clear();
+        m_session->addItems(sessions);
+        m_session->setCurrentIndex(sessions.isEmpty() ? -1 : 0);
+    }
+    m_from->setDate(QDate::currentDate());
+    m_to->setDate(QDate::currentDate());
+    m_name->clear();
+    sessionChanged();
+    m_name->setFocus();
+}
+
+} // namespace school::academics::ui

@@ -1,0 +1,315 @@
+#include "academics/screens/StudentGroupScreen.h"
+
+#include "academics/AcademicReports.h"
+#include "academics/InUse.h"
+#include "academics/StudentGroups.h"
+#include "academics/screens/ScreenParts.h"
+#include "reports/GridModel.h"
+#include "reports/screens/GridView.h"
+#include "reports/screens/ReportPreview.h"
+#include "shell/AppContext.h"
+#include "shell/screens/ScreenMessages.h"
+#include "shell/screens/ScreenWindow.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace school::academics::ui {
+
+namespace {
+
+constexpr Section kSection = Section::AdmissionWithdrawal;
+
+std::vector<ListItem> withBlank(std::vector<ListItem> items)
+{
+    items.insert(items.begin(), ListItem{QStringLiteral(" "), QVariant()});
+    return items;
+}
+
+void setWidths(GridModel& model, QTableView* view, std::initializer_list<int> twips)
+{
+    int c = 1;
+    for (int w : twips) {
+        if (c < model.columnCount())
+            model.setColumnWidthTwips(c, w);
+        ++c;
+    }
+    applyGridModel(view, &model);
+}
+
+} // namespace
+
+StudentGroupScreen::StudentGroupScreen(school::ScreenContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("frmStdGroup"));
+    setWindowTitle(QStringLiteral("Student Grouping"));
+    m_groupModel = new GridModel(this);
+    m_memberModel = new GridModel(this);
+    m_pupilModel = new GridModel(this);
+
+    m_tabs = new QTabWidget;
+    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+
+    // Manage Group.
+    auto* manage = new QWidget;
+    auto* mv = new QVBoxLayout(manage);
+    auto* addFrame = new QGroupBox(QStringLiteral("Add Group"));
+    addFrame->setObjectName(QStringLiteral("fraAddGroup"));
+    auto* addForm = new QFormLayout(addFrame);
+    m_groupId = digitsEdit("txtGroupID");
+    m_groupId->setReadOnly(true);
+    m_groupId->setFocusPolicy(Qt::ClickFocus);
+    m_groupName = lineEdit("txtGroupName");
+    addForm->addRow(QStringLiteral("Group ID:"), m_groupId);
+    addForm->addRow(QStringLiteral("Group Name:"), m_groupName);
+    m_saveGroup = button("cmdSaveGroup", QStringLiteral("Save"));
+    m_clearGroup = button("cmdClearGroup", QStringLiteral("Clear"));
+    m_deleteGroup = button("cmdDeleteGroup", QStringLiteral("Delete"));
+    auto* addButtons = new QHBoxLayout;
+    for (QPushButton* b : {m_saveGroup, m_clearGroup, m_deleteGroup}) {
+        b->setMinimumWidth(90);
+        addButtons->addWidget(b);
+    }
+    addButtons->addStretch(1);
+    addForm->addRow(addButtons);
+    m_groupGrid = gridView("grdGroups");
+    mv->addWidget(addFrame);
+    mv->addWidget(m_groupGrid, 1);
+    m_tabs->addTab(manage, QStringLiteral("Manage Group"));
+
+    // Student Grouping.
+    auto* grouping = new QWidget;
+    auto* gh = new QHBoxLayout(grouping);
+    auto* groupFrame = new QGroupBox(QStringLiteral("Group"));
+    groupFrame->setObjectName(QStringLiteral("fraGroup"));
+    auto* gv = new QVBoxLayout(groupFrame);
+    auto* gForm = new QFormLayout;
+    m_group = pickList("cboGroup");
+    m_memberClass = pickList("cboGClass");
+    m_memberSection = pickList("cboGSection");
+    gForm->addRow(QStringLiteral("Group Name"), m_group);
+    gForm->addRow(QStringLiteral("Class:"), m_memberClass);
+    gForm->addRow(QStringLiteral("Section:"), m_memberSection);
+    gv->addLayout(gForm);
+    m_memberGrid = gridView("grdMembers");
+    gv->addWidget(m_memberGrid, 1);
+    m_remove = button("cmdRemove", QStringLiteral("Remove"));
+    m_report = button("cmdReport", QStringLiteral("Report"));
+    auto* gButtons = new QHBoxLayout;
+    gButtons->addWidget(m_remove);
+    gButtons->addWidget(m_report);
+    gButtons->addStretch(1);
+    gv->addLayout(gButtons);
+
+    auto* pupilFrame = new QGroupBox(QStringLiteral("Students"));
+    pupilFrame->setObjectName(QStringLiteral("fraStudents"));
+    auto* pv = new QVBoxLayout(pupilFrame);
+    auto* pForm = new QFormLayout;
+    m_pupilClass = pickList("cboClass");
+    m_pupilSection = pickList("cboSection");
+    m_search = lineEdit("txtSearch");
+    pForm->addRow(QStringLiteral("Class:"), m_pupilClass);
+    pForm->addRow(QStringLiteral("Section:"), m_pupilSection);
+    pForm->addRow(QStringLiteral("Search by Name:"), m_search);
+    pv->addLayout(pForm);
+    auto* hint = new QLabel(QStringLiteral("Double click the student record to add to the left side group."));
+    hint->setObjectName(QStringLiteral("lblHint"));
+    pv->addWidget(hint);
+    m_pupilGrid = gridView("grdPupils");
+    pv->addWidget(m_pupilGrid, 1);
+    gh->addWidget(groupFrame, 4);
+    gh->addWidget(pupilFrame, 5);
+    m_tabs->addTab(grouping, QStringLiteral(" Student Grouping"));
+
+    auto* close = button("cmdClose", QStringLiteral("Close"));
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(close);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(m_tabs, 1);
+    outer->addLayout(bottom);
+    resize(1100, 600);
+
+    connect(m_groupName, &QLineEdit::returnPressed, this, [this] { m_saveGroup->setFocus(); });
+    connect(m_saveGroup, &QPushButton::clicked, this, &StudentGroupScreen::saveGroup);
+    connect(m_clearGroup, &QPushButton::clicked, this, &StudentGroupScreen::clearGroup);
+    connect(m_deleteGroup, &QPushButton::clicked, this, &StudentGroupScreen::deleteGroup);
+    connect(m_groupGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { loadGroup(i.row()); });
+    connect(m_group, &QComboBox::currentIndexChanged, this, &StudentGroupScreen::refreshMembers);
+    connect(m_memberClass, &QComboBox::currentIndexChanged, this, [this] {
+        fillSections(m_memberClass, m_memberSection);
+        refreshMembers();
+    });
+    connect(m_memberSection, &QComboBox::currentIndexChanged, this, &StudentGroupScreen::refreshMembers);
+    connect(m_pupilClass, &QComboBox::currentIndexChanged, this, [this] {
+        fillSections(m_pupilClass, m_pupilSection);
+        refreshPupils();
+    });
+    connect(m_pupilSection, &QComboBox::currentIndexChanged, this, &StudentGroupScreen::refreshPupils);
+    connect(m_search, &QLineEdit::textChanged, this, &StudentGroupScreen::refreshPupils);
+    connect(m_pupilGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { addPupil(i.row()); });
+    connect(m_remove, &QPushButton::clicked, this, &StudentGroupScreen::removeMember);
+    connect(m_report, &QPushButton::clicked, this, &StudentGroupScreen::report);
+    connect(close, &QPushButton::clicked, this, [this] { school::ui::closeScreenWindow(this); });
+
+    m_saveGroup->setEnabled(rights().can(kSection, Right::Save));
+    m_remove->setEnabled(rights().can(kSection, Right::Save));
+    m_deleteGroup->setEnabled(rights().can(kSection, Right::Delete));
+    m_report->setEnabled(rights().can(kSection, Right::View));
+
+    refreshGroups();
+    fillClassLists();
+    clearGroup();
+    refreshMembers();
+    refreshPupils();
+}
+
+StudentGroupScreen::~StudentGroupScreen() = default;
+
+Db& StudentGroupScreen::db() const
+{
+    return *m_ctx.app.db;
+}
+
+const UserRights& StudentGroupScreen::rights() const
+{
+    return m_ctx.app.rights;
+}
+
+void StudentGroupScreen::showTab(int tab)
+{
+    m_tabs->setCurrentIndex(tab);
+}
+
+void StudentGroupScreen::refreshGroups()
+{
+    fillGrid(this, db(), groupGrid(), *m_groupModel, m_groupGrid);
+    setWidths(*m_groupModel, m_groupGrid, {600, 7260});
+    attempt(this, [&] { fillPickList(m_group, groupItems(db()), chosenId(m_group)); });
+}
+
+void StudentGroupScreen::fillClassLists()
+{
+    attempt(this, [&] {
+        const auto classes = withBlank(classItems(db()));
+        fillPickList(m_memberClass, classes);
+        fillPickList(m_pupilClass, classes);
+    });
+    fillSections(m_memberClass, m_memberSection);
+    fillSections(m_pupilClass, m_pupilSection);
+}
+
+void StudentGroupScreen::fillSections(QComboBox* classes, QComboBox* sections)
+{
+    attempt(this, [&] { fillPickList(sections, withBlank(sectionItems(db(), chosenId(classes)))); });
+}
+
+void StudentGroupScreen::refreshMembers()
+{
+    const QVariant gid = chosenId(m_group);
+    GroupFilter f{gid.isValid() ? gid.toLongLong() : -1, chosenId(m_memberClass), chosenId(m_memberSection)};
+    fillGrid(this, db(), groupMembers(f), *m_memberModel, m_memberGrid);
+    setWidths(*m_memberModel, m_memberGrid, {700, 2200, 1300, 1200, 0});
+}
+
+void StudentGroupScreen::refreshPupils()
+{
+    fillGrid(this, db(), pupilsToAdd({chosenId(m_pupilClass), chosenId(m_pupilSection), m_search->text()}),
+             *m_pupilModel, m_pupilGrid);
+    setWidths(*m_pupilModel, m_pupilGrid, {800, 2200, 1900, 1300, 1100, 600});
+}
+
+void StudentGroupScreen::saveGroup()
+{
+    const auto gid = parseWholeNumber(m_groupId->text());
+    if (!gid)
+        return;
+    if (!attempt(this, [&] { academics::saveGroup(db(), rights(), *gid, m_groupName->text()); }))
+        return;
+    refreshGroups();
+    m_clearGroup->setFocus();
+}
+
+void StudentGroupScreen::clearGroup()
+{
+    attempt(this, [&] { m_groupId->setText(QString::number(nextGroupId(db()))); });
+    m_groupName->clear();
+    m_groupName->setFocus();
+}
+
+void StudentGroupScreen::loadGroup(int row)
+{
+    if (!rights().can(kSection, Right::Edit))
+        return;
+    m_groupId->setText(m_groupModel->value(row, 1).toString());
+    m_groupName->setText(m_groupModel->value(row, 2).toString());
+}
+
+void StudentGroupScreen::deleteGroup()
+{
+    const auto gid = parseWholeNumber(m_groupId->text());
+    if (!gid)
+        return;
+    if (!school::ui::askYesNo(this, QStringLiteral("Delete"), QStringLiteral("Do you want  to delete this group?")))
+        return;
+    if (!attempt(this, [&] { academics::deleteGroup(db(), rights(), *gid); }))
+        return;
+    refreshGroups();
+    clearGroup();
+}
+
+void StudentGroupScreen::addPupil(int row)
+{
+    const QVariant gid = chosenId(m_group);
+    const QVariant stid = m_pupilModel->value(row, 1);
+    if (!gid.isValid() || !stid.isValid())
+        return;
+    if (!attempt(this, [&] { assignToGroup(db(), rights(), stid.toLongLong(), gid.toLongLong()); }))
+        return;
+    refreshPupils();
+    refreshMembers();
+}
+
+void StudentGroupScreen::removeMember()
+{
+    const QModelIndexList rows = m_memberGrid->selectionModel() ? m_memberGrid->selectionModel()->selectedRows()
+                                                                : QModelIndexList();
+    const int row = !rows.isEmpty() ? rows.front().row() : m_memberGrid->currentIndex().row();
+    if (row < 0)
+        return;
+    const QVariant stid = m_memberModel->value(row, 1);
+    if (!attempt(this, [&] { removeFromGroup(db(), rights(), stid.toLongLong()); }))
+        return;
+    refreshMembers();
+    refreshPupils();
+}
+
+void StudentGroupScreen::report()
+{
+    if (!rights().can(kSection, Right::View)) {
+        school::ui::showMessage(this, school::ui::MessageIcon::Error, QStringLiteral("User Rights"), rightsMessage(Right::View));
+        return;
+    }
+    const QVariant gid = chosenId(m_group);
+    if (!gid.isValid())
+        return;
+    const GroupFilter f{gid.toLongLong(), chosenId(m_memberClass), chosenId(m_memberSection)};
+    QString caption;
+    if (!attempt(this, [&] {
+            caption = groupReportCaption(groupName(db(), f.gid), className(db(), f.classId), sectionName(db(), f.sectionId));
+        }))
+        return;
+    const ReportJob job = studentGroupReport(f, caption);
+    report::ShowReport(this, db(), job.layout, job.query.sql, job.query.binds);
+}
+
+} // namespace school::academics::ui

@@ -1,0 +1,409 @@
+#include "academics/screens/TransportScreen.h"
+
+#include "academics/AcademicReports.h"
+#include "academics/InUse.h"
+#include "academics/Transport.h"
+#include "academics/screens/ScreenParts.h"
+#include "reports/GridModel.h"
+#include "reports/screens/GridView.h"
+#include "reports/screens/ReportPreview.h"
+#include "shell/AppContext.h"
+#include "shell/screens/ScreenMessages.h"
+#include "shell/screens/ScreenWindow.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace school::academics::ui {
+
+namespace {
+
+constexpr Section kSection = Section::GeneralSections;
+
+// A tab: a titled frame of fields above its grid.
+QWidget* tabPage(const char* frameName, const QString& frameTitle, QFormLayout*& form, QTableView* grid)
+{
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    auto* frame = new QGroupBox(frameTitle);
+    frame->setObjectName(QString::fromLatin1(frameName));
+    form = new QFormLayout(frame);
+    form->setLabelAlignment(Qt::AlignRight);
+    v->addWidget(frame);
+    if (grid)
+        v->addWidget(grid, 1);
+    else
+        v->addStretch(1);
+    return page;
+}
+
+QLineEdit* readOnly(QLineEdit* e)
+{
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::ClickFocus);
+    return e;
+}
+
+} // namespace
+
+TransportScreen::TransportScreen(school::ScreenContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("frmTransport"));
+    setWindowTitle(QStringLiteral("Transport Section"));
+
+    m_routeModel = new GridModel(this);
+    m_vehicleModel = new GridModel(this);
+    m_timingModel = new GridModel(this);
+
+    m_tabs = new QTabWidget;
+    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    QFormLayout* form = nullptr;
+
+    m_routeGrid = gridView("grdRout");
+    m_tabs->addTab(tabPage("fraRout", QStringLiteral("Rout Entry"), form, m_routeGrid), QStringLiteral("Rout Information"));
+    m_tripId = digitsEdit("txtTripID");
+    m_tripName = lineEdit("txtTripName");
+    m_tripFee = lineEdit("txtTripFee");
+    m_tripFee->setMaximumWidth(140);
+    m_tripFee->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,12}(\\.\\d{0,2})?")), m_tripFee));
+    form->addRow(QStringLiteral("Trip ID:"), m_tripId);
+    form->addRow(QStringLiteral("Name:"), m_tripName);
+    form->addRow(QStringLiteral("Fee:"), m_tripFee);
+
+    m_vehicleGrid = gridView("grdVehicle");
+    m_tabs->addTab(tabPage("fraVehicle", QStringLiteral("Vehical Information"), form, m_vehicleGrid),
+                   QStringLiteral("Transport Information"));
+    m_vid = digitsEdit("txtVID");
+    m_regNo = lineEdit("txtVRegNo");
+    m_type = lineEdit("txtVType");
+    m_driver = lineEdit("txtDriver");
+    m_contact = lineEdit("txtContact");
+    m_route = digitsEdit("txtRout");
+    m_routeName = new QLabel;
+    m_routeName->setObjectName(QStringLiteral("lblRoutName"));
+    auto* routeRow = new QHBoxLayout;
+    routeRow->addWidget(m_route);
+    routeRow->addWidget(m_routeName, 1);
+    form->addRow(QStringLiteral("Vehical  ID:"), m_vid);
+    form->addRow(QStringLiteral("Registration:"), m_regNo);
+    form->addRow(QStringLiteral("Type:"), m_type);
+    form->addRow(QStringLiteral("Driver Name:"), m_driver);
+    form->addRow(QStringLiteral("Contact No:"), m_contact);
+    form->addRow(QStringLiteral("Rout Name:"), routeRow);
+
+    m_timingGrid = gridView("grdTiming");
+    m_tabs->addTab(tabPage("fraTiming", QStringLiteral("Transport Timing"), form, m_timingGrid), QStringLiteral("Timing"));
+    m_tVid = digitsEdit("txtTVID");
+    m_tRegNo = readOnly(lineEdit("txtTRegNo"));
+    m_tType = readOnly(lineEdit("txtTType"));
+    m_tDriver = readOnly(lineEdit("txtTDriver"));
+    m_tContact = readOnly(lineEdit("txtTContact"));
+    m_tRoute = readOnly(lineEdit("txtTRout"));
+    m_stop = lineEdit("txtStop");
+    m_departure = lineEdit("txtDepTime");
+    m_arrival = lineEdit("txtArvTime");
+    m_departure->setMaximumWidth(140);
+    m_arrival->setMaximumWidth(140);
+    auto* timingCols = new QHBoxLayout;
+    auto* left = new QFormLayout;
+    auto* right = new QFormLayout;
+    left->setLabelAlignment(Qt::AlignRight);
+    right->setLabelAlignment(Qt::AlignRight);
+    left->addRow(QStringLiteral("Vehical  ID:"), m_tVid);
+    left->addRow(QStringLiteral("Registration:"), m_tRegNo);
+    left->addRow(QStringLiteral("Type:"), m_tType);
+    left->addRow(QStringLiteral("Driver Name:"), m_tDriver);
+    left->addRow(QStringLiteral("Contact No:"), m_tContact);
+    right->addRow(QStringLiteral("Rout Name:"), m_tRoute);
+    right->addRow(QStringLiteral("Stop Name:"), m_stop);
+    right->addRow(QStringLiteral("Morning Departure time from Stop:"), m_departure);
+    right->addRow(QStringLiteral("Mid day arrival time to final Stop:"), m_arrival);
+    timingCols->addLayout(left);
+    timingCols->addSpacing(20);
+    timingCols->addLayout(right);
+    form->addRow(timingCols);
+
+    m_tabs->addTab(new QWidget, QStringLiteral("Extra"));
+
+    m_save = button("cmdSave", QStringLiteral("Save"));
+    m_delete = button("cmdDelete", QStringLiteral("Delete"));
+    m_report = button("cmdReport", QStringLiteral("Report"));
+    m_clear = button("cmdClear", QStringLiteral("Clear"));
+    m_close = button("cmdClose", QStringLiteral("Close"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* b : {m_save, m_delete, m_report, m_clear, m_close}) {
+        b->setMinimumWidth(90);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(m_tabs, 1);
+    outer->addLayout(buttons);
+    resize(860, 560);
+
+    // Enter moves to the next field; in the vehicle's route it presses Save.
+    const auto chain = [](QLineEdit* from, QWidget* to) {
+        QObject::connect(from, &QLineEdit::returnPressed, to, qOverload<>(&QWidget::setFocus));
+    };
+    chain(m_tripId, m_tripName);
+    chain(m_tripName, m_tripFee);
+    connect(m_tripFee, &QLineEdit::returnPressed, this, [this] { m_save->setFocus(); });
+    chain(m_vid, m_regNo);
+    chain(m_regNo, m_type);
+    chain(m_type, m_driver);
+    chain(m_driver, m_contact);
+    chain(m_contact, m_route);
+    connect(m_route, &QLineEdit::returnPressed, this, [this] {
+        if (m_save->isEnabled())
+            m_save->setFocus();
+    });
+    connect(m_tVid, &QLineEdit::returnPressed, this, [this] {
+        loadTimingVehicle();
+        m_stop->setFocus();
+    });
+    chain(m_stop, m_departure);
+    chain(m_departure, m_arrival);
+    connect(m_arrival, &QLineEdit::returnPressed, this, [this] { m_save->setFocus(); });
+    connect(m_route, &QLineEdit::textChanged, this, &TransportScreen::showRouteName);
+
+    connect(m_save, &QPushButton::clicked, this, &TransportScreen::save);
+    connect(m_delete, &QPushButton::clicked, this, &TransportScreen::remove);
+    connect(m_report, &QPushButton::clicked, this, &TransportScreen::report);
+    connect(m_clear, &QPushButton::clicked, this, &TransportScreen::clear);
+    connect(m_close, &QPushButton::clicked, this, [this] { school::ui::closeScreenWindow(this); });
+    connect(m_tabs, &QTabWidget::currentChanged, this, &TransportScreen::tabChanged);
+    connect(m_routeGrid, &QTableView::clicked, this, [this](const QModelIndex& i) { loadRow(RoutesTab, i.row()); });
+    connect(m_vehicleGrid, &QTableView::clicked, this, [this](const QModelIndex& i) { loadRow(VehiclesTab, i.row()); });
+    connect(m_timingGrid, &QTableView::clicked, this, [this](const QModelIndex& i) { loadRow(TimingTab, i.row()); });
+
+    m_save->setEnabled(rights().can(kSection, Right::Save));
+    m_delete->setEnabled(rights().can(kSection, Right::Delete));
+    m_report->setEnabled(rights().can(kSection, Right::View));
+
+    clearFields();
+    tabChanged(RoutesTab);
+}
+
+TransportScreen::~TransportScreen() = default;
+
+Db& TransportScreen::db() const
+{
+    return *m_ctx.app.db;
+}
+
+const UserRights& TransportScreen::rights() const
+{
+    return m_ctx.app.rights;
+}
+
+int TransportScreen::currentTab() const
+{
+    return m_tabs->currentIndex();
+}
+
+void TransportScreen::showTab(int tab)
+{
+    m_tabs->setCurrentIndex(tab);
+}
+
+void TransportScreen::refreshGrid(int tab)
+{
+    switch (tab) {
+    case RoutesTab:
+        fillGrid(this, db(), routeGrid(), *m_routeModel, m_routeGrid);
+        if (m_routeModel->columnCount() > 2) {
+            m_routeModel->setColumnWidthTwips(2, 3000);
+            applyGridModel(m_routeGrid, m_routeModel);
+        }
+        break;
+    case VehiclesTab:
+        fillGrid(this, db(), vehicleGrid(), *m_vehicleModel, m_vehicleGrid);
+        if (m_vehicleModel->columnCount() > 2) {
+            m_vehicleModel->setColumnWidthTwips(2, 2000);
+            applyGridModel(m_vehicleGrid, m_vehicleModel);
+        }
+        break;
+    case TimingTab:
+        fillGrid(this, db(), timingGrid(), *m_timingModel, m_timingGrid);
+        break;
+    default:
+        break;
+    }
+}
+
+void TransportScreen::tabChanged(int tab)
+{
+    switch (tab) {
+    case RoutesTab:
+        attempt(this, [&] { m_tripId->setText(QString::number(nextRouteId(db()))); });
+        refreshGrid(tab);
+        m_tripId->setFocus();
+        break;
+    case VehiclesTab:
+        attempt(this, [&] { m_vid->setText(QString::number(nextVehicleId(db()))); });
+        refreshGrid(tab);
+        m_vid->setFocus();
+        break;
+    case TimingTab:
+        refreshGrid(tab);
+        m_tVid->setFocus();
+        break;
+    default:
+        break;
+    }
+    m_delete->setVisible(tab == RoutesTab || tab == VehiclesTab);
+}
+
+void TransportScreen::showRouteName()
+{
+    const auto id = parseWholeNumber(m_route->text());
+    QString name;
+    if (id)
+        attempt(this, [&] { name = routeName(db(), *id); });
+    m_routeName->setText(name);
+}
+
+void TransportScreen::loadTimingVehicle()
+{
+    std::optional<VehicleDetails> v;
+    if (const auto id = parseWholeNumber(m_tVid->text()))
+        attempt(this, [&] { v = loadVehicle(db(), *id); });
+    m_tRegNo->setText(v ? v->regNo : QString());
+    m_tType->setText(v ? v->type : QString());
+    m_tDriver->setText(v ? v->driver : QString());
+    m_tContact->setText(v ? v->contact : QString());
+}
+
+void TransportScreen::loadRow(int tab, int row)
+{
+    switch (tab) {
+    case RoutesTab:
+        if (!rights().can(kSection, Right::Edit))
+            return;
+        m_tripId->setText(m_routeModel->value(row, 1).toString());
+        m_tripName->setText(m_routeModel->value(row, 2).toString());
+        m_tripFee->setText(m_routeModel->value(row, 3).toString());
+        break;
+    case VehiclesTab:
+        m_vid->setText(m_vehicleModel->value(row, 1).toString());
+        m_regNo->setText(m_vehicleModel->value(row, 2).toString());
+        m_type->setText(m_vehicleModel->value(row, 3).toString());
+        m_driver->setText(m_vehicleModel->value(row, 4).toString());
+        m_contact->setText(m_vehicleModel->value(row, 5).toString());
+        m_route->setText(m_vehicleModel->value(row, 6).toString());
+        break;
+    case TimingTab:
+        m_tVid->setText(m_timingModel->value(row, 1).toString());
+        m_tRoute->setText(m_timingModel->value(row, 4).toString());
+        m_stop->setText(m_timingModel->value(row, 5).toString());
+        m_departure->setText(m_timingModel->value(row, 6).toString());
+        m_arrival->setText(m_timingModel->value(row, 7).toString());
+        loadTimingVehicle();
+        break;
+    default:
+        break;
+    }
+}
+
+void TransportScreen::save()
+{
+    const int tab = currentTab();
+    bool done = false;
+    const bool ok = attempt(this, [&] {
+        switch (tab) {
+        case RoutesTab:
+            saveRoute(db(), rights(), {m_tripId->text(), m_tripName->text(), m_tripFee->text()});
+            done = true;
+            break;
+        case VehiclesTab:
+            saveVehicle(db(), rights(), {m_vid->text(), m_regNo->text(), m_type->text(), m_driver->text(),
+                                         m_contact->text(), m_route->text()});
+            done = true;
+            break;
+        case TimingTab:
+            done = saveTiming(db(), rights(), {m_tVid->text(), m_stop->text(), m_departure->text(), m_arrival->text()});
+            break;
+        default:
+            break;
+        }
+    });
+    if (!ok || !done)
+        return;
+    clearFields();
+    tabChanged(tab);
+}
+
+void TransportScreen::remove()
+{
+    const int tab = currentTab();
+    if (tab != RoutesTab && tab != VehiclesTab)
+        return;
+    QLineEdit* idBox = tab == RoutesTab ? m_tripId : m_vid;
+    const auto id = parseWholeNumber(idBox->text());
+    if (!id) {
+        school::ui::showMessage(this, school::ui::MessageIcon::Error, QStringLiteral("Null Value"), QStringLiteral("Enter ID Please"));
+        idBox->setFocus();
+        return;
+    }
+    if (!school::ui::askYesNo(this, QStringLiteral("Delete"), QStringLiteral("Are you sure to delete the record?")))
+        return;
+    const bool ok = attempt(this, [&] {
+        if (tab == RoutesTab)
+            deleteRoute(db(), rights(), *id);
+        else
+            deleteVehicle(db(), rights(), *id);
+    });
+    if (ok)
+        clearFields();
+    tabChanged(tab);
+}
+
+void TransportScreen::report()
+{
+    if (!rights().can(kSection, Right::View)) {
+        school::ui::showMessage(this, school::ui::MessageIcon::Error, QStringLiteral("User Rights"), rightsMessage(Right::View));
+        return;
+    }
+    ReportJob job;
+    switch (currentTab()) {
+    case RoutesTab: job = routeReport(); break;
+    case VehiclesTab: job = vehicleReport(); break;
+    case TimingTab: job = vehicleTimeReport(); break;
+    default: return;
+    }
+    report::ShowReport(this, db(), job.layout, job.query.sql, job.query.binds);
+}
+
+void TransportScreen::clear()
+{
+    clearFields();
+    if (currentTab() == RoutesTab)
+        tabChanged(RoutesTab);
+    else
+        showTab(RoutesTab);
+}
+
+void TransportScreen::clearFields()
+{
+    for (QLineEdit* e : {m_tripId, m_tripName, m_tripFee, m_vid, m_regNo, m_type, m_driver, m_contact, m_route, m_tVid,
+                         m_tRegNo, m_tType, m_tDriver, m_tContact, m_tRoute, m_stop})
+        e->clear();
+    m_departure->setText(QString::fromLatin1(kDefaultDeparture));
+    m_arrival->setText(QString::fromLatin1(kDefaultArrival));
+    attempt(this, [&] {
+        m_tripId->setText(QString::number(nextRouteId(db())));
+        m_vid->setText(QString::number(nextVehicleId(db())));
+    });
+}
+
+} // namespace school::academics::ui

@@ -1,0 +1,164 @@
+#include "students/Register.h"
+
+#include "academics/Refusal.h"
+#include "shell/DataHelpers.h"
+
+namespace school::students {
+
+using academics::Refusal;
+
+namespace {
+
+constexpr Section kSection = Section::AdmissionWithdrawal;
+
+QString orPlaceholder(const QString& text, const char* placeholder)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() ? QString::fromLatin1(placeholder) : t;
+}
+
+Refusal saveRefusal(const char* message, const char* field)
+{
+    return Refusal(QStringLiteral("Save"), QString::fromLatin1(message), QString::fromLatin1(field));
+}
+
+} // namespace
+
+void applyPlaceholders(StudentRecord& r)
+{
+    r.name = r.name.trimmed();
+    r.fatherName = r.fatherName.trimmed();
+    r.motherName = orPlaceholder(r.motherName, kBlankSpace);
+    r.guardian = r.guardian.trimmed().isEmpty() ? r.fatherName : r.guardian.trimmed();
+    r.guardianContact = orPlaceholder(r.guardianContact, kBlankSpace);
+    r.gender = r.gender.trimmed();
+    r.religion = r.religion.trimmed();
+    r.nationality = orPlaceholder(r.nationality, kDefaultNationality);
+    r.address = orPlaceholder(r.address, kNoAddress);
+    r.contact = orPlaceholder(r.contact, kNoContact);
+    r.cellNo = orPlaceholder(r.cellNo, kNoCell);
+    r.cnic = orPlaceholder(r.cnic, kNoContact);
+    r.formB = orPlaceholder(r.formB, kNoContact);
+    r.fatherOccupation = orPlaceholder(r.fatherOccupation, kBlankSpace);
+    r.fatherQualification = orPlaceholder(r.fatherQualification, kBlankSpace);
+    r.lastSchool = orPlaceholder(r.lastSchool, kNone);
+    r.lastClass = orPlaceholder(r.lastClass, kNone);
+    r.remarks = orPlaceholder(r.remarks, kNone);
+    r.admissionClass = r.admissionClass.trimmed();
+    r.regNo = r.regNo.trimmed();
+    r.session = r.session.trimmed();
+    r.admissionNo[0] = r.admissionNo[0].trimmed().isEmpty() ? QString::number(r.stid) : r.admissionNo[0].trimmed();
+    for (int i = 1; i < 5; ++i)
+        r.admissionNo[i] = orPlaceholder(r.admissionNo[i], "0");
+}
+
+void validate(const StudentRecord& r, const QDate& today)
+{
+    if (r.stid <= 0)
+        throw saveRefusal("Student ID is invalid", "txtStID");
+    if (r.name.trimmed().isEmpty())
+        throw saveRefusal("Student Name is invalid", "txtName");
+    if (r.fatherName.trimmed().isEmpty())
+        throw saveRefusal("Student Father Name is invalid", "txtFName");
+    if (!r.birth.isValid() || r.birth.addMonths(24) > today)
+        throw saveRefusal("Date of birth must be atleast 2 years ago the current year", "dtpDoB");
+    if (!r.admission.isValid() || r.admission > today)
+        throw saveRefusal("Date of Admission must less than current Date.", "dtpDOA");
+    if (r.gender.trimmed() != QLatin1String("Male") && r.gender.trimmed() != QLatin1String("Female"))
+        throw saveRefusal("Choose the gender: Male or Female.", "cboGender");
+}
+
+qint64 nextStudentId(Db& db)
+{
+    return NextNumber(db, QStringLiteral("Student"), QStringLiteral("sTID"));
+}
+
+qint64 nextRegisterSerial(Db& db)
+{
+    return NextNumber(db, QStringLiteral("Student"), QStringLiteral("SNO"));
+}
+
+bool writeStudent(Db& db, const UserRights& rights, StudentRecord r, const QString& currentSession, const QDate& today)
+{
+    validate(r, today);
+    applyPlaceholders(r);
+
+    Transaction tx(db);
+    const Lookup old = db.lookup(QStringLiteral("select SchSession from Student where sTID = ?"), {r.stid});
+    const bool isNew = !old.found();
+    requireRight(rights, kSection, isNew ? Right::Save : Right::Edit);
+
+    const QVariantList values{r.name, r.fatherName, r.motherName, r.guardian, r.guardianContact, r.birth,
+                              r.admission, r.gender, r.religion, r.nationality, r.address, r.contact, r.cellNo,
+                              r.cnic, r.formB, r.fatherOccupation, r.fatherQualification,
+                              QString::fromLatin1(kMotherQualification), r.lastSchool, r.lastClass,
+                              r.admissionClass, r.classId, r.sectionId, r.newAdmission ? 1 : 0, r.regNo,
+                              r.admissionNo[0], r.admissionNo[1], r.admissionNo[2], r.admissionNo[3],
+                              r.admissionNo[4], r.hostel ? 1 : 0, r.busId, r.remarks, r.scholarship ? 1 : 0,
+                              r.orphan ? 1 : 0, r.teachersChild ? 1 : 0};
+    static const char* const kColumns =
+        "Name, FName, MName, Guardian, GRDContact, DoB, DOA, Gender, Religion, Nationality, Address, Contact, "
+        "CellNo, CNIC, FormB, FOccupation, FQual, MQual, LastSchool, LastClass, AdmClass, ClassID, SecID, NewStd, "
+        "RegNo, ADNo1, ADNo2, ADNo3, ADNo4, ADNo5, Hostel, BusID, Remarks, isSchol, isOrph, IsTSon";
+    const QStringList columns = QString::fromLatin1(kColumns).split(QStringLiteral(", "));
+
+    if (isNew) {
+        const qint64 sno = r.sno > 0 ? r.sno : nextRegisterSerial(db);
+        const QString session = r.session.isEmpty() ? currentSession : r.session;
+        QVariantList binds{sno, r.stid, session};
+        binds << values;
+        QStringList marks;
+        for (int i = 0; i < binds.size(); ++i)
+            marks << QStringLiteral("?");
+        db.exec(QStringLiteral("insert into Student (SNO, sTID, SchSession, %1, ACT, GID, SMStmp) values (%2, 1, 0, 0)")
+                    .arg(QString::fromLatin1(kColumns), marks.join(QStringLiteral(", "))),
+                binds);
+    } else {
+        QStringList sets;
+        for (const QString& c : columns)
+            sets << c + QStringLiteral(" = ?");
+        QVariantList binds = values;
+        // A row without a session takes the current one; a set one is kept.
+        sets << QStringLiteral("SchSession = coalesce(nullif(SchSession, ''), ?)") << QStringLiteral("GID = 0")
+             << QStringLiteral("SMStmp = 0");
+        binds << currentSession << r.stid;
+        db.exec(QStringLiteral("update Student set %1 where sTID = ?").arg(sets.join(QStringLiteral(", "))), binds);
+    }
+    tx.commit();
+    return isNew;
+}
+
+bool deleteStudent(Db& db, const UserRights& rights, qint64 stid)
+{
+    requireRight(rights, kSection, Right::Delete);
+    Transaction tx(db);
+    if (!db.lookup(QStringLiteral("select sTID from Student where sTID = ?"), {stid}).found())
+        return false;
+    db.exec(QStringLiteral("delete from Concession where STID = ?"), {stid});
+    db.exec(QStringLiteral("delete from Sibling where STID = ?"), {stid});
+    db.exec(QStringLiteral("delete from Student where sTID = ?"), {stid});
+    tx.commit();
+    return true;
+}
+
+void normaliseRegisterFlags(Db& db)
+{
+    Transaction tx(db);
+    db.exec(QStringLiteral("update Student set Hostel = 0 where Hostel is null"));
+    db.exec(QStringLiteral("update Student set BusID = 0 where BusID is null"));
+    tx.commit();
+}
+
+bool recordAdmissionPaid(Db& db, qint64 stid, const QString& session, const QDate& date, qint64 amount)
+{
+    Transaction tx(db);
+    if (db.lookup(QStringLiteral("select STID from StdAdmission where STID = ? and SchSession = ?"), {stid, session})
+            .found())
+        return false;
+    db.exec(QStringLiteral("insert into StdAdmission (STID, SchSession, AdmDate, AdmFee) values (?, ?, ?, ?)"),
+            {stid, session, date, amount});
+    tx.commit();
+    return true;
+}
+
+} // namespace school::students
