@@ -481,12 +481,18 @@ QString containsPattern(const QString& text)
 SearchQuery searchQuery(const QString& text, bool byFatherName)
 {
     const QString column = byFatherName ? QStringLiteral("Student.FName") : QStringLiteral("Student.Name");
-    return {QStringLiteral("select Student.sTID, Student.Name, Student.FName, Classes.Name, Sect.NAME "
+    return {QStringLiteral("select Student.sTID as StID, Student.Name, Student.FName, Classes.Name as Classes, "
+                           "Sect.NAME as Section "
                            "from Sect inner join Student on Sect.SecID = Student.SecID "
                            "inner join Classes on Sect.ClassID = Classes.ClassID "
                            "where lower(%1) like ? escape '!' and Student.ACT = 1 order by Student.Name, Student.sTID")
                 .arg(column),
             {containsPattern(text.trimmed().toLower())}};
+}
+
+bool pupilOnFile(Db& db, qint64 stid)
+{
+    return db.lookup(QStringLiteral("select sTID from Student where sTID = ?"), {stid}).found();
 }
 
 bool deleteAdmission(Db& db, const UserRights& rights, qint64 stid)
@@ -708,13 +714,28 @@ void removeSibling(Db& db, const UserRights& rights, qint64 stid)
 
 SearchQuery siblingGridQuery(qint64 group)
 {
-    return {QStringLiteral("select Student.sTID, Sibling.SBGID, Student.Name, Student.FName, substr(Student.Gender, 1, 1), "
-                           "Classes.Name, Sect.NAME, Student.DoB from Sibling "
+    return {QStringLiteral("select Student.sTID as STID, Sibling.SBGID, Student.Name, Student.FName, "
+                           "substr(Student.Gender, 1, 1) as GND, Classes.Name as CL, Sect.NAME as Sec, Student.DoB as DOB "
+                           "from Sibling "
                            "inner join Student on Student.sTID = Sibling.STID "
                            "inner join Sect on Sect.SecID = Student.SecID "
                            "inner join Classes on Classes.ClassID = Sect.ClassID "
                            "where Sibling.SBGID = ? and Student.ACT = 1 order by Student.DoB desc, Student.sTID"),
             {group}};
+}
+
+SearchQuery siblingGridQueryFor(Db& db, qint64 stid)
+{
+    const qint64 group = siblingGroupOf(db, stid);
+    if (group != 0)
+        return siblingGridQuery(group);
+    return {QStringLiteral("select Student.sTID as STID, 0 as SBGID, Student.Name, Student.FName, "
+                           "substr(Student.Gender, 1, 1) as GND, Classes.Name as CL, Sect.NAME as Sec, Student.DoB as DOB "
+                           "from Student "
+                           "inner join Sect on Sect.SecID = Student.SecID "
+                           "inner join Classes on Classes.ClassID = Sect.ClassID "
+                           "where Student.sTID = ? and Student.ACT = 1"),
+            {stid}};
 }
 
 qint64 siblingGroupOf(Db& db, qint64 stid)

@@ -144,6 +144,9 @@ SearchQuery searchQuery(const QString& text, bool byFatherName);
 // (used with "escape '!'").
 QString containsPattern(const QString& text);
 
+// True when a Student row has the ID (active or not).
+bool pupilOnFile(Db& db, qint64 stid);
+
 // Delete: false when no pupil has the ID ("Record does not exists"). The pupil, his concession
 // and his sibling link go in one transaction; his picture, admissions paid, instructions,
 // complaints and session fee go with him. Delete right.
@@ -233,6 +236,9 @@ enum class SiblingLink { Linked, FathersDiffer };
 SiblingLink linkSiblings(Db& db, const UserRights& rights, qint64 stid, qint64 otherStid, bool confirmed);
 // Takes a pupil out of his sibling group (Save right).
 void removeSibling(Db& db, const UserRights& rights, qint64 stid);
+// The grid of the group a pupil belongs to, or of the pupil alone when he has no group (the
+// group a new pupil will join on Save).
+SearchQuery siblingGridQueryFor(Db& db, qint64 stid);
 // The group grid: STID, SBGID, Name, FName, GND, CL, Sec, DOB (active pupils, youngest first).
 SearchQuery siblingGridQuery(qint64 group);
 qint64 siblingGroupOf(Db& db, qint64 stid);
