@@ -481,7 +481,7 @@ QString containsPattern(const QString& text)
 SearchQuery searchQuery(const QString& text, bool byFatherName)
 {
     const QString column = byFatherName ? QStringLiteral("Student.FName") : QStringLiteral("Student.Name");
-    return {QStringLiteral("select Student.sTID as StID, Student.Name, Student.FName, Classes.Name as Classes, "
+    return {QStringLiteral("select Student.StID as StID, Student.Name, Student.FName, Classes.Name as Classes, "
                            "Sect.NAME as Section "
                            "from Sect inner join Student on Sect.SecID = Student.SecID "
                            "inner join Classes on Sect.ClassID = Classes.ClassID "
@@ -714,13 +714,13 @@ void removeSibling(Db& db, const UserRights& rights, qint64 stid)
 
 SearchQuery siblingGridQuery(qint64 group)
 {
-    return {QStringLiteral("select Student.sTID as STID, Sibling.SBGID, Student.Name, Student.FName, "
-                           "substr(Student.Gender, 1, 1) as GND, Classes.Name as CL, Sect.NAME as Sec, Student.DoB as DOB "
+    return {QStringLiteral("select Student.STID as STID, Sibling.SBGID, Student.Name, Student.FName, "
+                           "substr(Student.Gender, 1, 1) as GND, Classes.Name as CL, Sect.NAME as Sec, Student.DOB as DOB "
                            "from Sibling "
                            "inner join Student on Student.sTID = Sibling.STID "
                            "inner join Sect on Sect.SecID = Student.SecID "
                            "inner join Classes on Classes.ClassID = Sect.ClassID "
-                           "where Sibling.SBGID = ? and Student.ACT = 1 order by Student.DoB desc, Student.sTID"),
+                           "where Sibling.SBGID = ? and Student.ACT = 1 order by Student.DOB desc, Student.STID"),
             {group}};
 }
 
@@ -729,12 +729,12 @@ SearchQuery siblingGridQueryFor(Db& db, qint64 stid)
     const qint64 group = siblingGroupOf(db, stid);
     if (group != 0)
         return siblingGridQuery(group);
-    return {QStringLiteral("select Student.sTID as STID, 0 as SBGID, Student.Name, Student.FName, "
-                           "substr(Student.Gender, 1, 1) as GND, Classes.Name as CL, Sect.NAME as Sec, Student.DoB as DOB "
+    return {QStringLiteral("select Student.STID as STID, 0 as SBGID, Student.Name, Student.FName, "
+                           "substr(Student.Gender, 1, 1) as GND, Classes.Name as CL, Sect.NAME as Sec, Student.DOB as DOB "
                            "from Student "
                            "inner join Sect on Sect.SecID = Student.SecID "
                            "inner join Classes on Classes.ClassID = Sect.ClassID "
-                           "where Student.sTID = ? and Student.ACT = 1"),
+                           "where Student.STID = ? and Student.ACT = 1"),
             {stid}};
 }
 

@@ -37,7 +37,7 @@ void pair(Band& band, const QString& caption, const ColumnRef& column, int x, in
           const FieldFormat& format = {})
 {
     band.label(caption, x, y, captionWidth).bold();
-    band.field(column, x + captionWidth, y, fieldWidth, kRowHeight, format);
+    band.field(column, x + captionWidth, y, fieldWidth, kRowHeight, format).align(Align::Left);
 }
 
 // A caption and a ruled line to write on (the blank form).
@@ -103,15 +103,15 @@ StudentReport profileReport(Db& db, qint64 stid)
     d.picture(QStringLiteral("imgPhoto"), 8766, 0, photoW, 2000,
               imageOf(loadPicture(db, stid)))
         .boxed();
-    const int cw = 1900;   // caption width
-    const int fw = 2300;   // field width
-    const int x2 = cw + fw + 150;
+    const int cw = 2250;   // caption width
+    const int fw = 2400;   // field width
+    const int x2 = cw + fw + 100;
     int y = 0;
     const auto row = [&](const QString& c1, const ColumnRef& f1, const QString& c2, const ColumnRef& f2,
                          const FieldFormat& fmt1 = {}, const FieldFormat& fmt2 = {}) {
         pair(d, c1, f1, 0, y, cw, fw, fmt1);
         if (!c2.isEmpty())
-            pair(d, c2, f2, x2, y, 1500, 2700, fmt2);
+            pair(d, c2, f2, x2, y, 1500, 8600 - x2 - 1500, fmt2);
         y += kLine;
     };
     const FieldFormat date = FieldFormat::date(QStringLiteral("dd-MMM-yyyy"));

@@ -3,9 +3,11 @@
 #include "fees/FeeHeads.h"
 #include "store/Options.h"
 #include "students/AdmissionPicture.h"
+#include "reports/ReportPainter.h"
 #include "students/StudentReports.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -23,6 +25,15 @@ QByteArray png()
     b.open(QIODevice::WriteOnly);
     img.save(&b, "PNG");
     return bytes;
+}
+
+// The first page as a picture in $SCHOOL_SCREENSHOT_DIR, when that is set (SQLite run only).
+void keepPicture(const report::ReportDocument& doc, const QString& name, Dialect dialect)
+{
+    const QString dir = qEnvironmentVariable("SCHOOL_SCREENSHOT_DIR");
+    if (dir.isEmpty() || dialect != Dialect::SQLite || doc.pageCount() == 0)
+        return;
+    report::renderPage(doc, 0, 80).save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
 bool hasImageNamed(const report::ReportDocument& doc, int page, const QString& name)
@@ -60,6 +71,7 @@ TEST_P(StudentReportsDb, ProfileShowsThePupilHisPhotographAndSiblings)
     Options::setPicture(db(), 2, png());
     const report::ReportDocument doc = runStudentReport(db(), profileReport(db(), 5));
     ASSERT_GE(doc.pageCount(), 1);
+    keepPicture(doc, "rptStdProfile", GetParam());
     const QStringList texts = doc.texts(0);
     for (const char* t : {"Student Profile", "Sean O'Brien", "Patrick O'Brien", "12 King's Road", "01-Jan-2010",
                           "Brothers / Sisters studying in the school", "Aoife O'Brien", "One (R)", "01-07-2008",
@@ -79,6 +91,7 @@ TEST_P(StudentReportsDb, AdmissionFormsAndTheBlankForm)
         SCOPED_TRACE(layout);
         const report::ReportDocument doc = runStudentReport(db(), admissionFormReport(db(), 5, layout, mono.path()));
         ASSERT_EQ(doc.pageCount(), 1);
+        keepPicture(doc, layout == 1 ? "rptAdmForm" : "rptAdmForm2", GetParam());
         const QStringList texts = doc.texts(0);
         EXPECT_TRUE(texts.contains("IQRA MODEL SCHOOL"));
         EXPECT_TRUE(texts.contains("Main Road, Mardan"));
@@ -88,6 +101,7 @@ TEST_P(StudentReportsDb, AdmissionFormsAndTheBlankForm)
     }
     const report::ReportDocument blank = runStudentReport(db(), blankAdmissionFormReport(db(), mono.path()));
     ASSERT_EQ(blank.pageCount(), 1);
+    keepPicture(blank, "rptAdmBlank", GetParam());
     EXPECT_TRUE(blank.texts(0).contains("01234-5678901-23"));
     EXPECT_TRUE(blank.texts(0).contains("ADMISSION FORM"));
 }

@@ -184,7 +184,7 @@ QDateEdit* dateEdit(const char* name)
     d->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
     d->setCalendarPopup(true);
     d->setMinimumDate(QDate(1900, 1, 1));
-    d->setMaximumWidth(130);
+    d->setMaximumWidth(118);
     return d;
 }
 
@@ -245,6 +245,7 @@ StudentScreen::StudentScreen(school::ScreenContext& ctx, QWidget* parent) : QWid
     m_structure->setToolTip(QStringLiteral("Saves what the open tab shows for this pupil"));
     m_tabs->setCornerWidget(m_structure, Qt::TopRightCorner);
     outer->addWidget(m_tabs, 1);
+    m_tabs->setMinimumHeight(230);
     outer->addWidget(buildButtons());
 
     // The search results lie over the form, under the search box.
@@ -256,7 +257,7 @@ StudentScreen::StudentScreen(school::ScreenContext& ctx, QWidget* parent) : QWid
 
     wireKeyboard();
 
-    resize(1220, 800);
+    resize(1280, 700);
 
     // Opening: lists, flags, an empty form with the next numbers.
     attempt([&] {
@@ -316,7 +317,7 @@ QWidget* StudentScreen::buildTop()
     h->addStretch(1);
     h->addWidget(new QLabel(QStringLiteral("Search:")));
     m_search = edit("txtSearch", 50, 240);
-    m_search->setPlaceholderText(QStringLiteral("type a name, Enter to pick"));
+    m_search->setPlaceholderText(QStringLiteral("name, then Enter"));
     m_search->setClearButtonEnabled(true);
     m_search->installEventFilter(this);
     h->addWidget(m_search);
@@ -366,9 +367,6 @@ QWidget* StudentScreen::buildMainArea()
     m_nationality->lineEdit()->setMaxLength(100);
     m_regNo = edit("txtRegNo", 50);
     m_remarks = edit("txtRemarks", 250);
-    auto* dobRow = new QHBoxLayout;
-    dobRow->addWidget(m_dob);
-    dobRow->addWidget(m_age, 1);
     auto* genderRow = new QHBoxLayout;
     genderRow->addWidget(m_male);
     genderRow->addWidget(m_female);
@@ -376,7 +374,8 @@ QWidget* StudentScreen::buildMainArea()
     f->addRow(QStringLiteral("Student Name:"), m_name);
     f->addRow(QStringLiteral("Father Name:"), m_fname);
     f->addRow(QStringLiteral("Mother Name"), m_mname);
-    f->addRow(QStringLiteral("Date of Birth:"), dobRow);
+    f->addRow(QStringLiteral("Date of Birth:"), m_dob);
+    f->addRow(QString(), m_age);
     f->addRow(QStringLiteral("Date of Admission:"), m_doa);
     f->addRow(QStringLiteral("Gendre:"), genderRow);
     f->addRow(QStringLiteral("Religion:"), m_religion);
@@ -412,7 +411,7 @@ QWidget* StudentScreen::buildMainArea()
     f->addRow(QStringLiteral("Guardian Contact #:"), m_grdContact);
     f->addRow(QStringLiteral("Father Occupation:"), m_fOccupation);
     f->addRow(QStringLiteral("Father Qualification:"), m_fQual);
-    h->addWidget(family, 10);
+    h->addWidget(family, 12);
 
     // Admission.
     auto* adm = frame("fraAdmission", QStringLiteral("Admission"));
@@ -513,6 +512,8 @@ QWidget* StudentScreen::buildTransportTab()
     m_vid = digitsEdit("txtVID", 9, 90);
     m_route = list("cboRoute");
     m_vehicle = list("cboVehicle");
+    m_route->setMaximumWidth(340);
+    m_vehicle->setMaximumWidth(340);
     m_showAll = check("chkShowAll", QStringLiteral("Show All"));
     auto* avail = new QHBoxLayout;
     avail->addWidget(m_availTransport);
@@ -528,6 +529,7 @@ QWidget* StudentScreen::buildTransportTab()
     auto* routeRow = new QHBoxLayout;
     routeRow->addWidget(m_route, 1);
     routeRow->addWidget(m_showAll);
+    routeRow->addStretch(0);
     f->addRow(QStringLiteral("Rout Name:"), routeRow);
     f->addRow(QStringLiteral("Vehicle :"), m_vehicle);
     h->addWidget(left, 3);
@@ -646,7 +648,9 @@ QWidget* StudentScreen::buildMonthFeesTab()
                                      m_applyTransport, m_applyMisc, m_hostelFee, m_hostelAdm, m_hostelProm, m_bise};
     for (int i = 0; i < boxes.size(); ++i)
         g->addWidget(boxes[i], i % 4, i / 4);
-    h->addWidget(heads, 5);
+    g->setRowStretch(4, 1);
+    g->setColumnStretch(3, 1);
+    h->addWidget(heads, 5, Qt::AlignTop);
     connect(m_month, qOverload<int>(&QComboBox::activated), this, [this] { setMonthSwitches(); });
     return page;
 }
@@ -1676,7 +1680,10 @@ void StudentScreen::placeSearchGrid()
     const QPoint below = m_search->mapTo(this, QPoint(0, m_search->height() + 2));
     const int width = 640;
     const int x = std::max(8, std::min(below.x() + m_search->width() - width, this->width() - width - 8));
-    m_searchGrid->setGeometry(x, below.y(), width, 300);
+    // As tall as its rows, up to a dozen.
+    const int rows = std::min(12, std::max(1, m_searchModel->rowCount()));
+    const int header = m_searchGrid->horizontalHeader()->sizeHint().height();
+    m_searchGrid->setGeometry(x, below.y(), width, header + rows * 22 + 4);
 }
 
 void StudentScreen::hideSearch()
