@@ -422,7 +422,7 @@ Decision decide(const CommandEntry& entry, const AccessSubject& who, const std::
         } else {
             d.title = QStringLiteral("Sections");
             d.message = QStringLiteral("There is no section defined. Please add sections to classes.");
-            d.open.tab = 2;
+            d.open.tab = 3;   // frmAdd: levels, classes, sections
         }
         return d;
     };

@@ -188,7 +188,7 @@ TEST(CommandDecision, ToolbarChecksTheStructureBeforeTheRightMenuAfter)
     EXPECT_EQ(sections.kind, Decision::Kind::FixStructure);
     EXPECT_EQ(sections.title, "Sections");
     EXPECT_EQ(sections.message, "There is no section defined. Please add sections to classes.");
-    EXPECT_EQ(sections.open.tab, 2);
+    EXPECT_EQ(sections.open.tab, 3);   // the third tab of frmAdd holds the sections
 
     const Decision ok = decide(*findCommand("mnuAdmis"), clerk, [] { return SchoolStructure::Complete; });
     EXPECT_EQ(ok.kind, Decision::Kind::Run);

@@ -12,11 +12,11 @@ namespace school::academics::ui {
 
 void registerAcademicsScreens()
 {
-    // frmAdd: the request's tab 1 opens the classes, 2 the sections (the school-structure
-    // check asks for them); otherwise the levels come first.
+    // frmAdd: the request's tab counts from 1 (3 is the sections tab, which the
+    // school-structure check asks for); 0 opens on the levels, the screen's first tab.
     // Each needs the open database: none while logged out.
     ScreenRegistry::add(QStringLiteral("frmAdd"), [](ScreenContext& c, const OpenRequest& r) -> QWidget* {
-        const int tab = (r.tab == 1 || r.tab == 2) ? r.tab : int(AdditionScreen::LevelsTab);
+        const int tab = (r.tab >= 1 && r.tab <= 3) ? r.tab - 1 : int(AdditionScreen::LevelsTab);
         return c.app.db ? new AdditionScreen(c, tab) : nullptr;
     });
     ScreenRegistry::add(QStringLiteral("frmTransport"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {

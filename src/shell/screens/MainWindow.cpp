@@ -34,7 +34,8 @@ namespace {
 // Screens shown filling the main window.
 bool opensMaximised(const QString& screen)
 {
-    return screen == QLatin1String("frmLogin") || screen == QLatin1String("frmDashB");
+    return screen == QLatin1String("frmLogin") || screen == QLatin1String("frmDashB") ||
+           screen == QLatin1String("frmStdGroup");
 }
 
 void showTab(QWidget* w, int tab)

@@ -157,12 +157,12 @@ TEST_P(AcademicsRegistryTest, EveryScreenOpensFromTheRegistryByName)
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->objectName(), QString::fromLatin1(name));
     }
-    // The school-structure check opens the classes or the sections.
+    // Tabs count from 1: the school-structure check opens the sections as tab 3.
     const ScreenFactory* add = ScreenRegistry::find("frmAdd");
-    std::unique_ptr<QWidget> sections((*add)(*m_ctx, OpenRequest{"frmAdd", 2, {}}));
+    std::unique_ptr<QWidget> sections((*add)(*m_ctx, OpenRequest{"frmAdd", 3, {}}));
     EXPECT_EQ(static_cast<AdditionScreen*>(sections.get())->currentTab(), AdditionScreen::SectionsTab);
-    std::unique_ptr<QWidget> classes((*add)(*m_ctx, OpenRequest{"frmAdd", 1, {}}));
-    EXPECT_EQ(static_cast<AdditionScreen*>(classes.get())->currentTab(), AdditionScreen::ClassesTab);
+    std::unique_ptr<QWidget> first((*add)(*m_ctx, OpenRequest{"frmAdd", 1, {}}));
+    EXPECT_EQ(static_cast<AdditionScreen*>(first.get())->currentTab(), AdditionScreen::LevelsTab);
 }
 
 INSTANTIATE_DB_TEST_SUITE_P(AcademicsRegistryTest);

@@ -282,7 +282,7 @@ TEST_P(MainWindowTest, ToolbarChecksTheSchoolStructureFirst)
     ASSERT_FALSE(sink.messages.empty());
     EXPECT_EQ(sink.messages.back().title, "Classes");
     EXPECT_EQ(sink.messages.back().text, "There is no class defined. Please add classes and sections.");
-    auto* add = qobject_cast<StubScreen*>(w.findScreen("frmAdd"));
+    QWidget* add = w.findScreen("frmAdd");
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add->findChild<QTabWidget*>()->currentIndex(), 0);
 
@@ -290,7 +290,7 @@ TEST_P(MainWindowTest, ToolbarChecksTheSchoolStructureFirst)
     sink.messages.clear();
     w.runCommand("M3");
     EXPECT_EQ(sink.messages.back().title, "Sections");
-    EXPECT_EQ(add->findChild<QTabWidget*>()->currentIndex(), 1);   // the sections tab
+    EXPECT_EQ(add->findChild<QTabWidget*>()->currentIndex(), 2);   // the sections tab
     EXPECT_EQ(w.mdiArea()->currentSubWindow()->widget(), add);
 
     sink.messages.clear();
