@@ -2,6 +2,7 @@
 
 #include "shell/AppContext.h"
 #include "shell/Commands.h"
+#include "shell/screens/MainWindow.h"
 #include "shell/screens/Messages.h"
 #include "shell/screens/ScreenRegistry.h"
 #include "students/AdmissionPicture.h"
@@ -16,6 +17,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -387,6 +390,49 @@ TEST_P(StudentScreenTest, TheMainWindowReachesItByNameAndRecordCommands)
     StudentScreen& s = open();
     for (const char* slot : {"saveRecord()", "previousRecord()", "nextRecord()", "clearRecord()", "showTab(int)"})
         EXPECT_GE(s.metaObject()->indexOfMethod(slot), 0) << slot;
+}
+
+// The Adminssion menu (after its class and section checks) and the toolbar's Student button
+// open the real screen; Record Navigation's Save, Next, Previous and Clear reach it.
+TEST_P(StudentScreenTest, OpenedFromTheMainWindowAndDrivenByItsMenu)
+{
+    school::ui::registerScreens();
+    addPupil(1, 1, "Ali", "Aslam");
+    addPupil(2, 2, "Sara", "Aslam", false);
+    addPupil(3, 3, "Omar", "Khalid");
+    QTemporaryDir dir;
+    m_app->paths = WorkstationPaths::under(dir.path());
+    m_app->rights = UserRights();
+    school::ui::MainWindow w(*m_app);
+    w.resize(1400, 900);
+    w.show();
+    w.loggedIn();
+    // Without the view right of Admission and Withdrawal the screen stays shut.
+    w.runCommand("mnuAdmis");
+    EXPECT_EQ(w.findScreen("frmStudent"), nullptr);
+    EXPECT_EQ(lastText(), "You do not have the rights to view this form.");
+    m_app->rights = UserRights::all();
+    w.loggedIn();
+    w.runCommand("M3");
+    auto* screen = qobject_cast<StudentScreen*>(w.findScreen("frmStudent"));
+    ASSERT_NE(screen, nullptr);
+    w.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(screen->parentWidget()));
+    w.updateRecordNavigation();
+    EXPECT_TRUE(w.commandAction("mnuRecordNav")->isVisible());
+
+    w.commandAction("mnuStdPrev")->trigger();
+    EXPECT_EQ(screen->loadedStid(), 3);
+    w.commandAction("mnuStdPrev")->trigger();
+    EXPECT_EQ(screen->loadedStid(), 1);   // the withdrawn pupil is skipped
+    w.commandAction("mnuStdNext")->trigger();
+    EXPECT_EQ(screen->loadedStid(), 3);
+    screen->findChild<QLineEdit*>("txtName")->setText("Omar Farooq");
+    w.commandAction("mnuSave")->trigger();
+    EXPECT_EQ(lastText(), "Student Record Saved");
+    EXPECT_EQ(value("select Name from Student where sTID = 3").toString(), "Omar Farooq");
+    w.commandAction("mnuStdClear")->trigger();
+    EXPECT_FALSE(screen->isEditing());
+    EXPECT_EQ(screen->findChild<QLineEdit*>("txtStID")->text(), "4");
 }
 
 // Pictures of every tab with a pupil on file, for the documentation.
