@@ -1227,6 +1227,8 @@ void StudentScreen::fillRoutes()
 {
     fillPickList(m_route, routeList(db()), chosenId(m_route));
     routeChosen();
+    // Without routes there is no transport to avail.
+    m_availTransport->setEnabled(m_route->count() > 0);
 }
 
 void StudentScreen::routeChosen()
