@@ -26,9 +26,10 @@ public:
     explicit StudentGroupScreen(school::ScreenContext& ctx, QWidget* parent = nullptr);
     ~StudentGroupScreen() override;
 
-    void showTab(int tab);
 
 public slots:
+    // The main window switches tabs through this slot (0-based).
+    void showTab(int tab);
     void saveGroup();
     void clearGroup();
     void deleteGroup();

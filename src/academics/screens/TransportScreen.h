@@ -27,9 +27,10 @@ public:
     ~TransportScreen() override;
 
     int currentTab() const;
-    void showTab(int tab);
 
 public slots:
+    // The main window switches tabs through this slot (0-based).
+    void showTab(int tab);
     void save();
     void remove();
     void report();
