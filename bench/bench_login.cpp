@@ -38,12 +38,20 @@ ConnectionSettings postgresServer()
     return s;
 }
 
-// One school per database kind, built once and kept for the whole run.
+class School;
+// One school per database kind, built once and kept for the whole run; emptied by main()
+// before Qt's SQL drivers are torn down.
+std::map<Dialect, std::unique_ptr<School>>& schoolsByKind()
+{
+    static std::map<Dialect, std::unique_ptr<School>> schools;
+    return schools;
+}
+
 class School {
 public:
     static School* get(Dialect kind)
     {
-        static std::map<Dialect, std::unique_ptr<School>> schools;
+        auto& schools = schoolsByKind();
         auto it = schools.find(kind);
         if (it == schools.end()) {
             std::unique_ptr<School> s;
@@ -183,4 +191,14 @@ BENCHMARK(RebuildViews)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(VersionCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CountPupils)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadQStudent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    schoolsByKind().clear();
+    return 0;
+}

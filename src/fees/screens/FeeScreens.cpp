@@ -1,5 +1,6 @@
 #include "fees/screens/FeeScreens.h"
 
+#include "fees/screens/FeeAdjScreen.h"
 #include "fees/screens/FeeStructureScreen.h"
 #include "fees/screens/SiblingDiscountScreen.h"
 #include "shell/Commands.h"
@@ -12,6 +13,7 @@ void registerFeeScreens()
                         [](ScreenContext& c, const OpenRequest&) { return new FeeStructureScreen(c.app); });
     ScreenRegistry::add(QStringLiteral("frmSibDisc"),
                         [](ScreenContext& c, const OpenRequest&) { return new SiblingDiscountScreen(c.app); });
+    registerReceiptScreens();
 }
 
 } // namespace school::fees
