@@ -1,5 +1,6 @@
 #include "fees/screens/FeeScreens.h"
 
+#include "fees/screens/FeeGenScreen.h"
 #include "fees/screens/FeeStructureScreen.h"
 #include "fees/screens/SiblingDiscountScreen.h"
 #include "shell/Commands.h"
@@ -12,6 +13,8 @@ void registerFeeScreens()
                         [](ScreenContext& c, const OpenRequest&) { return new FeeStructureScreen(c.app); });
     ScreenRegistry::add(QStringLiteral("frmSibDisc"),
                         [](ScreenContext& c, const OpenRequest&) { return new SiblingDiscountScreen(c.app); });
+    ScreenRegistry::add(QStringLiteral("frmFeeGen"),
+                        [](ScreenContext& c, const OpenRequest&) { return new FeeGenScreen(c.app, c.runCommand); });
 }
 
 } // namespace school::fees

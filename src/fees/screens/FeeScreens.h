@@ -3,7 +3,7 @@
 
 namespace school::fees {
 
-// Adds the fee screens built so far to the screen registry (frmFee, frmSibDisc); idempotent.
+// Adds the fee screens built so far to the screen registry (frmFee, frmSibDisc, frmFeeGen); idempotent.
 void registerFeeScreens();
 
 } // namespace school::fees
