@@ -82,6 +82,11 @@ FeeGenScreen::FeeGenScreen(AppContext& ctx, std::function<void(const QString&)> 
     m_activeMonth->setMinimumWidth(110);
     m_activeMonth->setAlignment(Qt::AlignCenter);
     m_activeMonth->setAutoFillBackground(true);
+    m_activeMonth->setFrameShape(QFrame::Panel);
+    m_activeMonth->setFrameShadow(QFrame::Sunken);
+    QFont af = m_activeMonth->font();
+    af.setBold(true);
+    m_activeMonth->setFont(af);
     auto* monthRow = new QHBoxLayout;
     monthRow->addWidget(new QLabel(QStringLiteral("Generate Fees for the Month:"), this));
     monthRow->addWidget(m_month);
@@ -238,14 +243,15 @@ FeeGenScreen::FeeGenScreen(AppContext& ctx, std::function<void(const QString&)> 
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->setVisible(false);
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->setMinimumWidth(260);
+    m_grid->setMinimumWidth(300);
+    m_grid->setMaximumWidth(360);
     auto* right = new QVBoxLayout;
     right->addWidget(new QLabel(QStringLiteral("Created Months"), this));
     right->addWidget(m_grid);
 
     auto* main = new QHBoxLayout(this);
-    main->addLayout(left, 3);
-    main->addLayout(right, 1);
+    main->addLayout(left, 1);
+    main->addLayout(right, 0);
 
     m_poll = new QTimer(this);
     m_poll->setInterval(100);
@@ -271,7 +277,7 @@ FeeGenScreen::FeeGenScreen(AppContext& ctx, std::function<void(const QString&)> 
         ui::error(this, QStringLiteral("Error"), e.message());
     }
     reload();
-    resize(900, 560);
+    resize(980, 560);
 }
 
 FeeGenScreen::~FeeGenScreen()
@@ -368,6 +374,7 @@ void FeeGenScreen::classChosen()
 void FeeGenScreen::refreshMonths()
 {
     m_model->setRows(createdMonthHeaders(), createdMonthRows(db()));
+    m_grid->resizeColumnsToContents();
     const OpenFeeMonth open = openFeeMonth(db());
     m_openMonth = open.month;
     m_activeMonth->setText(open.month);
