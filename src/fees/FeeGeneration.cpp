@@ -220,6 +220,9 @@ GenerationResult generateFees(Db& db, const GenerationContext& ctx, const Genera
     enum class Stage { Starting, OpeningMonth, Pupils } stage = Stage::Starting;
     try {
         Transaction tx(db);
+        // One transaction for the whole run: the engine's per-pupil guards join it rather than
+        // each making a savepoint (any failure rolls the whole run back in any case).
+        JoinNestedTransactions join(db);
 
         const qint64 active = toMoney(db.scalar(QStringLiteral("select count(*) from Student inner join Classes on "
                                                                "Student.ClassID = Classes.ClassID "

@@ -7,8 +7,8 @@
 // on FeeMonthCrt (Clos) WHERE Clos = 0 holds that between workstations.
 //
 // A run is all or nothing. It works in one transaction on one connection (the fee engine's
-// per-pupil guards become savepoints of it): a failure anywhere, or a cancel, rolls back every
-// row the run wrote, including the month row it opened and the options it saved.
+// per-pupil guards join it): a failure anywhere, or a cancel, rolls back every row the run
+// wrote, including the month row it opened and the options it saved.
 #pragma once
 
 #include "fees/FeeHeads.h"

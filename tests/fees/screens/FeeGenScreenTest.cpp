@@ -266,7 +266,7 @@ TEST_P(FeeGenScreenTest, TheMainWindowOpensItFromMonthlyFee)
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->screen, "frmFeeGen");
     EXPECT_TRUE(commandAvailable(*entry));
-    ScreenContext sc{ctx, {}, {}, {}, {}};
+    ScreenContext sc{ctx};
     const ScreenFactory* make = ScreenRegistry::find(entry->screen);
     ASSERT_NE(make, nullptr);
     std::unique_ptr<QWidget> w((*make)(sc, OpenRequest{entry->screen, 0, {}}));
