@@ -1,6 +1,7 @@
 #include "fees/screens/FeeScreens.h"
 
 #include "fees/screens/FeeAdjScreen.h"
+#include "fees/screens/FeeGenScreen.h"
 #include "fees/screens/FeeStructureScreen.h"
 #include "fees/screens/SiblingDiscountScreen.h"
 #include "shell/Commands.h"
@@ -14,6 +15,14 @@ void registerFeeScreens()
     ScreenRegistry::add(QStringLiteral("frmSibDisc"),
                         [](ScreenContext& c, const OpenRequest&) { return new SiblingDiscountScreen(c.app); });
     registerReceiptScreens();
+    ScreenRegistry::add(QStringLiteral("frmFeeGen"),
+                        [](ScreenContext& c, const OpenRequest&) {
+                            ScreenHost* host = c.host;
+                            return new FeeGenScreen(c.app, [host](const QString& name) {
+                                if (host)
+                                    host->runCommand(name);
+                            });
+                        });
 }
 
 } // namespace school::fees
