@@ -262,6 +262,9 @@ Transaction::Transaction(Db& db) : m_db(db)
 {
     if (m_db.m_depth == 0) {
         m_db.exec(m_db.isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        m_db.m_doomed = false;
+    } else if (m_db.m_joinNested) {
+        m_joined = true;
     } else {
         m_savepoint = QStringLiteral("sp_%1").arg(++m_db.m_savepointSerial);
         m_db.exec(QStringLiteral("SAVEPOINT ") + m_savepoint);
@@ -286,6 +289,13 @@ void Transaction::commit()
         return;
     m_done = true;
     --m_db.m_depth;
+    if (m_joined)
+        return;
+    if (m_savepoint.isEmpty() && m_db.m_doomed) {
+        m_db.m_doomed = false;
+        m_db.exec(QStringLiteral("ROLLBACK"));
+        throw DbError(QStringLiteral("A part of the operation failed, so nothing of it was saved."));
+    }
     if (m_savepoint.isEmpty())
         m_db.exec(QStringLiteral("COMMIT"));
     else
@@ -298,12 +308,27 @@ void Transaction::rollback()
         return;
     m_done = true;
     --m_db.m_depth;
+    if (m_joined) {
+        m_db.m_doomed = true;   // the enclosing transaction can no longer commit
+        return;
+    }
     if (m_savepoint.isEmpty()) {
+        m_db.m_doomed = false;
         m_db.exec(QStringLiteral("ROLLBACK"));
     } else {
         m_db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
         m_db.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
     }
+}
+
+JoinNestedTransactions::JoinNestedTransactions(Db& db) : m_db(db), m_previous(db.m_joinNested)
+{
+    m_db.m_joinNested = true;
+}
+
+JoinNestedTransactions::~JoinNestedTransactions()
+{
+    m_db.m_joinNested = m_previous;
 }
 
 // ---- helpers -------------------------------------------------------------------------------

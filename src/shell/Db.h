@@ -101,6 +101,7 @@ public:
 
 private:
     friend class Transaction;
+    friend class JoinNestedTransactions;
     explicit Db(const ConnectionSettings& settings, QString name);
     void prepareAndBind(QSqlQuery& q, const QString& sql, const QVariantList& binds);
 
@@ -108,6 +109,8 @@ private:
     QString m_name;
     int m_depth = 0;
     int m_savepointSerial = 0;
+    bool m_joinNested = false;   // nested guards join the open transaction (JoinNestedTransactions)
+    bool m_doomed = false;       // a joined guard was left without commit: the transaction must not commit
 };
 
 // RAII transaction. Nested guards become savepoints, so an operation that runs in its own
@@ -122,8 +125,25 @@ public:
     void rollback();
 private:
     Db& m_db;
-    QString m_savepoint;   // empty for the outermost guard
+    QString m_savepoint;   // empty for the outermost guard and for joined guards
+    bool m_joined = false;
     bool m_done = false;
+};
+
+// While it lives, transaction guards opened inside the open transaction make no savepoints:
+// they join it. For long all-or-nothing runs, where thousands of savepoints would only slow
+// the database down (PostgreSQL's cost per savepoint grows with the savepoints before it).
+// A joined guard left without commit() (an exception passing through) dooms the transaction:
+// its outermost commit() then rolls back and throws instead.
+class JoinNestedTransactions {
+public:
+    explicit JoinNestedTransactions(Db& db);
+    ~JoinNestedTransactions();
+    JoinNestedTransactions(const JoinNestedTransactions&) = delete;
+    JoinNestedTransactions& operator=(const JoinNestedTransactions&) = delete;
+private:
+    Db& m_db;
+    bool m_previous;
 };
 
 // Checks a table or column name that the code supplies; throws DbError on anything that is

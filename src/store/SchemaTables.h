@@ -50,6 +50,12 @@ public:
         m_t.indexes.push_back(list(cols));
         return *this;
     }
+    // Unique among the rows that match `where` only (e.g. at most one open month).
+    TableBuilder& uniqueWhere(const char* name, std::initializer_list<const char*> cols, const char* where)
+    {
+        m_t.partialUniqueIndexes.push_back(PartialUniqueIndexDef{QString::fromLatin1(name), list(cols), QString::fromLatin1(where)});
+        return *this;
+    }
     TableBuilder& check(const char* expr)
     {
         m_t.checks << QString::fromLatin1(expr);

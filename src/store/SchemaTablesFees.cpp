@@ -141,6 +141,8 @@ void addFeeTables(std::vector<TableDef>& out)
                       .date("DDate")
                       .primaryKey({"SNO"})
                       .unique({"Mont"})
+                      // Only one month is open at a time, whichever workstation opens it.
+                      .uniqueWhere("ux_FeeMonthCrt_open", {"Clos"}, "Clos = 0")
                       .build());
 }
 

@@ -689,9 +689,26 @@ const Step kSteps[] = {
 };
 static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == kLatestSchemaStep - kFirstSchemaStep + 1);
 
+// The partial unique indexes of the design (IF NOT EXISTS each). An older program could leave
+// more than one fee month open; only the latest of them can be seen and closed on the generation
+// screen, so the older ones are closed before the index that allows one open month is made.
+void ensurePartialUniqueIndexes(Db& db)
+{
+    if (db.tableExists(QStringLiteral("FeeMonthCrt")))
+        db.exec(QStringLiteral("UPDATE FeeMonthCrt SET Clos = 1 WHERE Clos = 0 AND SNO < "
+                               "(SELECT MAX(SNO) FROM FeeMonthCrt WHERE Clos = 0)"));
+    for (const TableDef& t : schemaTables()) {
+        if (t.partialUniqueIndexes.empty() || !db.tableExists(t.name))
+            continue;
+        for (const QString& sql : createPartialUniqueIndexSql(t))
+            db.exec(sql);
+    }
+}
+
 // What every run does after the steps, in the transaction that rebuilds the views.
 void finalWork(Db& db)
 {
+    ensurePartialUniqueIndexes(db);
     for (const char* t : {"Student", "StdExam", "StdExamSummary"})
         ensureColumn(db, QString::fromLatin1(t), QStringLiteral("RNs"));
     ensureTable(db, QStringLiteral("STGroup"));

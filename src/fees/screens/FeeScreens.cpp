@@ -1,6 +1,7 @@
 #include "fees/screens/FeeScreens.h"
 
 #include "fees/screens/FeeAdjScreen.h"
+#include "fees/screens/FeeGenScreen.h"
 #include "fees/screens/FeeStructureScreen.h"
 #include "fees/screens/SiblingDiscountScreen.h"
 #include "shell/Commands.h"
@@ -14,6 +15,8 @@ void registerFeeScreens()
     ScreenRegistry::add(QStringLiteral("frmSibDisc"),
                         [](ScreenContext& c, const OpenRequest&) { return new SiblingDiscountScreen(c.app); });
     registerReceiptScreens();
+    ScreenRegistry::add(QStringLiteral("frmFeeGen"),
+                        [](ScreenContext& c, const OpenRequest&) { return new FeeGenScreen(c.app, c.runCommand); });
 }
 
 } // namespace school::fees

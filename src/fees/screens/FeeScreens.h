@@ -3,7 +3,8 @@
 
 namespace school::fees {
 
-// Adds the fee screens built so far to the screen registry (frmFee, frmSibDisc, frmFeeAdj, frmQuickFee); idempotent.
+// Adds the fee screens to the screen registry (frmFee, frmSibDisc, frmFeeGen, frmFeeAdj,
+// frmQuickFee); idempotent.
 void registerFeeScreens();
 
 } // namespace school::fees

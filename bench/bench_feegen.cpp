@@ -1,0 +1,122 @@
+// One fee generation run over a whole generated school (1,000 and 10,000 pupils, a year of
+// history each), opening the next month with examination, sports and transport charged and the
+// late fine on. Beside it, measured in the same program, the reference: the same number of month
+// rows inserted with plain statements in one transaction. The run should cost at most a few times
+// the reference and grow linearly with the pupils.
+//
+// Arguments: database (0 = SQLite, 1 = PostgreSQL when SCHOOL_TEST_PG_HOST is set), pupils.
+#include "common/BenchDb.h"
+#include "common/SchoolGenerator.h"
+#include "fees/FeeGeneration.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+using namespace school;
+
+namespace {
+
+struct Prepared {
+    std::unique_ptr<bench::BenchDb> db;
+    bench::GeneratedSchool school;
+};
+
+// One school per database and size, kept for both benchmarks of this program.
+Prepared* schoolFor(Dialect kind, int pupils)
+{
+    static std::map<std::pair<int, int>, Prepared> schools;
+    const auto key = std::make_pair(int(kind), pupils);
+    auto it = schools.find(key);
+    if (it == schools.end()) {
+        Prepared p;
+        p.db = bench::BenchDb::make(kind);
+        if (!p.db)
+            return nullptr;
+        p.school = bench::generateSchool(p.db->db(), pupils);
+        it = schools.emplace(key, std::move(p)).first;
+    }
+    return &it->second;
+}
+
+// Takes the generated month away again, so that the next iteration opens it anew.
+void forgetMonth(Db& db, const QString& month)
+{
+    Transaction t(db);
+    db.exec(QStringLiteral("delete from MonthFee where Mont = ?"), {month});
+    db.exec(QStringLiteral("delete from FeeMonthCrt where Mont = ?"), {month});
+    t.commit();
+}
+
+void FeeGenerationRun(benchmark::State& state)
+{
+    const Dialect kind = Dialect(state.range(0));
+    const int pupils = int(state.range(1));
+    Prepared* p = schoolFor(kind, pupils);
+    if (!p) {
+        state.SkipWithError("PostgreSQL not configured");
+        return;
+    }
+    Db& db = p->db->db();
+    fees::GenerationContext ctx{p->school.session, QDate(2016, 1, 2), UserRights::all()};
+    fees::GenerationRequest q;
+    q.month = p->school.nextMonth;
+    q.heads.exam = q.heads.sports = q.heads.transport = true;
+    q.transportDays = 20;
+    q.fullDays = 30;
+    q.lateFine = true;
+    q.finePercent = 2;
+    q.fineThreshold = 1000;
+    q.dueDate = QDate(2016, 1, 10);
+    forgetMonth(db, q.month);
+    for (auto _ : state) {
+        const fees::GenerationResult r = fees::generateFees(db, ctx, q);
+        if (!r.ok()) {
+            state.SkipWithError(r.message.toStdString().c_str());
+            return;
+        }
+        state.PauseTiming();
+        forgetMonth(db, q.month);
+        state.ResumeTiming();
+    }
+    state.counters["pupils"] = pupils;
+    state.counters["per_pupil"] = benchmark::Counter(double(pupils), benchmark::Counter::kIsIterationInvariantRate |
+                                                                         benchmark::Counter::kInvert);
+}
+
+// The reference: one month row per pupil, inserted with plain statements in one transaction.
+void RawMonthRowInsert(benchmark::State& state)
+{
+    const Dialect kind = Dialect(state.range(0));
+    const int pupils = int(state.range(1));
+    Prepared* p = schoolFor(kind, pupils);
+    if (!p) {
+        state.SkipWithError("PostgreSQL not configured");
+        return;
+    }
+    Db& db = p->db->db();
+    const QString month = p->school.nextMonth;
+    const QDate today(2016, 1, 2);
+    forgetMonth(db, month);
+    for (auto _ : state) {
+        Transaction t(db);
+        for (int stid = 1; stid <= pupils; ++stid)
+            db.exec(QStringLiteral("insert into MonthFee (STID, SNO, Mont, MonthNo, Dat, SchSession, ClassID, SecID, Conc, "
+                                   "TutionFT, TutionC, TutionCT, TutionF, ExamF, SportF, Prev, Total, Gtotal, Rec, Bal) "
+                                   "values (?, ?, ?, 1, ?, ?, 1, 1, 0, 1500, 'None', 0, 1500, 200, 50, 0, 1750, 1750, 0, 1750)"),
+                    {stid, 13, month, today, p->school.session});
+        t.commit();
+        state.PauseTiming();
+        forgetMonth(db, month);
+        state.ResumeTiming();
+    }
+    state.counters["pupils"] = pupils;
+    state.counters["per_pupil"] = benchmark::Counter(double(pupils), benchmark::Counter::kIsIterationInvariantRate |
+                                                                         benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(RawMonthRowInsert)->ArgsProduct({{0, 1}, {1000, 10000}})->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(FeeGenerationRun)->ArgsProduct({{0, 1}, {1000, 10000}})->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK_MAIN();
