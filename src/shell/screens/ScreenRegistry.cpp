@@ -12,6 +12,7 @@
 #include "fees/screens/FeeScreens.h"
 #include "sms/SmsGateway.h"
 #include "sms/screens/ApiSettingsScreen.h"
+#include "students/screens/StudentScreen.h"
 
 namespace school::ui {
 
@@ -51,6 +52,7 @@ void registerScreens()
     });
     fees::registerFeeScreens();
     academics::ui::registerAcademicsScreens();
+    students::ui::registerStudentScreens();
 }
 
 } // namespace school::ui

@@ -335,6 +335,9 @@ TEST_P(MainWindowTest, EntriesWhoseScreensAreNotBuiltStayHidden)
 TEST_P(MainWindowTest, RecordNavigationFollowsTheStudentScreen)
 {
     school::test::addClassAndSection(db());
+    // A stub in place of the real student screen records the calls (the real one is driven
+    // through the main window in tests/students/screens).
+    ScreenRegistry::remove("frmStudent");
     StubScreens stubs;
     MainWindow& w = makeWindow();
     UserRights r;

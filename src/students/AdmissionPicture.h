@@ -1,0 +1,44 @@
+// The pupil's photograph (StdPic) on the student information screen: adding one from a file,
+// deleting it, showing it, and writing it to the user's desktop. The bytes are stored as the
+// file held them; their real format decides the extension whenever a file is written.
+#pragma once
+
+#include "shell/Db.h"
+#include "shell/Rights.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace school::students {
+
+// The size rule of a pupil's photograph: the length in KB (÷ 1024), rounded to two decimals,
+// may not be above 60.
+bool pictureTooLarge(qint64 bytes);
+
+// The image format of the bytes as a file extension ("jpg", "png", "gif", "bmp", "ico", ...);
+// "" when they are not a picture the program can read.
+QString pictureExtension(const QByteArray& bytes);
+
+// A name made safe as one part of a path: path separators, the characters Windows forbids and
+// control characters become "_", leading and trailing dots and spaces go, runs of spaces
+// become one; never empty, never "." or "..".
+QString safePathPart(const QString& name);
+
+// Stores the photograph of an existing pupil, replacing the one he had. Refusals: "Image Size
+// must not be greater than 60 KB." (title "Image Size"); bytes that are no picture; no such
+// pupil. Needs the Save or the Edit right of "Admission and Withdrawal".
+void storePicture(Db& db, const UserRights& rights, qint64 stid, const QByteArray& bytes);
+// Reads the file and stores it as storePicture does; a file that cannot be read is refused.
+void storePictureFile(Db& db, const UserRights& rights, qint64 stid, const QString& path);
+// The stored bytes; empty when the pupil has none.
+QByteArray loadPicture(Db& db, qint64 stid);
+// Deletes the photograph (Delete right).
+void deletePicture(Db& db, const UserRights& rights, qint64 stid);
+
+// "Download image on desktop": writes the photograph to
+//   <desktop>/Student Images/<STID> <name>/(<STID>-<name>).<real extension>
+// with the name made safe (safePathPart). Returns the file's full path; "" when the pupil has
+// no photograph. Throws academics::Refusal when the folder or file cannot be written.
+QString exportPictureToFolder(Db& db, qint64 stid, const QString& desktopFolder);
+
+} // namespace school::students
