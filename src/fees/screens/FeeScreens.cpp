@@ -16,7 +16,13 @@ void registerFeeScreens()
                         [](ScreenContext& c, const OpenRequest&) { return new SiblingDiscountScreen(c.app); });
     registerReceiptScreens();
     ScreenRegistry::add(QStringLiteral("frmFeeGen"),
-                        [](ScreenContext& c, const OpenRequest&) { return new FeeGenScreen(c.app, c.runCommand); });
+                        [](ScreenContext& c, const OpenRequest&) {
+                            ScreenHost* host = c.host;
+                            return new FeeGenScreen(c.app, [host](const QString& name) {
+                                if (host)
+                                    host->runCommand(name);
+                            });
+                        });
 }
 
 } // namespace school::fees
