@@ -183,6 +183,25 @@ void refreshAccount(Db& db, const AdmissionContext& ctx, qint64 stid)
     fees::recalcFee(db, stid);
 }
 
+// What a pupil's month row is built from, besides the fee structure.
+struct FeeBasis {
+    Row pupil;                          // ClassID, SecID, Hostel, BusID
+    std::vector<Row> concession;        // his Concession row, if any
+    bool operator==(const FeeBasis&) const = default;
+};
+
+FeeBasis feeBasis(Db& db, qint64 stid)
+{
+    FeeBasis b;
+    const auto p = db.rows(QStringLiteral("select ClassID, SecID, Hostel, BusID from Student where sTID = ?"), {stid});
+    if (!p.empty())
+        b.pupil = p.front();
+    b.concession = db.rows(QStringLiteral("select %1 from Concession where STID = ?")
+                               .arg(concessionColumns().join(QStringLiteral(", "))),
+                           {stid});
+    return b;
+}
+
 void requireSaveOrEdit(const UserRights& rights)
 {
     if (!rights.can(kSection, Right::Save) && !rights.can(kSection, Right::Edit))
@@ -258,6 +277,7 @@ SaveOutcome saveAdmission(Db& db, const UserRights& rights, const AdmissionConte
     out.stid = stid;
 
     Transaction tx(db);
+    std::optional<FeeBasis> feeBasisBefore;
     const auto existing = db.rows(QStringLiteral("select ACT, Name, DateSLC, SNO from Student where sTID = ?"), {stid});
     if (!existing.empty()) {
         const Row& e = existing.front();
@@ -277,6 +297,7 @@ SaveOutcome saveAdmission(Db& db, const UserRights& rights, const AdmissionConte
                           QStringLiteral("txtStID"));
         requireRight(rights, kSection, Right::Edit);
         out.sno = toMoney(e[3]);
+        feeBasisBefore = feeBasis(db, stid);
         QStringList sets;
         for (const QString& c : writtenColumns())
             sets << c + QStringLiteral(" = ?");
@@ -301,6 +322,11 @@ SaveOutcome saveAdmission(Db& db, const UserRights& rights, const AdmissionConte
         writeConcession(db, stid, form.concession);
     else
         dropConcession(db, stid);
+
+    // What the fee account charges changed (class, hostel, vehicle, concession): the open
+    // month's row follows, as the tabs' own saves do.
+    if (feeBasisBefore && !(*feeBasisBefore == feeBasis(db, stid)))
+        refreshAccount(db, ctx, stid);
 
     if (out.isNew && form.siblingOf != 0 && form.siblingOf != stid) {
         if (!db.lookup(QStringLiteral("select sTID from Student where sTID = ? and ACT = 1"), {form.siblingOf}).found())

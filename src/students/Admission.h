@@ -81,7 +81,9 @@ qint64 checkAdmission(const AdmissionForm& form, const QDate& today);
 // transaction the pupil's row (placeholders for empty fields; an existing pupil keeps his
 // serial number, session and student group), his transport, his concession (written when
 // availed, removed otherwise), the sibling link of a new pupil, and for a new pupil the row of
-// the fee month when a month is open. Nothing is written when anything fails.
+// the fee month when a month is open; for a pupil on file whose class, hostel, vehicle or
+// concession changed, his row of the open month is built again. Nothing is written when
+// anything fails.
 // Refused without writing: the ID of a withdrawn pupil (withdrawnMessage), and the ID of
 // another existing pupil than the one shown (a new pupil never overwrites one on file).
 SaveOutcome saveAdmission(Db& db, const UserRights& rights, const AdmissionContext& ctx, const AdmissionForm& form);

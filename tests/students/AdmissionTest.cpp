@@ -445,6 +445,41 @@ TEST_P(AdmissionDb, ConcessionAndTransportTabsBringTheOpenMonthUpToDate)
     EXPECT_EQ(toMoney(value("select TutionF from MonthFee where STID = 5")), 1501);
 }
 
+TEST_P(AdmissionDb, SavingAPupilWhoseChargesChangedRebuildsTheOpenMonth)
+{
+    setFee(1, {{FeeColumn::Tuition, 1000}});
+    setFee(2, {{FeeColumn::Tuition, 2500}});
+    addVehicle(7, 2, 800);
+    fees::HeadSwitches s;
+    s.transport = true;
+    openMonth(QStringLiteral("Apr-2016"), s);
+    saveAdmission(db(), allRights(), context(QStringLiteral("Apr-2016")), form("5"));
+    db().exec("update MonthFee set Rec = 300 where STID = 5");
+    EXPECT_EQ(toMoney(value("select Total from MonthFee where STID = 5")), 1000);
+
+    // Only the address changed: the row is left as it is.
+    AdmissionForm edit = form(QStringLiteral("5"));
+    edit.loadedStid = 5;
+    edit.pupil.address = QStringLiteral("New address");
+    db().exec("update MonthFee set Total = 999 where STID = 5");
+    saveAdmission(db(), allRights(), context(QStringLiteral("Apr-2016")), edit);
+    EXPECT_EQ(toMoney(value("select Total from MonthFee where STID = 5")), 999);
+
+    // Moved to class Nine with transport: the open month charges the new class and the route,
+    // and keeps what was received.
+    edit.pupil.classId = 2;
+    edit.pupil.sectionId = 3;
+    edit.availTransport = true;
+    edit.vehicle = 7;
+    saveAdmission(db(), allRights(), context(QStringLiteral("Apr-2016")), edit);
+    const Row r = db().rows("select TutionF, TransF, Total, Rec, Bal from MonthFee where STID = 5").at(0);
+    EXPECT_EQ(toMoney(r[0]), 2500);
+    EXPECT_EQ(toMoney(r[1]), 800);
+    EXPECT_EQ(toMoney(r[2]), 3300);
+    EXPECT_EQ(toMoney(r[3]), 300);
+    EXPECT_EQ(toMoney(r[4]), 3000);
+}
+
 // ---- siblings --------------------------------------------------------------------------------------------
 
 TEST_P(AdmissionDb, SiblingsAreGroupedByTheirFathersName)

@@ -765,17 +765,18 @@ void StudentScreen::wireKeyboard()
                                    m_adNo[4],    m_save};
     for (int i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
-    for (QWidget* w : order) {
-        if (w == m_stid || w == m_save)
-            continue;
-        school::ui::EnterAsTab::install(w);
-    }
-    for (QWidget* w : std::initializer_list<QWidget*>{m_reason, m_runBal, m_stationery})
-        school::ui::EnterAsTab::install(w);
+    QList<QWidget*> moving = order;
+    moving.removeAll(m_stid);
+    moving.removeAll(m_save);
+    moving << m_reason << m_runBal << m_stationery;
     for (QLineEdit* a : m_concAmount)
-        school::ui::EnterAsTab::install(a);
+        moving << a;
     for (QComboBox* c : m_concType)
-        school::ui::EnterAsTab::install(c);
+        moving << c;
+    for (QWidget* w : moving) {
+        w->installEventFilter(this);
+        m_enterMovesOn.insert(w);
+    }
 }
 
 // ---- small accessors ---------------------------------------------------------------------------------
@@ -1227,6 +1228,8 @@ void StudentScreen::fillRoutes()
 {
     fillPickList(m_route, routeList(db()), chosenId(m_route));
     routeChosen();
+    // Without routes there is no transport to avail.
+    m_availTransport->setEnabled(m_route->count() > 0);
 }
 
 void StudentScreen::routeChosen()
@@ -1716,6 +1719,14 @@ bool StudentScreen::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // Enter moves to the next field of the form (a date box would only step to its next part
+        // on Tab, and an editable list would take the Enter for itself).
+        if (enter && !(key->modifiers() & ~Qt::KeypadModifier) && m_enterMovesOn.contains(watched)) {
+            if (auto* w = qobject_cast<QWidget*>(watched))
+                w->setFocus();
+            focusNextChild();
+            return true;
+        }
         if (watched == m_search) {
             if ((enter || key->key() == Qt::Key_Down) && m_searchGrid->isVisible() && m_searchModel->rowCount() > 0) {
                 m_searchGrid->setFocus();

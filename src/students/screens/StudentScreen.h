@@ -7,6 +7,7 @@
 #include "shell/Commands.h"
 #include "students/Admission.h"
 
+#include <QSet>
 #include <QWidget>
 
 #include <array>
@@ -152,6 +153,7 @@ private:
     bool m_loading = false;
     std::function<QString(QWidget*)> m_chooseFile;
     QString m_desktop;
+    QSet<QObject*> m_enterMovesOn;   // fields where Enter goes to the next field
 
     // Top.
     QLineEdit* m_sno = nullptr;

@@ -319,14 +319,22 @@ TEST_P(MainWindowTest, JointReportOnlyForInstitutionCode23)
 
 TEST_P(MainWindowTest, EntriesWhoseScreensAreNotBuiltStayHidden)
 {
+    // The receipt screen stands in for a screen that is not built: without a factory, the
+    // entries that open it are hidden.
+    const ScreenFactory* receipt = ScreenRegistry::find(QStringLiteral("frmFeeAdj"));
+    const ScreenFactory saved = receipt ? *receipt : ScreenFactory();
+    ScreenRegistry::remove(QStringLiteral("frmFeeAdj"));
+    struct Restore {
+        ScreenFactory f;
+        ~Restore() { if (f) ScreenRegistry::add(QStringLiteral("frmFeeAdj"), f); }
+    } restore{saved};
     school::test::addClassAndSection(db());
     MainWindow& w = makeWindow();
     logIn(UserRights::all());
     EXPECT_TRUE(w.commandAction("mnuOptions")->isVisible());
     EXPECT_TRUE(w.commandAction("mnuSchoolInfo")->isVisible());
     EXPECT_TRUE(w.commandAction("mnuDataUpdate")->isVisible());
-    // Entries of parts not built yet (exam marks, the store menu).
-    for (const char* hidden : {"mnuMarksEntry", "M11"})
+    for (const char* hidden : {"mnuMarksEntry", "mnuFeeRecpt", "M11"})
         EXPECT_FALSE(w.commandAction(hidden)->isVisible()) << hidden;
     EXPECT_TRUE(w.commandAction("M1")->isVisible());
     EXPECT_TRUE(w.commandAction("M19")->isVisible());

@@ -234,7 +234,7 @@ TEST_P(ShellScreensTest, DashboardShowsFiguresAndDoesItsHousekeeping)
     EXPECT_EQ(school::test::readFile(QDir(mono()).filePath("ScName.txt")), "Iqra Model School\nMultan\n");
 
     // Buttons press commands of the main window's table; those whose screens are not built are hidden.
-    EXPECT_FALSE(child<QPushButton>(w, "Command3")->isVisibleTo(&w));
+    EXPECT_EQ(child<QPushButton>(w, "Command3")->isVisibleTo(&w), ScreenRegistry::has(QStringLiteral("frmFeeAdj")));
     child<QPushButton>(w, "cmdClose")->click();
     EXPECT_EQ(host.pressed, QStringList{"mnuexit"});
 }

@@ -170,6 +170,13 @@ TEST_P(StudentScreenTest, EnterMovesOnAndAnAdmissionIsSavedWhole)
     enter(QApplication::focusWidget());
     EXPECT_EQ(QApplication::focusWidget(), line("txtMName"));
     EXPECT_EQ(line("txtFName")->text(), "Patrick O'Brien");
+    // Enter walks the form in its order, through dates, options and lists alike.
+    for (const char* next : {"dtpDoB", "dtpDOA", "optMale", "cboReligion", "cboNationality", "txtRegNo",
+                             "txtRemarks", "txtAddress"}) {
+        enter(QApplication::focusWidget());
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), next);
+    }
     child<QDateEdit>("dtpDoB")->setDate(QDate::currentDate().addYears(-6));
     type("txtAddress", "12 King's Road");
     type("txtCellNo", "0300123456");
