@@ -22,10 +22,13 @@
 #include "students/Admission.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
@@ -377,7 +380,7 @@ void Builder::planFamilies()
                  + m_rng.digits(7);
         f.cnic = QStringLiteral("35202-") + m_rng.digits(7) + QLatin1Char('-') + m_rng.digits(1);
         const int roll = m_rng.below(100);
-        f.habit = roll < 60 ? Habit::Regular : roll < 80 ? Habit::Partial : roll < 92 ? Habit::Late : Habit::Defaulter;
+        f.habit = roll < 70 ? Habit::Regular : roll < 85 ? Habit::Partial : roll < 95 ? Habit::Late : Habit::Defaulter;
 
         // Children: one (55 in 100), two, three or four; the eldest first, each younger one a
         // class or three below (twins now and then).
@@ -447,10 +450,15 @@ void Builder::admitPupils()
             r.sectionId = sectionFor(ch.classNo, ch.girl);
 
             // Most pupils came years ago, in the class their age gave them then; a quarter are
-            // new this session, admitted a few weeks before the first fee month.
+            // new this session, most of them admitted as it began, a few later in the year
+            // (always before the first fee month).
             const int years = m_rng.chance(25) ? 0 : m_rng.below(ch.classNo);
             if (years == 0) {
-                r.admission = m_firstMonth.addDays(-m_rng.between(5, 40));
+                const QDate sessionStart(m_sessionYear, 3, 20);
+                r.admission = m_rng.chance(70) ? sessionStart.addDays(m_rng.between(0, 25))
+                                               : m_firstMonth.addDays(-m_rng.between(5, 60));
+                if (r.admission >= m_firstMonth)
+                    r.admission = m_firstMonth.addDays(-m_rng.between(5, 20));
                 r.newAdmission = true;
                 if (ch.classNo > 1 && m_rng.chance(60)) {
                     r.lastSchool = QStringLiteral("Govt. Model School No. %1").arg(m_rng.between(1, 9));
@@ -581,7 +589,8 @@ void Builder::collectFees(const QString& month, const QDate& monthStart, bool op
         case Habit::Late: pays = m_rng.chance(50); break;
         case Habit::Defaulter: pays = false; break;
         }
-        const QDate date = monthStart.addDays(m_rng.between(0, 21));
+        // Regular payers come before the due date (the 10th) or just after; the others later.
+        const QDate date = monthStart.addDays(f.habit == Habit::Regular ? m_rng.between(0, 12) : m_rng.between(3, 24));
         if (pays && (!open || date <= m_today))
             visits.push_back({date, &f, partial});
     }
@@ -679,16 +688,17 @@ DemoResult Builder::run()
     if (!refused.isEmpty())
         throw DemoError(refused);
 
-    setStage(QStringLiteral("Preparing the database"));
-    // The tables and views first, each in its own transaction (an empty database keeps them).
-    ensureSchema(m_db);
-    CreateViews(m_db);
-
-    Transaction tx(m_db);
-    // One transaction for the whole school: every logic function's own guard joins it, so a
-    // cancel or a failure anywhere leaves nothing behind.
-    JoinNestedTransactions join(m_db);
     try {
+        setStage(QStringLiteral("Preparing the database"));
+        // The tables and views first, each in its own transaction (an empty database keeps them).
+        ensureSchema(m_db);
+        CreateViews(m_db);
+
+        // One transaction for the whole school: every logic function's own guard joins it, so a
+        // cancel or a failure anywhere leaves nothing behind (the guard rolls back as the
+        // exception passes).
+        Transaction tx(m_db);
+        JoinNestedTransactions join(m_db);
         setStage(QStringLiteral("Logins and the school's name"));
         makeLogins();
         makeInstitution();
@@ -715,13 +725,12 @@ DemoResult Builder::run()
         countWhatWasMade();
         m_done = m_total;
         setStage(QStringLiteral("Saving"));
+        tx.commit();
     } catch (const Cancelled&) {
-        tx.rollback();
         DemoResult cancelled;
         cancelled.cancelled = true;
         return cancelled;
     }
-    tx.commit();
     return m_res;
 }
 
@@ -744,6 +753,15 @@ DemoResult createDemoSchool(Db& db, const DemoOptions& options, const DemoProgre
 {
     Builder b(db, options, progress);
     return b.run();
+}
+
+QString newDemoFilePath(const QString& folder)
+{
+    const QDir dir(folder);
+    QString path = dir.filePath(QStringLiteral("Demo School.sqlite"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(QStringLiteral("Demo School %1.sqlite").arg(n));
+    return path;
 }
 
 QString randomPassword(int length)
@@ -808,20 +826,18 @@ QByteArray demoLogoPng(const QString& initials)
 QStringList describeDemo(const DemoResult& r)
 {
     const DemoCounts& c = r.counts;
+    const QLocale en(QLocale::English);
+    const auto n = [&](qint64 v) { return en.toString(v); };
     QStringList out;
     out << QStringLiteral("%1, %2: session %3").arg(r.schoolName, r.city, r.session);
     out << QStringLiteral("%1 sessions, %2 levels, %3 classes, %4 sections").arg(c.sessions).arg(c.levels).arg(c.classes).arg(c.sections);
-    out << QStringLiteral("%1 pupils, %2 families with brothers or sisters at the school").arg(c.pupils).arg(c.families);
-    out << QStringLiteral("%1 routes, %2 vehicles").arg(c.routes).arg(c.vehicles);
+    out << QStringLiteral("%1 pupils, %2 families with brothers or sisters at the school").arg(n(c.pupils)).arg(c.families);
+    out << QStringLiteral("%1 transport routes, %2 vehicles").arg(c.routes).arg(c.vehicles);
     out << QStringLiteral("%1 fee structures, %2 concessions").arg(c.feeStructures).arg(c.concessions);
     out << QStringLiteral("%1 holidays, %2 student groups with %3 members").arg(c.holidays).arg(c.groups).arg(c.groupMembers);
-    out << QStringLiteral("%1 fee months (%2), %3 month rows").arg(c.feeMonths).arg(r.feeMonths.join(QStringLiteral(", "))).arg(c.monthRows);
-    out << QStringLiteral("%1 receipts (%2 receipt numbers), %3 received, %4 outstanding in %5")
-               .arg(c.receipts)
-               .arg(c.receiptNumbers)
-               .arg(c.received)
-               .arg(c.outstanding)
-               .arg(r.feeMonths.value(r.feeMonths.size() - 1));
+    out << QStringLiteral("%1 fee months (%2), %3 month rows").arg(c.feeMonths).arg(r.feeMonths.join(QStringLiteral(", "))).arg(n(c.monthRows));
+    out << QStringLiteral("%1 receipts on %2 receipt numbers, Rs. %3 received").arg(n(c.receipts), n(c.receiptNumbers), n(c.received));
+    out << QStringLiteral("Rs. %1 outstanding in %2").arg(n(c.outstanding), r.feeMonths.value(r.feeMonths.size() - 1));
     return out;
 }
 

@@ -88,6 +88,10 @@ private:
 // The reason a database cannot take the demo school, or "" when it can.
 QString demoRefusal(Db& db);
 
+// A database file for a new demo school in `folder` that does not exist yet:
+// "Demo School.sqlite", else "Demo School 2.sqlite", "Demo School 3.sqlite"...
+QString newDemoFilePath(const QString& folder);
+
 // A password of `length` letters and digits from the system's random source, without the
 // characters that are easily misread (0/O, 1/l/I).
 QString randomPassword(int length = 10);

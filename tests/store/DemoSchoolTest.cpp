@@ -176,7 +176,7 @@ TEST_P(DemoSchoolTest, CancelLeavesNothingBehind)
     struct Point {
         const char* stage;   // cancel at the first step whose text starts with it
     };
-    for (const Point& point : {Point{"Admitting"}, Point{"Generating the fee of Nov"}, Point{"Receiving the fee of Dec"}}) {
+    for (const Point& point : {Point{"Preparing"}, Point{"Admitting"}, Point{"Generating the fee of Nov"}, Point{"Receiving the fee of Dec"}}) {
         SCOPED_TRACE(point.stage);
         bool stopped = false;
         const demo::DemoResult r = demo::createDemoSchool(db(), smallSchool(20), [&](int, int, const QString& stage) {
@@ -185,9 +185,10 @@ TEST_P(DemoSchoolTest, CancelLeavesNothingBehind)
         });
         EXPECT_TRUE(stopped);
         EXPECT_TRUE(r.cancelled);
-        EXPECT_EQ(count(db(), "select count(*) from Student"), 0);
-        EXPECT_EQ(count(db(), "select count(*) from MonthFee"), 0);
-        EXPECT_EQ(count(db(), "select count(*) from Classes"), 0);
+        // Cancelled before the tables were made, there are none.
+        for (const char* table : {"Student", "MonthFee", "Classes", "USR"})
+            if (db().tableExists(QString::fromLatin1(table)))
+                EXPECT_EQ(count(db(), QStringLiteral("select count(*) from ") + QString::fromLatin1(table)), 0) << table;
         EXPECT_TRUE(isFirstStart(db()));
         EXPECT_EQ(db().transactionDepth(), 0);
     }
@@ -247,4 +248,37 @@ TEST(DemoSchoolOptionsTest, TooSmallASchoolIsRefused)
     auto db = scratch.connect();
     demo::DemoOptions o = smallSchool(5);
     EXPECT_THROW(demo::createDemoSchool(*db, o), demo::DemoError);
+}
+
+// Whatever the day, the school is whole: the session the day falls in (from April), the two
+// months before the day's month closed and the day's month open.
+TEST(DemoSchoolDatesTest, AnyDayOfTheYear)
+{
+    struct Case {
+        QDate today;
+        const char* session;
+        const char* months;
+    };
+    const Case cases[] = {
+        {QDate(2027, 1, 31), "2026-27", "Nov-2026,Dec-2026,Jan-2027"},
+        {QDate(2027, 3, 31), "2026-27", "Jan-2027,Feb-2027,Mar-2027"},
+        {QDate(2027, 4, 1), "2027-28", "Feb-2027,Mar-2027,Apr-2027"},
+        {QDate(2026, 7, 1), "2026-27", "May-2026,Jun-2026,Jul-2026"},
+        {QDate(2028, 2, 29), "2027-28", "Dec-2027,Jan-2028,Feb-2028"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.today.toString(Qt::ISODate).toStdString());
+        school::test::ScratchDatabase scratch(Dialect::SQLite);
+        auto db = scratch.connect();
+        demo::DemoOptions o = smallSchool(12);
+        o.today = c.today;
+        const demo::DemoResult r = demo::createDemoSchool(*db, o);
+        EXPECT_EQ(r.session, QString::fromLatin1(c.session));
+        EXPECT_EQ(r.feeMonths.join(','), QString::fromLatin1(c.months));
+        const CheckReport check = checkDatabase(*db);
+        EXPECT_TRUE(check.ok()) << problemsOf(check);
+        // Nothing dated after the day.
+        EXPECT_EQ(toMoney(db->scalar("select count(*) from Student where DOA > ?", {c.today})), 0);
+        EXPECT_EQ(toMoney(db->scalar("select count(*) from RecDetail where dat > ?", {c.today})), 0);
+    }
 }
