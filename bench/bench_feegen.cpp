@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <map>
 
 using namespace school;
@@ -22,19 +23,26 @@ struct Prepared {
     bench::GeneratedSchool school;
 };
 
-// One school per database and size, kept for both benchmarks of this program.
+// One school per database and size, kept for both benchmarks of this program (and closed
+// before the program ends, while Qt's database layer is still there).
+std::map<std::pair<int, int>, Prepared>& schools()
+{
+    static std::map<std::pair<int, int>, Prepared> all;
+    return all;
+}
+
 Prepared* schoolFor(Dialect kind, int pupils)
 {
-    static std::map<std::pair<int, int>, Prepared> schools;
+    auto& all = schools();
     const auto key = std::make_pair(int(kind), pupils);
-    auto it = schools.find(key);
-    if (it == schools.end()) {
+    auto it = all.find(key);
+    if (it == all.end()) {
         Prepared p;
         p.db = bench::BenchDb::make(kind);
         if (!p.db)
             return nullptr;
         p.school = bench::generateSchool(p.db->db(), pupils);
-        it = schools.emplace(key, std::move(p)).first;
+        it = all.emplace(key, std::move(p)).first;
     }
     return &it->second;
 }
@@ -46,6 +54,8 @@ void forgetMonth(Db& db, const QString& month)
     db.exec(QStringLiteral("delete from MonthFee where Mont = ?"), {month});
     db.exec(QStringLiteral("delete from FeeMonthCrt where Mont = ?"), {month});
     t.commit();
+    // Each iteration starts from the same tables, without the dead rows of the one before.
+    db.exec(db.isPostgres() ? QStringLiteral("vacuum analyze") : QStringLiteral("analyze"));
 }
 
 void FeeGenerationRun(benchmark::State& state)
@@ -69,8 +79,24 @@ void FeeGenerationRun(benchmark::State& state)
     q.fineThreshold = 1000;
     q.dueDate = QDate(2016, 1, 10);
     forgetMonth(db, q.month);
+    // Linear growth shows inside one run too: the second half of the pupils should take about
+    // as long as the first.
+    double firstHalf = 0, secondHalf = 0;
     for (auto _ : state) {
-        const fees::GenerationResult r = fees::generateFees(db, ctx, q);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 half = 0;
+        const fees::GenerationResult r = fees::generateFees(db, ctx, q, [&](int done, int total) {
+            if (done == 0)
+                clock.restart();
+            else if (done == total / 2)
+                half = clock.nsecsElapsed();
+            else if (done == total) {
+                firstHalf += double(half);
+                secondHalf += double(clock.nsecsElapsed() - half);
+            }
+            return true;
+        });
         if (!r.ok()) {
             state.SkipWithError(r.message.toStdString().c_str());
             return;
@@ -82,6 +108,8 @@ void FeeGenerationRun(benchmark::State& state)
     state.counters["pupils"] = pupils;
     state.counters["per_pupil"] = benchmark::Counter(double(pupils), benchmark::Counter::kIsIterationInvariantRate |
                                                                          benchmark::Counter::kInvert);
+    if (firstHalf > 0)
+        state.counters["half2/half1"] = secondHalf / firstHalf;
 }
 
 // The reference: one month row per pupil, inserted with plain statements in one transaction.
@@ -119,4 +147,13 @@ void RawMonthRowInsert(benchmark::State& state)
 
 BENCHMARK(RawMonthRowInsert)->ArgsProduct({{0, 1}, {1000, 10000}})->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(FeeGenerationRun)->ArgsProduct({{0, 1}, {1000, 10000}})->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    schools().clear();
+    benchmark::Shutdown();
+    return 0;
+}
