@@ -12,11 +12,11 @@
 #include "fees/Receipts.h"
 #include "shell/DataHelpers.h"
 #include "shell/InstitutionInfo.h"
+#include "shell/OptionsSettings.h"
 #include "shell/Rights.h"
 #include "shell/SchoolImages.h"
 #include "shell/Users.h"
 #include "store/DemoNames.h"
-#include "store/Options.h"
 #include "store/Schema.h"
 #include "store/Views.h"
 #include "students/Admission.h"
@@ -211,7 +211,7 @@ void Builder::makeInstitution()
     m_res.schoolName = f.name;
     m_res.city = f.city;
     // The signature the SMS to parents carry.
-    Options::write(m_db, 18, Options::Column::Valu, QStringLiteral("CMHS"));
+    setSmsSignature(m_db, m_rights, QStringLiteral("CMHS"));
 
     // The logo goes through the options screen's own path: a picture file, checked and stored.
     QTemporaryDir scratch;

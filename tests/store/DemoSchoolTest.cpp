@@ -89,6 +89,7 @@ TEST_P(DemoSchoolTest, SmallSchoolPassesTheDatabaseCheck)
     // The school's name and logo.
     EXPECT_EQ(db().scalar("select Valu from SysOP where SNO = 2").toString(), r.schoolName);
     EXPECT_GT(count(db(), "select FileLength from SysOP where SNO = 1"), 0);
+    EXPECT_EQ(db().scalar("select Valu from SysOP where SNO = 18").toString(), QStringLiteral("CMHS"));
 }
 
 // Breaking the data one way at a time: the check names what broke. Each break is undone by
