@@ -1,9 +1,12 @@
 // The program's entry: the main window, maximised, with the login screen as its first child.
-//   school [--data-dir FOLDER]
+//   school [--data-dir FOLDER] [--demo [--pupils N] [FILE]]
 // --data-dir keeps every file of this workstation (settings, data, images) below FOLDER.
+// --demo first makes a demo school in a new database file (FILE, or "Demo School.sqlite" in the
+// data folder) with N pupils (600), shows its logins, and makes it the Data Server.
 #include "shell/AppContext.h"
 #include "shell/PrinterSettings.h"
 #include "shell/Workstation.h"
+#include "shell/screens/DemoSchoolRun.h"
 #include "shell/screens/MainWindow.h"
 #include "shell/screens/ScreenMessages.h"
 #include "shell/screens/ScreenRegistry.h"
@@ -28,6 +31,14 @@ int main(int argc, char** argv)
                                      QStringLiteral("Keep this workstation's settings, data and images below <folder>."),
                                      QStringLiteral("folder"));
     parser.addOption(dataDir);
+    const QCommandLineOption demo(QStringLiteral("demo"),
+                                  QStringLiteral("Make a demo school in a new database file and log in to it."));
+    parser.addOption(demo);
+    const QCommandLineOption pupils(QStringLiteral("pupils"), QStringLiteral("Pupils of the demo school (600)."),
+                                    QStringLiteral("N"), QStringLiteral("600"));
+    parser.addOption(pupils);
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("With --demo: the new database file."),
+                                 QStringLiteral("[file]"));
     parser.process(app);
 
     school::AppContext& ctx = school::app();
@@ -48,6 +59,8 @@ int main(int argc, char** argv)
 
     school::ui::MainWindow window(ctx);
     window.showMaximized();
+    if (parser.isSet(demo) && !school::ui::runDemoOption(window, ctx.paths, parser.value(pupils), parser.positionalArguments()))
+        return 1;
     window.openScreen(school::OpenRequest{QStringLiteral("frmLogin"), 0, {}});
     return app.exec();
 }

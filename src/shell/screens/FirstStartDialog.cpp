@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace school::ui {
@@ -67,6 +69,34 @@ FirstStartDialog::FirstStartDialog(bool adminOnly, QWidget* parent) : QDialog(pa
     uf->addRow(QStringLiteral("Confirm Password:"), m_userConfirm);
     m_userBox->setVisible(!adminOnly);
 
+    // Or, instead: a made-up school to try the program on.
+    m_demoBox = new QGroupBox(QStringLiteral("Demo School"), this);
+    m_demoBox->setObjectName(QStringLiteral("grpDemo"));
+    auto* demoText = new QLabel(QStringLiteral("To try the program first, fill this new database with a made-up school: "
+                                               "classes, pupils, transport, a fee structure and three months of fees. "
+                                               "Its passwords are drawn at random and shown when it is ready."),
+                                m_demoBox);
+    demoText->setObjectName(QStringLiteral("lblDemo"));
+    demoText->setWordWrap(true);
+    m_demoPupils = new QSpinBox(m_demoBox);
+    m_demoPupils->setObjectName(QStringLiteral("spnDemoPupils"));
+    m_demoPupils->setRange(20, 5000);
+    m_demoPupils->setSingleStep(100);
+    m_demoPupils->setValue(600);
+    auto* demoButton = new QPushButton(QStringLiteral("Create a demo school"), m_demoBox);
+    demoButton->setObjectName(QStringLiteral("cmdDemo"));
+    demoButton->setAutoDefault(false);
+    connect(demoButton, &QPushButton::clicked, this, &FirstStartDialog::requestDemo);
+    auto* demoRow = new QHBoxLayout;
+    demoRow->addWidget(new QLabel(QStringLiteral("Pupils:"), m_demoBox));
+    demoRow->addWidget(m_demoPupils);
+    demoRow->addStretch();
+    demoRow->addWidget(demoButton);
+    auto* dv = new QVBoxLayout(m_demoBox);
+    dv->addWidget(demoText);
+    dv->addLayout(demoRow);
+    m_demoBox->setVisible(!adminOnly);
+
     auto* buttons = new QDialogButtonBox(this);
     auto* ok = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("cmdSave"));
@@ -80,6 +110,7 @@ FirstStartDialog::FirstStartDialog(bool adminOnly, QWidget* parent) : QDialog(pa
     v->addWidget(intro);
     v->addWidget(adminBox);
     v->addWidget(m_userBox);
+    v->addWidget(m_demoBox);
     v->addWidget(buttons);
     m_adminPw->setFocus();
 }
@@ -95,6 +126,17 @@ FirstStartInput FirstStartDialog::input() const
         in.userConfirm = m_userConfirm->text();
     }
     return in;
+}
+
+int FirstStartDialog::demoPupils() const
+{
+    return m_demoPupils->value();
+}
+
+void FirstStartDialog::requestDemo()
+{
+    if (!m_adminOnly)
+        done(DemoRequested);
 }
 
 void FirstStartDialog::accept()

@@ -2,6 +2,7 @@
 
 #include "shell/Users.h"
 #include "shell/screens/AdminScreen.h"
+#include "shell/screens/DemoSchoolRun.h"
 #include "shell/screens/FirstStartDialog.h"
 #include "shell/screens/ScreenMessages.h"
 #include "shell/screens/Validators.h"
@@ -246,7 +247,10 @@ void LoginScreen::paintEvent(QPaintEvent*)
 bool LoginScreen::runFirstStart(LoginInput& input)
 {
     FirstStartDialog dialog(false, this);
-    if (dialog.exec() != QDialog::Accepted)
+    const int answer = dialog.exec();
+    if (answer == FirstStartDialog::DemoRequested)
+        return runDemoSchool(input, dialog.demoPupils());
+    if (answer != QDialog::Accepted)
         return false;
     const FirstStartInput fs = dialog.input();
     OpenResult opened = openDataServer(m_ctx.paths, m_ctx.computerName, input.dataServer, false, true);
@@ -267,6 +271,27 @@ bool LoginScreen::runFirstStart(LoginInput& input)
     m_user->setText(fs.userName.trimmed());
     input.userName = fs.userName.trimmed();
     input.password = fs.userPassword;
+    return true;
+}
+
+// The new database becomes a demo school; its user then logs in with the password drawn for
+// him (shown on frmDemoReady).
+bool LoginScreen::runDemoSchool(LoginInput& input, int pupils)
+{
+    OpenResult opened = openDataServer(m_ctx.paths, m_ctx.computerName, input.dataServer, false, true);
+    if (opened.status != OpenResult::Status::Opened) {
+        showMessage(this, MessageIcon::Error, QStringLiteral("Error"), opened.message);
+        return false;
+    }
+    demo::DemoOptions options;
+    options.pupils = pupils;
+    options.imageFolder = m_ctx.paths.monoFolder;
+    const auto made = buildDemoSchool(this, *opened.db, options, opened.target.describe());
+    if (!made)
+        return false;
+    m_user->setText(made->userName);
+    input.userName = made->userName;
+    input.password = made->userPassword;
     return true;
 }
 

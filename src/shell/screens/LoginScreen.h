@@ -58,6 +58,7 @@ protected:
 
 private:
     bool runFirstStart(LoginInput& input);
+    bool runDemoSchool(LoginInput& input, int pupils);
     void showLogo(const QImage& image);
     void setServerEditable(bool editable);
 
