@@ -9,26 +9,6 @@ namespace {
 
 constexpr Section kSection = Section::AdmissionWithdrawal;
 
-// A required number typed into a digits-only field.
-qint64 requiredNumber(const QString& text, const QString& label, const QString& field)
-{
-    if (text.trimmed().isEmpty())
-        throw blankField(label, field);
-    const auto n = parseWholeNumber(text);
-    if (!n)
-        throw Refusal(QStringLiteral("Invalid Value"),
-                      QStringLiteral("%1 must be a whole number.").arg(label.trimmed()), field);
-    return *n;
-}
-
-QString requiredText(const QString& text, const QString& label, const QString& field)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        throw blankField(label, field);
-    return t;
-}
-
 // Save right for a new row; Save and Edit for overwriting one.
 bool rowExists(Db& db, const QString& table, const QString& key, qint64 id)
 {

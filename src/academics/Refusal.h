@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <stdexcept>
 
 namespace school::academics {
@@ -31,5 +32,10 @@ inline Refusal blankField(const QString& label, const QString& field = {})
 {
     return Refusal(QStringLiteral("Null Value"), QStringLiteral("Enter ") + label + QStringLiteral(" Please"), field);
 }
+
+// A required whole number typed into a digits-only field: blank or not a number is refused.
+qint64 requiredNumber(const QString& text, const QString& label, const QString& field = {});
+// A required text, trimmed: blank is refused.
+QString requiredText(const QString& text, const QString& label, const QString& field = {});
 
 } // namespace school::academics

@@ -32,6 +32,20 @@ QString ConnectionSettings::describe() const
     return QStringLiteral("PostgreSQL database %1 on %2:%3 as %4").arg(database, host).arg(port).arg(user);
 }
 
+ConnectionSettings ConnectionSettings::testServer()
+{
+    ConnectionSettings s;
+    s.kind = Dialect::PostgreSQL;
+    s.host = qEnvironmentVariable("SCHOOL_TEST_PG_HOST");
+    s.port = qEnvironmentVariableIntValue("SCHOOL_TEST_PG_PORT");
+    if (s.port == 0)
+        s.port = 5432;
+    s.user = qEnvironmentVariable("SCHOOL_TEST_PG_USER", QStringLiteral("postgres"));
+    s.database = qEnvironmentVariable("SCHOOL_TEST_PG_DB", QStringLiteral("postgres"));
+    s.password = qEnvironmentVariable("SCHOOL_TEST_PG_PASSWORD");
+    return s;
+}
+
 DbError::DbError(const QString& message, const QString& sql)
     : std::runtime_error(message.toStdString()), m_message(message), m_sql(sql)
 {

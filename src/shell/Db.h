@@ -30,6 +30,10 @@ struct ConnectionSettings {
     int connectTimeoutSeconds = 10;
 
     QString describe() const;   // for messages: no password
+
+    // The PostgreSQL server that tests and benchmarks use: SCHOOL_TEST_PG_HOST, _PORT (5432),
+    // _USER (postgres), _DB (postgres), _PASSWORD. `host` is empty when none is named.
+    static ConnectionSettings testServer();
 };
 
 // An error raised by the database, or by this layer when a statement cannot be run.

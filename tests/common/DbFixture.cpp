@@ -14,16 +14,7 @@ bool postgresConfigured()
 
 ConnectionSettings postgresSettings()
 {
-    ConnectionSettings s;
-    s.kind = Dialect::PostgreSQL;
-    s.host = qEnvironmentVariable("SCHOOL_TEST_PG_HOST");
-    s.port = qEnvironmentVariableIntValue("SCHOOL_TEST_PG_PORT");
-    if (s.port == 0)
-        s.port = 5432;
-    s.user = qEnvironmentVariable("SCHOOL_TEST_PG_USER", QStringLiteral("postgres"));
-    s.database = qEnvironmentVariable("SCHOOL_TEST_PG_DB", QStringLiteral("postgres"));
-    s.password = qEnvironmentVariable("SCHOOL_TEST_PG_PASSWORD");
-    return s;
+    return ConnectionSettings::testServer();
 }
 
 ScratchDatabase::ScratchDatabase(Dialect kind) : m_kind(kind)
