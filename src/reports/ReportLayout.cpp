@@ -80,9 +80,9 @@ void layOutSums(const ColumnSet& set, Band& band, const std::vector<int>& column
     for (int c : columns) {
         if (c < 0 || c >= int(set.specs.size()))
             continue;
-        const ColumnSpec& spec = set.specs[c];
+        const ColumnSpec& column = set.specs[c];
         // Money and other numbers keep their column's decimals; a text column sums as money.
-        const FieldFormat f = spec.format.isNumeric() ? spec.format : FieldFormat::money();
+        const FieldFormat f = column.format.isNumeric() ? column.format : FieldFormat::money();
         band.sum(c, set.columnX(c), y, set.columnWidth(c), kRowHeight, f)
             .bold()
             .align(Align::Right)

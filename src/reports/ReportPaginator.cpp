@@ -448,9 +448,9 @@ private:
 
     // ---- items ----
 
-    int fontIndex(const FontSpec& spec)
+    int fontIndex(const FontSpec& wanted)
     {
-        FontSpec f = spec;
+        FontSpec f = wanted;
         if (f.family.isEmpty())
             f.family = L.font.family.isEmpty() ? QStringLiteral("DejaVu Sans") : L.font.family;
         if (f.pointSize <= 0)

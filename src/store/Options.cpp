@@ -161,17 +161,33 @@ void Options::seedRows(Db& db)
 
 void Options::applyDefaults(Db& db)
 {
+    // One statement per column: "set X = case SNO when ? then ? ... end where X is null and SNO
+    // in (...)", so a login fills every documented default in four round trips.
+    auto fill = [&db](Column column, const char* RowDefaults::*member) {
+        QStringList cases;
+        QStringList rows;
+        QVariantList caseBinds;
+        QVariantList rowBinds;
+        for (const auto& r : kRows) {
+            if (!(r.*member))
+                continue;
+            cases << QStringLiteral("when ? then ?");
+            caseBinds << r.sno << QString::fromUtf8(r.*member);
+            rows << QStringLiteral("?");
+            rowBinds << r.sno;
+        }
+        if (rows.isEmpty())
+            return;
+        const QString c = columnName(column);
+        db.exec(QStringLiteral("update SysOP set %1 = case SNO %2 end where %1 is null and SNO in (%3)")
+                    .arg(c, cases.join(QLatin1Char(' ')), rows.join(QStringLiteral(", "))),
+                caseBinds + rowBinds);
+    };
     Transaction tx(db);
-    for (const auto& r : kRows) {
-        if (r.des)
-            setDefaultIfNull(db, r.sno, Column::Des, QString::fromUtf8(r.des));
-        if (r.valu)
-            setDefaultIfNull(db, r.sno, Column::Valu, QString::fromUtf8(r.valu));
-        if (r.des2)
-            setDefaultIfNull(db, r.sno, Column::Des2, QString::fromUtf8(r.des2));
-        if (r.valu2)
-            setDefaultIfNull(db, r.sno, Column::Valu2, QString::fromUtf8(r.valu2));
-    }
+    fill(Column::Des, &RowDefaults::des);
+    fill(Column::Valu, &RowDefaults::valu);
+    fill(Column::Des2, &RowDefaults::des2);
+    fill(Column::Valu2, &RowDefaults::valu2);
     tx.commit();
 }
 

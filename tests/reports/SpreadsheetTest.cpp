@@ -226,6 +226,7 @@ TEST_P(SpreadsheetTest, ThirtyColumns)
     for (int i = 1; i <= 29; ++i)
         cols << QStringLiteral("StID + %1 as C%1").arg(i);
     GridModel grid;
+    // The select list is made here from loop numbers only; nothing typed reaches it.
     FillGrid(db(), "select " + cols.join(", ") + " from Pupil order by StID", {}, grid);
     ASSERT_EQ(grid.columnCount(), 30);
     QString error;

@@ -679,22 +679,20 @@ void FeeAdjScreen::studentIdEntered()
 
 void FeeAdjScreen::previousStudent()
 {
-    if (!m_account)
-        return;
-    try {
-        if (const auto id = neighbourPupil(*m_ctx.db, m_account->pupil.stid, false))
-            loadStudent(*id);
-    } catch (const DbError& e) {
-        ui::error(this, QStringLiteral("Error"), e.message());
-    }
+    stepStudent(false);
 }
 
 void FeeAdjScreen::nextStudent()
 {
+    stepStudent(true);
+}
+
+void FeeAdjScreen::stepStudent(bool forward)
+{
     if (!m_account)
         return;
     try {
-        if (const auto id = neighbourPupil(*m_ctx.db, m_account->pupil.stid, true))
+        if (const auto id = neighbourPupil(*m_ctx.db, m_account->pupil.stid, forward))
             loadStudent(*id);
     } catch (const DbError& e) {
         ui::error(this, QStringLiteral("Error"), e.message());

@@ -78,6 +78,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The previous or next pupil on roll, loaded.
+    void stepStudent(bool forward);
     void buildUi();
     void applyRights();
     void showAccount();
