@@ -4,7 +4,7 @@
 // version check alone.
 //
 // Argument 0 = SQLite, 1 = PostgreSQL (needs SCHOOL_TEST_PG_HOST / SCHOOL_TEST_PG_PORT).
-#include "shell/Db.h"
+#include "core/Db.h"
 #include "store/Schema.h"
 #include "store/SchemaUpgrade.h"
 #include "store/Views.h"

@@ -1,6 +1,6 @@
 // NextNumber on a table of 10,000 rows, beside a plain "select max" run on the same table.
 #include "common/BenchDb.h"
-#include "shell/DataHelpers.h"
+#include "core/DataHelpers.h"
 
 #include <benchmark/benchmark.h>
 

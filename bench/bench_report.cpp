@@ -4,7 +4,7 @@
 #include "reports/ReportPainter.h"
 #include "reports/ReportPaginator.h"
 #include "reports/ReportRun.h"
-#include "shell/Db.h"
+#include "core/Db.h"
 #include "store/Schema.h"
 
 #include <QDate>

@@ -2,7 +2,7 @@
 // the server named by SCHOOL_TEST_PG_* (skipped when none is configured).
 #pragma once
 
-#include "shell/Db.h"
+#include "core/Db.h"
 
 #include <QTemporaryDir>
 #include <memory>

@@ -3,8 +3,8 @@
 // what a benchmark measures runs over data shaped as the program itself shapes it.
 #pragma once
 
-#include "shell/Db.h"
-#include "store/DemoSchool.h"
+#include "core/Db.h"
+#include "shell/DemoSchool.h"
 
 #include <QDate>
 #include <QString>

@@ -3,7 +3,7 @@
 // and a year of closed fee months with their month rows, receipts and carried balances.
 #pragma once
 
-#include "shell/Db.h"
+#include "core/Db.h"
 
 #include <QString>
 

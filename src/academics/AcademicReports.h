@@ -6,7 +6,7 @@
 #include "academics/StudentGroups.h"
 #include "reports/ReportDocument.h"
 #include "reports/ReportLayout.h"
-#include "shell/Db.h"
+#include "core/Db.h"
 
 namespace school::academics {
 

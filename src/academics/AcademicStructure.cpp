@@ -1,26 +1,19 @@
 #include "academics/AcademicStructure.h"
 
-#include "academics/InUse.h"
-#include "academics/Refusal.h"
+#include "core/InUse.h"
+#include "core/Refusal.h"
 
 namespace school::academics {
 
 namespace {
 
-constexpr Section kSection = Section::AdmissionWithdrawal;
+constexpr Section kStructureSection = Section::AdmissionWithdrawal;
 
 // Save right for a new row; Save and Edit for overwriting one.
 bool rowExists(Db& db, const QString& table, const QString& key, qint64 id)
 {
     return db.lookup(QStringLiteral("select %1 from %2 where %1 = ?").arg(identifier(key), identifier(table)), {id})
         .found();
-}
-
-void requireWriteRights(const UserRights& rights, bool existing)
-{
-    requireRight(rights, kSection, Right::Save);
-    if (existing)
-        requireRight(rights, kSection, Right::Edit);
 }
 
 void refuseWhenUsed(Db& db, const QString& head, const std::vector<UseCheck>& checks, const QVariantList& binds)
@@ -38,7 +31,7 @@ qint64 nextSectionId(Db& db) { return NextNumber(db, QStringLiteral("Sect"), QSt
 
 qint64 saveLevel(Db& db, const UserRights& rights, const LevelInput& in)
 {
-    requireRight(rights, kSection, Right::Save);
+    requireRight(rights, kStructureSection, Right::Save);
     const qint64 id = requiredNumber(in.id, QStringLiteral("ELID"), QStringLiteral("txtLevelID"));
     if (id > kMaxLevelId)
         throw Refusal(QStringLiteral("Levels"), QStringLiteral("You cannot add more than 5 levels."),
@@ -47,7 +40,7 @@ qint64 saveLevel(Db& db, const UserRights& rights, const LevelInput& in)
 
     Transaction tx(db);
     const bool existing = rowExists(db, QStringLiteral("ELevels"), QStringLiteral("ELID"), id);
-    requireWriteRights(rights, existing);
+    requireSaveRights(rights, kStructureSection, existing);
     if (existing)
         db.exec(QStringLiteral("update ELevels set LevelName = ? where ELID = ?"), {name, id});
     else
@@ -58,7 +51,7 @@ qint64 saveLevel(Db& db, const UserRights& rights, const LevelInput& in)
 
 qint64 saveClass(Db& db, const UserRights& rights, const ClassInput& in)
 {
-    requireRight(rights, kSection, Right::Save);
+    requireRight(rights, kStructureSection, Right::Save);
     const qint64 id = requiredNumber(in.id, QStringLiteral("ID"), QStringLiteral("txtClassID"));
     const QString name = requiredText(in.name, QStringLiteral("Class Name "), QStringLiteral("txtClassName"));
     if (!in.levelId.isValid() || in.levelId.isNull() || in.levelId.toString().trimmed().isEmpty())
@@ -69,7 +62,7 @@ qint64 saveClass(Db& db, const UserRights& rights, const ClassInput& in)
     if (!rowExists(db, QStringLiteral("ELevels"), QStringLiteral("ELID"), level))
         throw blankField(QStringLiteral("Levels "), QStringLiteral("cboLevel"));
     const bool existing = rowExists(db, QStringLiteral("Classes"), QStringLiteral("ClassID"), id);
-    requireWriteRights(rights, existing);
+    requireSaveRights(rights, kStructureSection, existing);
     if (existing)
         db.exec(QStringLiteral("update Classes set Name = ?, CLevel = 'S', ELID = ? where ClassID = ?"),
                 {name, level, id});
@@ -82,7 +75,7 @@ qint64 saveClass(Db& db, const UserRights& rights, const ClassInput& in)
 
 qint64 saveSection(Db& db, const UserRights& rights, const SectionInput& in)
 {
-    requireRight(rights, kSection, Right::Save);
+    requireRight(rights, kStructureSection, Right::Save);
     if (!in.classId.isValid() || in.classId.isNull() || in.classId.toString().trimmed().isEmpty())
         throw blankField(QStringLiteral("Class"), QStringLiteral("cboClass"));
     const qint64 classId = in.classId.toLongLong();
@@ -97,7 +90,7 @@ qint64 saveSection(Db& db, const UserRights& rights, const SectionInput& in)
     if (!rowExists(db, QStringLiteral("Classes"), QStringLiteral("ClassID"), classId))
         throw blankField(QStringLiteral("Class"), QStringLiteral("cboClass"));
     const bool existing = rowExists(db, QStringLiteral("Sect"), QStringLiteral("SecID"), id);
-    requireWriteRights(rights, existing);
+    requireSaveRights(rights, kStructureSection, existing);
     if (existing)
         db.exec(QStringLiteral("update Sect set NAME = ?, ClassID = ?, SecGender = ? where SecID = ?"),
                 {name, classId, gender, id});
@@ -110,7 +103,7 @@ qint64 saveSection(Db& db, const UserRights& rights, const SectionInput& in)
 
 void deleteLevel(Db& db, const UserRights& rights, qint64 levelId)
 {
-    requireRight(rights, kSection, Right::Delete);
+    requireRight(rights, kStructureSection, Right::Delete);
     Transaction tx(db);
     refuseWhenUsed(db, QStringLiteral("Level is in use. Cannot delete."),
                    {{QStringLiteral("Classes"), QStringLiteral("ELID = ?"), QStringLiteral("classes")}}, {levelId});
@@ -120,7 +113,7 @@ void deleteLevel(Db& db, const UserRights& rights, qint64 levelId)
 
 void deleteClass(Db& db, const UserRights& rights, qint64 classId)
 {
-    requireRight(rights, kSection, Right::Delete);
+    requireRight(rights, kStructureSection, Right::Delete);
     Transaction tx(db);
     // A pupil counts when his class or his section belongs to this class.
     const QString inClass = QStringLiteral("ClassID = ? or SecID in (select SecID from Sect where ClassID = ?)");
@@ -138,7 +131,7 @@ void deleteClass(Db& db, const UserRights& rights, qint64 classId)
 
 void deleteSection(Db& db, const UserRights& rights, qint64 sectionId)
 {
-    requireRight(rights, kSection, Right::Delete);
+    requireRight(rights, kStructureSection, Right::Delete);
     Transaction tx(db);
     refuseWhenUsed(db, QStringLiteral("Section ID is in use. Cannot delete."),
                    {{QStringLiteral("Student"), QStringLiteral("SecID = ?"), QStringLiteral("pupils")},

@@ -3,9 +3,9 @@
 // Rights: the section "Admission and Withdrawal".
 #pragma once
 
-#include "shell/DataHelpers.h"
-#include "shell/Db.h"
-#include "shell/Rights.h"
+#include "core/DataHelpers.h"
+#include "core/Db.h"
+#include "core/Rights.h"
 
 #include <QString>
 #include <QStringList>

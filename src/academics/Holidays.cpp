@@ -1,13 +1,13 @@
 #include "academics/Holidays.h"
 
-#include "academics/Refusal.h"
-#include "shell/DataHelpers.h"
-#include "store/Options.h"
+#include "core/Refusal.h"
+#include "core/DataHelpers.h"
+#include "core/Options.h"
 
 namespace school::academics {
 
 namespace {
-constexpr Section kSection = Section::AttendanceComplaints;
+constexpr Section kHolidaySection = Section::AttendanceComplaints;
 }
 
 qint64 nextHolidayNumber(Db& db, const QString& session)
@@ -18,7 +18,7 @@ qint64 nextHolidayNumber(Db& db, const QString& session)
 
 qint64 saveHoliday(Db& db, const UserRights& rights, const HolidayInput& in)
 {
-    requireRight(rights, kSection, Right::Save);
+    requireRight(rights, kHolidaySection, Right::Save);
     const QString name = in.name.trimmed();
     if (name.isEmpty())
         throw Refusal(QStringLiteral("Name"), QStringLiteral("Enter a valid Name for this holiday please."),
@@ -37,7 +37,7 @@ qint64 saveHoliday(Db& db, const UserRights& rights, const HolidayInput& in)
                              {in.session, sno})
                        .found();
     if (existing) {
-        requireRight(rights, kSection, Right::Edit);
+        requireRight(rights, kHolidaySection, Right::Edit);
         db.exec(QStringLiteral("update Holidays set HolidayName = ?, DatF = ?, DatT = ? where SchSession = ? and SNO = ?"),
                 {name, in.from, in.to, in.session, sno});
     } else {
@@ -52,7 +52,7 @@ qint64 saveHoliday(Db& db, const UserRights& rights, const HolidayInput& in)
 
 void deleteHoliday(Db& db, const UserRights& rights, const QString& session, qint64 sno)
 {
-    requireRight(rights, kSection, Right::Delete);
+    requireRight(rights, kHolidaySection, Right::Delete);
     db.exec(QStringLiteral("delete from Holidays where SchSession = ? and SNO = ?"), {session, sno});
 }
 
@@ -70,7 +70,7 @@ QString weeklyHoliday(Db& db)
 
 void setWeeklyHoliday(Db& db, const UserRights& rights, const QString& day)
 {
-    requireRight(rights, kSection, Right::Save);
+    requireRight(rights, kHolidaySection, Right::Save);
     if (!weekDayNames().contains(day))
         throw Refusal(QStringLiteral("Week Holiday"), QStringLiteral("\"%1\" is not a day of the week.").arg(day));
     if (!Options::write(db, kWeeklyHolidayOption, Options::Column::Valu, day))

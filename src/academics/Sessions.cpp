@@ -1,7 +1,7 @@
 #include "academics/Sessions.h"
 
-#include "academics/Refusal.h"
-#include "shell/DataHelpers.h"
+#include "core/Refusal.h"
+#include "core/DataHelpers.h"
 
 #include <QRegularExpression>
 

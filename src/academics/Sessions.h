@@ -2,7 +2,7 @@
 // name and the first session of an empty table.
 #pragma once
 
-#include "shell/Db.h"
+#include "core/Db.h"
 
 #include <QDate>
 #include <QString>

@@ -1,13 +1,13 @@
 #include "academics/StudentGroups.h"
 
-#include "academics/Refusal.h"
-#include "shell/DataHelpers.h"
+#include "core/Refusal.h"
+#include "core/DataHelpers.h"
 
 namespace school::academics {
 
 namespace {
 
-constexpr Section kSection = Section::AdmissionWithdrawal;
+constexpr Section kGroupSection = Section::AdmissionWithdrawal;
 
 bool chosen(const QVariant& v)
 {
@@ -48,7 +48,7 @@ qint64 nextGroupId(Db& db)
 
 qint64 saveGroup(Db& db, const UserRights& rights, qint64 gid, const QString& name)
 {
-    requireRight(rights, kSection, Right::Save);
+    requireRight(rights, kGroupSection, Right::Save);
     const QString n = name.trimmed();
     if (n.isEmpty())
         throw Refusal(QStringLiteral("Group Name"), QStringLiteral("Enter group name please"),
@@ -56,7 +56,7 @@ qint64 saveGroup(Db& db, const UserRights& rights, qint64 gid, const QString& na
     Transaction tx(db);
     const bool existing = db.lookup(QStringLiteral("select GID from STGroup where GID = ?"), {gid}).found();
     if (existing) {
-        requireRight(rights, kSection, Right::Edit);
+        requireRight(rights, kGroupSection, Right::Edit);
         db.exec(QStringLiteral("update STGroup set GroupName = ? where GID = ?"), {n, gid});
     } else {
         db.exec(QStringLiteral("insert into STGroup (GID, GroupName) values (?, ?)"), {gid, n});
@@ -67,7 +67,7 @@ qint64 saveGroup(Db& db, const UserRights& rights, qint64 gid, const QString& na
 
 void deleteGroup(Db& db, const UserRights& rights, qint64 gid)
 {
-    requireRight(rights, kSection, Right::Delete);
+    requireRight(rights, kGroupSection, Right::Delete);
     if (gid == kGeneralGroup)
         throw Refusal(QStringLiteral("Delete"),
                       QStringLiteral("The group \"General\" holds every ungrouped pupil and cannot be deleted."));
@@ -82,7 +82,7 @@ void deleteGroup(Db& db, const UserRights& rights, qint64 gid)
 
 bool assignToGroup(Db& db, const UserRights& rights, qint64 stid, qint64 gid)
 {
-    requireRight(rights, kSection, Right::Save);
+    requireRight(rights, kGroupSection, Right::Save);
     Transaction tx(db);
     if (!db.lookup(QStringLiteral("select GID from STGroup where GID = ?"), {gid}).found())
         throw Refusal(QStringLiteral("Group Name"), QStringLiteral("Choose a group please."),
@@ -94,7 +94,7 @@ bool assignToGroup(Db& db, const UserRights& rights, qint64 stid, qint64 gid)
 
 void removeFromGroup(Db& db, const UserRights& rights, qint64 stid)
 {
-    requireRight(rights, kSection, Right::Save);
+    requireRight(rights, kGroupSection, Right::Save);
     db.exec(QStringLiteral("update Student set GID = ? where sTID = ?"), {kGeneralGroup, stid});
 }
 

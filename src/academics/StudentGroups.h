@@ -3,8 +3,8 @@
 #pragma once
 
 #include "academics/AcademicStructure.h"
-#include "shell/Db.h"
-#include "shell/Rights.h"
+#include "core/Db.h"
+#include "core/Rights.h"
 
 #include <QString>
 #include <QVariant>

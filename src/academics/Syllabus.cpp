@@ -1,6 +1,6 @@
 #include "academics/Syllabus.h"
 
-#include "academics/Refusal.h"
+#include "core/Refusal.h"
 
 namespace school::academics {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "academics/AcademicStructure.h"
-#include "shell/Db.h"
+#include "core/Db.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "academics/Transport.h"
 
-#include "academics/InUse.h"
-#include "academics/Refusal.h"
-#include "shell/DataHelpers.h"
+#include "core/InUse.h"
+#include "core/Refusal.h"
+#include "core/DataHelpers.h"
 
 #include <QRegularExpression>
 
@@ -10,18 +10,11 @@ namespace school::academics {
 
 namespace {
 
-constexpr Section kSection = Section::GeneralSections;
+constexpr Section kTransportSection = Section::GeneralSections;
 
 bool exists(Db& db, const QString& sql, qint64 id)
 {
     return db.lookup(sql, {id}).found();
-}
-
-void requireWriteRights(const UserRights& rights, bool existing)
-{
-    requireRight(rights, kSection, Right::Save);
-    if (existing)
-        requireRight(rights, kSection, Right::Edit);
 }
 
 } // namespace
@@ -40,7 +33,7 @@ std::optional<qint64> parseFee(const QString& text)
 
 qint64 saveRoute(Db& db, const UserRights& rights, const RouteInput& in)
 {
-    requireRight(rights, kSection, Right::Save);
+    requireRight(rights, kTransportSection, Right::Save);
     const qint64 id = requiredNumber(in.id, QStringLiteral("ID"), QStringLiteral("txtTripID"));
     const QString name = requiredText(in.name, QStringLiteral("Rout Name "), QStringLiteral("txtTripName"));
     if (in.fee.trimmed().isEmpty())
@@ -54,7 +47,7 @@ qint64 saveRoute(Db& db, const UserRights& rights, const RouteInput& in)
 
     Transaction tx(db);
     const bool existing = exists(db, QStringLiteral("select ID from TripFee where ID = ?"), id);
-    requireWriteRights(rights, existing);
+    requireSaveRights(rights, kTransportSection, existing);
     if (existing)
         db.exec(QStringLiteral("update TripFee set Name = ?, Fee = ? where ID = ?"), {name, *fee, id});
     else
@@ -65,7 +58,7 @@ qint64 saveRoute(Db& db, const UserRights& rights, const RouteInput& in)
 
 qint64 saveVehicle(Db& db, const UserRights& rights, const VehicleInput& in)
 {
-    requireRight(rights, kSection, Right::Save);
+    requireRight(rights, kTransportSection, Right::Save);
     const qint64 id = requiredNumber(in.id, QStringLiteral("ID"), QStringLiteral("txtVID"));
     const QString reg = requiredText(in.regNo, QStringLiteral("Registartion "), QStringLiteral("txtVRegNo"));
     const QString type = requiredText(in.type, QStringLiteral("Type"), QStringLiteral("txtVType"));
@@ -77,7 +70,7 @@ qint64 saveVehicle(Db& db, const UserRights& rights, const VehicleInput& in)
 
     Transaction tx(db);
     const bool existing = exists(db, QStringLiteral("select VID from Transport where VID = ?"), id);
-    requireWriteRights(rights, existing);
+    requireSaveRights(rights, kTransportSection, existing);
     if (existing)
         db.exec(QStringLiteral("update Transport set VRegNo = ?, VType = ?, DriverName = ?, Contact = ?, Rout = ? "
                                "where VID = ?"),
@@ -96,7 +89,7 @@ qint64 saveVehicle(Db& db, const UserRights& rights, const VehicleInput& in)
 
 bool saveTiming(Db& db, const UserRights& rights, const TimingInput& in)
 {
-    requireRight(rights, kSection, Right::Save);
+    requireRight(rights, kTransportSection, Right::Save);
     const auto id = parseWholeNumber(in.vehicleId);
     if (!id)
         return false;
@@ -123,7 +116,7 @@ bool saveTiming(Db& db, const UserRights& rights, const TimingInput& in)
 
 void deleteRoute(Db& db, const UserRights& rights, qint64 routeId)
 {
-    requireRight(rights, kSection, Right::Delete);
+    requireRight(rights, kTransportSection, Right::Delete);
     Transaction tx(db);
     const auto uses = findUses(db, {{QStringLiteral("Transport"), QStringLiteral("Rout = ?"), QStringLiteral("vehicles")}},
                                {routeId});
@@ -135,7 +128,7 @@ void deleteRoute(Db& db, const UserRights& rights, qint64 routeId)
 
 void deleteVehicle(Db& db, const UserRights& rights, qint64 vehicleId)
 {
-    requireRight(rights, kSection, Right::Delete);
+    requireRight(rights, kTransportSection, Right::Delete);
     Transaction tx(db);
     const auto uses = findUses(
         db,

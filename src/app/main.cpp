@@ -3,12 +3,12 @@
 // --data-dir keeps every file of this workstation (settings, data, images) below FOLDER.
 // --demo first makes a demo school in a new database file (FILE, or "Demo School.sqlite" in the
 // data folder) with N pupils (600), shows its logins, and makes it the Data Server.
-#include "shell/AppContext.h"
-#include "shell/PrinterSettings.h"
-#include "shell/Workstation.h"
+#include "core/AppContext.h"
+#include "core/PrinterSettings.h"
+#include "core/Workstation.h"
 #include "shell/screens/DemoSchoolRun.h"
 #include "shell/screens/MainWindow.h"
-#include "shell/screens/ScreenMessages.h"
+#include "core/screens/ScreenMessages.h"
 #include "shell/screens/ScreenRegistry.h"
 
 #include <QApplication>

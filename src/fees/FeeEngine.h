@@ -13,7 +13,7 @@
 #pragma once
 
 #include "fees/FeeHeads.h"
-#include "shell/Db.h"
+#include "core/Db.h"
 
 #include <QDate>
 #include <QString>

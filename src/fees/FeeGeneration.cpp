@@ -1,7 +1,7 @@
 #include "fees/FeeGeneration.h"
 
 #include "fees/FeeEngine.h"
-#include "store/Options.h"
+#include "core/Options.h"
 
 #include <cmath>
 
@@ -11,7 +11,7 @@ namespace {
 
 using Col = Options::Column;
 
-const QString kTitle = QStringLiteral("Fee Generation");
+const QString kGenerationTitle = QStringLiteral("Fee Generation");
 
 QDate tenthOf(const QString& mont)
 {
@@ -61,7 +61,7 @@ QString numberText(double v)
 void refuse(GenerationResult& r, const QString& message)
 {
     r.status = GenerationResult::Status::Refused;
-    r.title = kTitle;
+    r.title = kGenerationTitle;
     r.message = message;
 }
 

@@ -14,8 +14,8 @@
 #include "fees/OpenFeeMonth.h"
 
 #include "fees/FeeHeads.h"
-#include "shell/Db.h"
-#include "shell/Rights.h"
+#include "core/Db.h"
+#include "core/Rights.h"
 
 #include <QDate>
 #include <QString>

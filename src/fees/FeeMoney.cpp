@@ -1,6 +1,6 @@
 #include "fees/FeeMoney.h"
 
-#include "shell/DataHelpers.h"
+#include "core/DataHelpers.h"
 
 namespace school::fees {
 

@@ -11,7 +11,7 @@ namespace {
 constexpr int kMaxDigits = 12;
 
 const QString kNullTitle = QStringLiteral("Null Value");
-const QString kTitle = QStringLiteral("Fee Structure");
+const QString kStructureTitle = QStringLiteral("Fee Structure");
 
 FeeStructure fromRow(const Row& r)
 {
@@ -103,7 +103,7 @@ FeeStructure FeeStructures::save(Db& db, const UserRights& rights, const QString
     if (form.editingId)
         requireRight(rights, Section::FeeDefining, Right::Edit);
     if (form.session.isEmpty() || form.session != currentSession)
-        throw FeeInputError(QStringLiteral("The fee structure of a past session cannot be changed."), kTitle);
+        throw FeeInputError(QStringLiteral("The fee structure of a past session cannot be changed."), kStructureTitle);
     if (form.classId <= 0)
         throw FeeInputError(QStringLiteral("Select a Class Please"), kNullTitle);
     const FeeAmounts amounts = parseFeeAmounts(form.text);
@@ -117,7 +117,7 @@ FeeStructure FeeStructures::save(Db& db, const UserRights& rights, const QString
     if (form.editingId) {
         editing = byId(db, *form.editingId);
         if (editing && editing->session != currentSession)
-            throw FeeInputError(QStringLiteral("The fee structure of a past session cannot be changed."), kTitle);
+            throw FeeInputError(QStringLiteral("The fee structure of a past session cannot be changed."), kStructureTitle);
     }
     const qint64 selfId = editing ? editing->id : -1;
     const Lookup other = db.lookup(QStringLiteral("select ID from Fee where ClassID = ? and SchSession = ? and ID <> ? order by ID"),
@@ -128,7 +128,7 @@ FeeStructure FeeStructures::save(Db& db, const UserRights& rights, const QString
                                 .arg(className.text().trimmed())
                                 .arg(other.toInt())
                                 .arg(form.session),
-                            kTitle);
+                            kStructureTitle);
 
     FeeStructure saved;
     saved.classId = form.classId;
@@ -169,7 +169,7 @@ void FeeStructures::remove(Db& db, const UserRights& rights, const QString& curr
         return;
     }
     if (s->session != currentSession)
-        throw FeeInputError(QStringLiteral("The fee structure of a past session cannot be changed."), kTitle);
+        throw FeeInputError(QStringLiteral("The fee structure of a past session cannot be changed."), kStructureTitle);
     db.exec(QStringLiteral("delete from Fee where ID = ?"), {id});
     tx.commit();
 }

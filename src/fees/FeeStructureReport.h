@@ -4,7 +4,7 @@
 #include "reports/ReportDocument.h"
 #include "reports/ReportLayout.h"
 #include "reports/ReportRun.h"
-#include "shell/Db.h"
+#include "core/Db.h"
 
 namespace school::fees {
 

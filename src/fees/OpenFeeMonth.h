@@ -1,7 +1,7 @@
 // The open fee month: the one FeeMonthCrt row with Clos = 0.
 #pragma once
 
-#include "shell/Db.h"
+#include "core/Db.h"
 
 #include <QDate>
 #include <QString>

@@ -6,7 +6,7 @@
 #include "reports/ReportError.h"
 #include "reports/ReportHeader.h"
 #include "reports/ReportRun.h"
-#include "store/Options.h"
+#include "core/Options.h"
 
 #include <QLocale>
 #include <map>

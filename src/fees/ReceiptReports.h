@@ -7,7 +7,7 @@
 #include "fees/FeeEngine.h"
 #include "reports/ReportDocument.h"
 #include "reports/ReportLayout.h"
-#include "shell/Db.h"
+#include "core/Db.h"
 
 #include <QDate>
 #include <QImage>

@@ -2,7 +2,7 @@
 
 #include "fees/FeeMoney.h"
 #include "sms/SmsGateway.h"
-#include "store/Options.h"
+#include "core/Options.h"
 
 #include <QLocale>
 #include <QStringList>

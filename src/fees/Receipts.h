@@ -14,8 +14,8 @@
 
 #include "fees/FeeEngine.h"
 #include "fees/OpenFeeMonth.h"
-#include "shell/Db.h"
-#include "shell/Rights.h"
+#include "core/Db.h"
+#include "core/Rights.h"
 
 #include <QDate>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "reports/GridModel.h"
 
-#include "shell/DataHelpers.h"
+#include "core/DataHelpers.h"
 
 #include <QDate>
 #include <QFont>

@@ -2,7 +2,7 @@
 // ("S.NO") in front, column names as bold headings, NULL shown as 0 and widths kept in twips.
 #pragma once
 
-#include "shell/Db.h"
+#include "core/Db.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // The rows a report prints: column names and values, read from a query or given directly.
 #pragma once
 
-#include "shell/Db.h"
+#include "core/Db.h"
 
 #include <QString>
 #include <QStringList>

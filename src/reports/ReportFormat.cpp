@@ -1,6 +1,6 @@
 #include "reports/ReportFormat.h"
 
-#include "shell/Db.h"
+#include "core/Db.h"
 
 #include <QLocale>
 

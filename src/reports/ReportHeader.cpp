@@ -1,6 +1,6 @@
 #include "reports/ReportHeader.h"
 
-#include "store/Options.h"
+#include "core/Options.h"
 
 namespace school::report {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "reports/ReportLayout.h"
-#include "shell/Db.h"
+#include "core/Db.h"
 
 #include <QImage>
 #include <QString>

@@ -15,7 +15,6 @@ namespace school::report {
 
 namespace {
 
-constexpr int kTextPadding = 40;   // twips kept free left and right of a text inside its box
 
 bool hasPageTokens(const QString& s)
 {

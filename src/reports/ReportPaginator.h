@@ -10,6 +10,9 @@
 
 namespace school::report {
 
+// Twips kept free left and right of a text inside its box, when it is measured and painted.
+inline constexpr int kTextPadding = 40;
+
 // Called as the rows are laid out (and pages written); returning false stops the run.
 using ReportProgress = std::function<bool(qint64 done, qint64 total)>;
 

@@ -13,7 +13,6 @@ namespace school::report {
 
 namespace {
 
-constexpr double kTextPadding = 40;   // twips, as laid out
 
 int qtAlign(Align a)
 {
@@ -62,7 +61,7 @@ public:
                     currentPen = 0;
                 }
                 const QRectF r((it.rect.x() + kTextPadding) * m_sx, it.rect.y() * m_sy,
-                               std::max(0.0, it.rect.width() - 2 * kTextPadding) * m_sx, it.rect.height() * m_sy);
+                               std::max(0.0, double(it.rect.width() - 2 * kTextPadding)) * m_sx, it.rect.height() * m_sy);
                 const int flags = qtAlign(it.align)
                                   | (it.wrap ? (Qt::AlignTop | Qt::TextWordWrap) : (Qt::AlignVCenter | Qt::TextSingleLine));
                 p.drawText(r, flags, it.text);

@@ -2,7 +2,7 @@
 // folder, where HTML documents refer to them by that relative name.
 #pragma once
 
-#include "shell/Db.h"
+#include "core/Db.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,7 +1,7 @@
 #include "shell/Commands.h"
 
-#include "shell/AppContext.h"
-#include "shell/DataHelpers.h"
+#include "core/AppContext.h"
+#include "core/DataHelpers.h"
 #include "shell/Users.h"
 
 #include <QHash>
@@ -308,12 +308,6 @@ std::vector<CommandEntry> buildTable()
     return t;
 }
 
-QHash<QString, ScreenFactory>& factories()
-{
-    static QHash<QString, ScreenFactory> map;
-    return map;
-}
-
 } // namespace
 
 const std::vector<CommandEntry>& commandTable()
@@ -339,34 +333,6 @@ std::vector<const CommandEntry*> commandChildren(const QString& parent)
     return out;
 }
 
-void ScreenRegistry::add(const QString& screen, ScreenFactory factory)
-{
-    factories().insert(screen, std::move(factory));
-}
-
-void ScreenRegistry::remove(const QString& screen)
-{
-    factories().remove(screen);
-}
-
-bool ScreenRegistry::has(const QString& screen)
-{
-    return factories().contains(screen);
-}
-
-const ScreenFactory* ScreenRegistry::find(const QString& screen)
-{
-    auto it = factories().constFind(screen);
-    return it == factories().constEnd() ? nullptr : &it.value();
-}
-
-QStringList ScreenRegistry::names()
-{
-    QStringList n = factories().keys();
-    n.sort();
-    return n;
-}
-
 AccessSubject accessSubject(const AppContext& ctx)
 {
     AccessSubject who;
@@ -378,11 +344,6 @@ AccessSubject accessSubject(const AppContext& ctx)
 QString administratorOnlyMessage()
 {
     return QStringLiteral("Only the administrator may use the database tools.");
-}
-
-QString rightsTitle()
-{
-    return QStringLiteral("User Rights");
 }
 
 std::optional<QString> accessDenied(const CommandEntry& entry, const AccessSubject& who)

@@ -4,11 +4,13 @@
 // entry, so the rights are checked in one place.
 //
 // Screens are added through the screen registry below: an entry that opens a screen stays
-// hidden until a factory for its screen is registered (src/shell/screens/ScreenRegistry.cpp).
+// hidden until a factory for its screen is registered (src/shell/screens/ScreenRegistry.cpp,
+// through the registry of core/screens/ScreenHost.h).
 #pragma once
 
-#include "shell/Db.h"
-#include "shell/Rights.h"
+#include "core/Db.h"
+#include "core/Rights.h"
+#include "core/screens/ScreenHost.h"
 
 #include <QString>
 #include <functional>
@@ -88,53 +90,6 @@ const CommandEntry* findCommand(const QString& name);
 // The entries whose parent is `parent`, in table order.
 std::vector<const CommandEntry*> commandChildren(const QString& parent);
 
-// ---- Screens -------------------------------------------------------------------------
-
-struct OpenRequest {
-    QString screen;
-    int tab = 0;
-    QString variant;
-};
-
-// What a screen can ask of the main window that holds it.
-class ScreenHost {
-public:
-    virtual ~ScreenHost() = default;
-    // Presses an entry of the command table by object name (dashboard buttons).
-    virtual void runCommand(const QString& name) = 0;
-    // A login succeeded: menus enabled as the school structure allows, the dashboard opened.
-    virtual void loggedIn() = 0;
-    // A log off, or a failed login: menus locked, the user's screens closed.
-    virtual void loggedOff() = 0;
-    // The program's connection is about to be replaced: every screen that uses it closes.
-    virtual void closeScreens() = 0;
-    // Shows a window that a screen made (the login screen's administrator screen) as a child.
-    virtual void showChild(QWidget* window) = 0;
-    virtual void exitProgram() = 0;
-};
-
-// What a screen's factory is given: the program-wide values (connection, user, rights, the
-// workstation's folders in app.paths) and the main window.
-struct ScreenContext {
-    AppContext& app;
-    ScreenHost* host = nullptr;
-};
-
-// Makes the window of one screen. The window is shown as a child of the main window; the
-// main window owns it.
-using ScreenFactory = std::function<QWidget*(ScreenContext&, const OpenRequest&)>;
-
-// One factory per screen name. Registering a screen makes every entry that opens it visible.
-class ScreenRegistry {
-public:
-    static void add(const QString& screen, ScreenFactory factory);
-    static void remove(const QString& screen);
-    static bool has(const QString& screen);
-    // Null when the screen has no factory.
-    static const ScreenFactory* find(const QString& screen);
-    static QStringList names();
-};
-
 // ---- Rights and the school-structure check ----------------------------------------------
 
 // Who is asking: the right flags and whether this is the administrator entry.
@@ -149,7 +104,6 @@ AccessSubject accessSubject(const AppContext& ctx);
 // The message an entry shows when the user lacks one of its rights; empty when allowed.
 std::optional<QString> accessDenied(const CommandEntry& entry, const AccessSubject& who);
 QString administratorOnlyMessage();
-QString rightsTitle();   // "User Rights"
 
 enum class SchoolStructure { Complete, NoClass, NoSection };
 // No class, or classes without any section. A missing table counts as empty.

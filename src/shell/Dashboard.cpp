@@ -1,6 +1,6 @@
 #include "shell/Dashboard.h"
 
-#include "store/Options.h"
+#include "core/Options.h"
 
 #include <QLocale>
 

@@ -2,8 +2,8 @@
 // the database; a table that does not exist yet counts as empty.
 #pragma once
 
-#include "shell/DataHelpers.h"
-#include "shell/Db.h"
+#include "core/DataHelpers.h"
+#include "core/Db.h"
 
 #include <QDate>
 #include <QString>

@@ -2,7 +2,7 @@
 // Database", the one place where the menus reach the schema upgrade. The administrator only.
 #pragma once
 
-#include "shell/Db.h"
+#include "core/Db.h"
 
 #include <QString>
 

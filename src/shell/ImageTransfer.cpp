@@ -1,6 +1,6 @@
 #include "shell/ImageTransfer.h"
 
-#include "shell/SchoolImages.h"
+#include "core/SchoolImages.h"
 
 #include <QDir>
 #include <QFileInfo>

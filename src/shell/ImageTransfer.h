@@ -3,8 +3,8 @@
 // identifier followed by ".jpg", made safe for any file system.
 #pragma once
 
-#include "shell/Db.h"
-#include "shell/Rights.h"
+#include "core/Db.h"
+#include "core/Rights.h"
 
 #include <QString>
 

@@ -2,9 +2,9 @@
 
 #include "store/SchemaUpgrade.h"
 
-#include "shell/DataHelpers.h"
+#include "core/DataHelpers.h"
 #include "shell/Users.h"
-#include "store/Options.h"
+#include "core/Options.h"
 #include "store/Schema.h"
 
 #include <QDir>

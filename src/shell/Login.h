@@ -6,9 +6,9 @@
 // no AppContext; applyLogin() then hands the connection, the user and the values over.
 #pragma once
 
-#include "shell/AppContext.h"
-#include "shell/Db.h"
-#include "shell/Workstation.h"
+#include "core/AppContext.h"
+#include "core/Db.h"
+#include "core/Workstation.h"
 
 #include <QDate>
 #include <QImage>

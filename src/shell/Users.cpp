@@ -1,7 +1,7 @@
 #include "shell/Users.h"
 
-#include "shell/DataHelpers.h"
-#include "store/Options.h"
+#include "core/DataHelpers.h"
+#include "core/Options.h"
 #include "store/Schema.h"
 
 #include <sodium.h>

@@ -2,9 +2,9 @@
 // password. Passwords are kept as argon2id hashes (libsodium's encoded form), never as text.
 #pragma once
 
-#include "shell/AppContext.h"
-#include "shell/Db.h"
-#include "shell/Rights.h"
+#include "core/AppContext.h"
+#include "core/Db.h"
+#include "core/Rights.h"
 
 #include <QString>
 #include <optional>

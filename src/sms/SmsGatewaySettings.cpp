@@ -1,6 +1,6 @@
 #include "sms/SmsGatewaySettings.h"
 
-#include "store/Options.h"
+#include "core/Options.h"
 
 namespace school::sms {
 

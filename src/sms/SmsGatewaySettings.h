@@ -3,8 +3,8 @@
 // the same way: not set.
 #pragma once
 
-#include "shell/Db.h"
-#include "shell/Rights.h"
+#include "core/Db.h"
+#include "core/Rights.h"
 
 #include <QString>
 #include <optional>

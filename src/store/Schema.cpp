@@ -1,6 +1,6 @@
 #include "store/Schema.h"
 
-#include "store/Options.h"
+#include "core/Options.h"
 #include "store/SchemaTables.h"
 
 namespace school {
@@ -101,11 +101,6 @@ void seedDatabase(Db& db)
                 {sno, (sno >= 2 && sno <= 5) ? 20.0 : 0.0});
     }
     tx.commit();
-}
-
-QString programVersionText()
-{
-    return QStringLiteral(SCHOOL_VERSION);
 }
 
 void recordSchemaCurrent(Db& db)

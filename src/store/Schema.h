@@ -1,6 +1,7 @@
 // The database's tables: created whole on a new database.
 #pragma once
 
+#include "core/ProgramVersion.h"
 #include "store/SchemaDef.h"
 
 namespace school {
@@ -11,8 +12,6 @@ const std::vector<TableDef>& schemaTables();
 void ensureSchema(Db& db);
 // The last upgrade step; a new database is created at this step.
 inline constexpr int kLatestSchemaStep = 112;
-// The program's version as text, for example "8.0.4".
-QString programVersionText();
 // Records in options row 25 that the schema is at kLatestSchemaStep, written by this version.
 void recordSchemaCurrent(Db& db);
 

@@ -1,7 +1,7 @@
 // One description of a table that yields the CREATE statements of both databases.
 #pragma once
 
-#include "shell/Db.h"
+#include "core/Db.h"
 
 #include <QString>
 #include <QStringList>

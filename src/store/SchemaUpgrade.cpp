@@ -1,6 +1,6 @@
 #include "store/SchemaUpgrade.h"
 
-#include "store/Options.h"
+#include "core/Options.h"
 #include "store/Schema.h"
 #include "store/Views.h"
 

@@ -14,8 +14,8 @@
 //  4. The fee account's consistency pass, when the caller supplies it.
 #pragma once
 
-#include "shell/Db.h"
-#include "shell/ProgramVersion.h"
+#include "core/Db.h"
+#include "core/ProgramVersion.h"
 #include "store/Schema.h"
 
 #include <QList>

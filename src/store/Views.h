@@ -4,7 +4,7 @@
 // one missing.
 #pragma once
 
-#include "shell/Db.h"
+#include "core/Db.h"
 
 #include <QString>
 #include <QStringList>

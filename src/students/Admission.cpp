@@ -1,6 +1,6 @@
 #include "students/Admission.h"
 
-#include "academics/Refusal.h"
+#include "core/Refusal.h"
 #include "fees/FeeEngine.h"
 #include "fees/FeeMoney.h"
 #include "fees/FeeStructure.h"
@@ -9,12 +9,12 @@
 
 namespace school::students {
 
-using academics::Refusal;
+using school::Refusal;
 using fees::ConcessionHead;
 
 namespace {
 
-constexpr Section kSection = Section::AdmissionWithdrawal;
+constexpr Section kAdmissionSection = Section::AdmissionWithdrawal;
 
 // The register columns the form writes, in the order of registerValues().
 const char* const kWrittenColumns =
@@ -204,7 +204,7 @@ FeeBasis feeBasis(Db& db, qint64 stid)
 
 void requireSaveOrEdit(const UserRights& rights)
 {
-    if (!rights.can(kSection, Right::Save) && !rights.can(kSection, Right::Edit))
+    if (!rights.can(kAdmissionSection, Right::Save) && !rights.can(kAdmissionSection, Right::Edit))
         throw RightsError(Right::Save);
 }
 
@@ -265,7 +265,7 @@ QString withdrawnMessage(qint64 stid, const QString& name, const QDate& left)
 SaveOutcome saveAdmission(Db& db, const UserRights& rights, const AdmissionContext& ctx, const AdmissionForm& form)
 {
     // Without the right for what the form is doing nothing else is looked at.
-    requireRight(rights, kSection, form.loadedStid == 0 ? Right::Save : Right::Edit);
+    requireRight(rights, kAdmissionSection, form.loadedStid == 0 ? Right::Save : Right::Edit);
     const qint64 stid = checkAdmission(form, ctx.today);
 
     StudentRecord r = form.pupil;
@@ -295,7 +295,7 @@ SaveOutcome saveAdmission(Db& db, const UserRights& rights, const AdmissionConte
                               + QStringLiteral(". Press Enter in \"Student ID:\" to open his record, or Clear for a "
                                                "new Student ID."),
                           QStringLiteral("txtStID"));
-        requireRight(rights, kSection, Right::Edit);
+        requireRight(rights, kAdmissionSection, Right::Edit);
         out.sno = toMoney(e[3]);
         feeBasisBefore = feeBasis(db, stid);
         QStringList sets;
@@ -307,7 +307,7 @@ SaveOutcome saveAdmission(Db& db, const UserRights& rights, const AdmissionConte
         binds << ctx.session << stid;
         db.exec(QStringLiteral("update Student set %1 where sTID = ?").arg(sets.join(QStringLiteral(", "))), binds);
     } else {
-        requireRight(rights, kSection, Right::Save);
+        requireRight(rights, kAdmissionSection, Right::Save);
         out.isNew = true;
         out.sno = nextRegisterSerial(db);
         QVariantList binds{out.sno, stid, r.session.isEmpty() ? ctx.session : r.session};
@@ -602,7 +602,7 @@ void setHostel(Db& db, const UserRights& rights, qint64 stid, bool hostel)
 void saveTransport(Db& db, const UserRights& rights, const AdmissionContext& ctx, qint64 stid, bool availTransport,
                    qint64 vehicle, bool hostel)
 {
-    requireRight(rights, kSection, Right::Save);
+    requireRight(rights, kAdmissionSection, Right::Save);
     Transaction tx(db);
     if (db.execAffected(QStringLiteral("update Student set Hostel = ?, BusID = ? where sTID = ? and ACT = 1"),
                         {hostel ? 1 : 0, availTransport ? vehicle : 0, stid})
@@ -633,7 +633,7 @@ ConcessionBase concessionBase(Db& db, qint64 classId, const QString& session, qi
 void saveConcession(Db& db, const UserRights& rights, const AdmissionContext& ctx, qint64 stid, bool avail,
                     const fees::Concession& concession)
 {
-    requireRight(rights, kSection, Right::Save);
+    requireRight(rights, kAdmissionSection, Right::Save);
     if (avail && concession.reason.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Concession"), QStringLiteral("Enter reason for concession please."),
                       QStringLiteral("txtReason"));
@@ -654,7 +654,7 @@ void saveConcession(Db& db, const UserRights& rights, const AdmissionContext& ct
 QString generateMonthFee(Db& db, const UserRights& rights, const AdmissionContext& ctx, qint64 stid, bool hostel,
                          const MonthFeeChoice& choice)
 {
-    requireRight(rights, kSection, Right::Save);
+    requireRight(rights, kAdmissionSection, Right::Save);
     const auto pupil = db.rows(QStringLiteral("select Name, ClassID from Student where sTID = ? and ACT = 1"), {stid});
     if (pupil.empty())
         throw Refusal(QStringLiteral("Student"),
@@ -714,7 +714,7 @@ bool sameFather(const QString& a, const QString& b)
 
 SiblingLink linkSiblings(Db& db, const UserRights& rights, qint64 stid, qint64 otherStid, bool confirmed)
 {
-    requireRight(rights, kSection, Right::Save);
+    requireRight(rights, kAdmissionSection, Right::Save);
     const Lookup own = db.lookup(QStringLiteral("select FName from Student where sTID = ? and ACT = 1"), {stid});
     if (!own.found())
         throw Refusal(QStringLiteral("No Record"), QStringLiteral("Student with ID : ") + QString::number(stid)
@@ -734,7 +734,7 @@ SiblingLink linkSiblings(Db& db, const UserRights& rights, qint64 stid, qint64 o
 
 void removeSibling(Db& db, const UserRights& rights, qint64 stid)
 {
-    requireRight(rights, kSection, Right::Save);
+    requireRight(rights, kAdmissionSection, Right::Save);
     db.exec(QStringLiteral("delete from Sibling where STID = ?"), {stid});
 }
 

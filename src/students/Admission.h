@@ -6,9 +6,9 @@
 
 #include "fees/Concessions.h"
 #include "fees/FeeHeads.h"
-#include "shell/DataHelpers.h"
-#include "shell/Db.h"
-#include "shell/Rights.h"
+#include "core/DataHelpers.h"
+#include "core/Db.h"
+#include "core/Rights.h"
 #include "students/Register.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "students/AdmissionPicture.h"
 
-#include "academics/Refusal.h"
-#include "shell/SchoolImages.h"
+#include "core/Refusal.h"
+#include "core/SchoolImages.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,11 +12,11 @@
 
 namespace school::students {
 
-using academics::Refusal;
+using school::Refusal;
 
 namespace {
 
-constexpr Section kSection = Section::AdmissionWithdrawal;
+constexpr Section kAdmissionPictureSection = Section::AdmissionWithdrawal;
 
 } // namespace
 
@@ -73,7 +73,7 @@ QString safePathPart(const QString& name)
 
 void storePicture(Db& db, const UserRights& rights, qint64 stid, const QByteArray& bytes)
 {
-    if (!rights.can(kSection, Right::Save) && !rights.can(kSection, Right::Edit))
+    if (!rights.can(kAdmissionPictureSection, Right::Save) && !rights.can(kAdmissionPictureSection, Right::Edit))
         throw RightsError(Right::Save);
     if (pictureTooLarge(bytes.size()))
         throw Refusal(QStringLiteral("Image Size"), QStringLiteral("Image Size must not be greater than 60 KB."));
@@ -112,7 +112,7 @@ QByteArray loadPicture(Db& db, qint64 stid)
 
 void deletePicture(Db& db, const UserRights& rights, qint64 stid)
 {
-    requireRight(rights, kSection, Right::Delete);
+    requireRight(rights, kAdmissionPictureSection, Right::Delete);
     db.exec(QStringLiteral("delete from StdPic where STID = ?"), {stid});
 }
 

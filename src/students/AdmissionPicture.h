@@ -3,8 +3,8 @@
 // file held them; their real format decides the extension whenever a file is written.
 #pragma once
 
-#include "shell/Db.h"
-#include "shell/Rights.h"
+#include "core/Db.h"
+#include "core/Rights.h"
 
 #include <QByteArray>
 #include <QString>
@@ -38,7 +38,7 @@ void deletePicture(Db& db, const UserRights& rights, qint64 stid);
 // "Download image on desktop": writes the photograph to
 //   <desktop>/Student Images/<STID> <name>/(<STID>-<name>).<real extension>
 // with the name made safe (safePathPart). Returns the file's full path; "" when the pupil has
-// no photograph. Throws academics::Refusal when the folder or file cannot be written.
+// no photograph. Throws school::Refusal when the folder or file cannot be written.
 QString exportPictureToFolder(Db& db, qint64 stid, const QString& desktopFolder);
 
 } // namespace school::students

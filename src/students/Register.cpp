@@ -1,15 +1,15 @@
 #include "students/Register.h"
 
-#include "academics/Refusal.h"
-#include "shell/DataHelpers.h"
+#include "core/Refusal.h"
+#include "core/DataHelpers.h"
 
 namespace school::students {
 
-using academics::Refusal;
+using school::Refusal;
 
 namespace {
 
-constexpr Section kSection = Section::AdmissionWithdrawal;
+constexpr Section kRegisterSection = Section::AdmissionWithdrawal;
 
 QString orPlaceholder(const QString& text, const char* placeholder)
 {
@@ -86,7 +86,7 @@ bool writeStudent(Db& db, const UserRights& rights, StudentRecord r, const QStri
     Transaction tx(db);
     const Lookup old = db.lookup(QStringLiteral("select SchSession from Student where sTID = ?"), {r.stid});
     const bool isNew = !old.found();
-    requireRight(rights, kSection, isNew ? Right::Save : Right::Edit);
+    requireRight(rights, kRegisterSection, isNew ? Right::Save : Right::Edit);
 
     const QVariantList values{r.name, r.fatherName, r.motherName, r.guardian, r.guardianContact, r.birth,
                               r.admission, r.gender, r.religion, r.nationality, r.address, r.contact, r.cellNo,
@@ -130,7 +130,7 @@ bool writeStudent(Db& db, const UserRights& rights, StudentRecord r, const QStri
 
 bool deleteStudent(Db& db, const UserRights& rights, qint64 stid)
 {
-    requireRight(rights, kSection, Right::Delete);
+    requireRight(rights, kRegisterSection, Right::Delete);
     Transaction tx(db);
     if (!db.lookup(QStringLiteral("select sTID from Student where sTID = ?"), {stid}).found())
         return false;

@@ -4,8 +4,8 @@
 // "Admission and Withdrawal".
 #pragma once
 
-#include "shell/Db.h"
-#include "shell/Rights.h"
+#include "core/Db.h"
+#include "core/Rights.h"
 
 #include <QDate>
 #include <QString>
@@ -54,7 +54,7 @@ void applyPlaceholders(StudentRecord& r);
 
 // The register's checks, in order, with the admission screen's messages (title "Save"):
 // ID, name, father's name, a birth date at least two years (24 months) before `today`, an
-// admission date not after `today`, gender "Male" or "Female". Raises academics::Refusal.
+// admission date not after `today`, gender "Male" or "Female". Raises school::Refusal.
 void validate(const StudentRecord& r, const QDate& today = QDate::currentDate());
 
 // Largest sTID + 1 and largest SNO + 1 (1 for an empty register).

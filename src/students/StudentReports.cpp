@@ -1,7 +1,7 @@
 #include "students/StudentReports.h"
 
 #include "reports/ReportRun.h"
-#include "store/Options.h"
+#include "core/Options.h"
 #include "students/AdmissionPicture.h"
 
 #include <QDir>

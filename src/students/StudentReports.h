@@ -5,7 +5,7 @@
 
 #include "reports/ReportDocument.h"
 #include "reports/ReportLayout.h"
-#include "shell/Db.h"
+#include "core/Db.h"
 
 #include <QImage>
 #include <QString>

@@ -1,5 +1,5 @@
 #include "academics/AcademicStructure.h"
-#include "academics/Refusal.h"
+#include "core/Refusal.h"
 #include "AcademicsFixture.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "common/DbFixture.h"
-#include "shell/Rights.h"
+#include "core/Rights.h"
 #include "store/Schema.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "academics/Holidays.h"
-#include "academics/Refusal.h"
+#include "core/Refusal.h"
 #include "AcademicsFixture.h"
-#include "store/Options.h"
+#include "core/Options.h"
 
 using namespace school;
 using namespace school::academics;

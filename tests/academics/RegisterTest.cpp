@@ -1,4 +1,4 @@
-#include "academics/Refusal.h"
+#include "core/Refusal.h"
 #include "AcademicsFixture.h"
 #include "students/Register.h"
 
@@ -80,7 +80,7 @@ TEST(RegisterRules, ChecksComeInOrderWithTheirMessages)
         try {
             validate(r, kToday);
             ADD_FAILURE() << c.message;
-        } catch (const academics::Refusal& e) {
+        } catch (const school::Refusal& e) {
             EXPECT_EQ(e.title(), "Save");
             EXPECT_EQ(e.message(), c.message);
         }

@@ -1,4 +1,4 @@
-#include "academics/Refusal.h"
+#include "core/Refusal.h"
 #include "academics/StudentGroups.h"
 #include "AcademicsFixture.h"
 

@@ -1,4 +1,4 @@
-#include "academics/Refusal.h"
+#include "core/Refusal.h"
 #include "academics/Syllabus.h"
 #include "AcademicsFixture.h"
 

@@ -2,7 +2,7 @@
 // (a schema of its own in the throwaway cluster named by SCHOOL_TEST_PG_*).
 #pragma once
 
-#include "shell/Db.h"
+#include "core/Db.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@ using school::test::RawMonthRow;
 
 namespace {
 
-const QString kApr = QStringLiteral("Apr-2015");
-const QString kMay = QStringLiteral("May-2015");
+const QString kEngineApr = QStringLiteral("Apr-2015");
+const QString kEngineMay = QStringLiteral("May-2015");
 const QString kJun = QStringLiteral("Jun-2015");
 
 HeadSwitches allOn()
@@ -105,7 +105,7 @@ TEST_P(EngineTest, HeadsChargedBySwitchHostelAndVehicle)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pupil(++stid, c.hostel, c.bus);
-        const BuildResult r = build(stid, kApr, c.switches);
+        const BuildResult r = build(stid, kEngineApr, c.switches);
         ASSERT_TRUE(r.built());
         EXPECT_TRUE(r.created);
         EXPECT_EQ(r.sno, 1);
@@ -115,20 +115,20 @@ TEST_P(EngineTest, HeadsChargedBySwitchHostelAndVehicle)
             const auto it = c.nets.find(col);
             const qint64 want = it == c.nets.end() ? 0 : it->second;
             expectedTotal += want;
-            EXPECT_EQ(monthMoney(stid, kApr, col), want) << col.toStdString();
+            EXPECT_EQ(monthMoney(stid, kEngineApr, col), want) << col.toStdString();
         }
-        EXPECT_EQ(monthMoney(stid, kApr, "Total"), expectedTotal);
-        EXPECT_EQ(monthMoney(stid, kApr, "Gtotal"), expectedTotal);
-        EXPECT_EQ(monthMoney(stid, kApr, "Bal"), expectedTotal);
-        EXPECT_EQ(monthMoney(stid, kApr, "Prev"), 0);
-        EXPECT_EQ(monthMoney(stid, kApr, "MonthNo"), 4);
-        EXPECT_EQ(monthValue(stid, kApr, "SchSession").toString(), "2015-16");
+        EXPECT_EQ(monthMoney(stid, kEngineApr, "Total"), expectedTotal);
+        EXPECT_EQ(monthMoney(stid, kEngineApr, "Gtotal"), expectedTotal);
+        EXPECT_EQ(monthMoney(stid, kEngineApr, "Bal"), expectedTotal);
+        EXPECT_EQ(monthMoney(stid, kEngineApr, "Prev"), 0);
+        EXPECT_EQ(monthMoney(stid, kEngineApr, "MonthNo"), 4);
+        EXPECT_EQ(monthValue(stid, kEngineApr, "SchSession").toString(), "2015-16");
         if (!c.hostel) {
-            EXPECT_EQ(monthMoney(stid, kApr, "HostelFT"), 0);
-            EXPECT_EQ(monthValue(stid, kApr, "HostelC").toString(), "None");
+            EXPECT_EQ(monthMoney(stid, kEngineApr, "HostelFT"), 0);
+            EXPECT_EQ(monthValue(stid, kEngineApr, "HostelC").toString(), "None");
         }
-        EXPECT_EQ(monthValue(stid, kApr, "TutionC").toString(), "None");
-        EXPECT_EQ(monthMoney(stid, kApr, "TutionFT"), 1000);
+        EXPECT_EQ(monthValue(stid, kEngineApr, "TutionC").toString(), "None");
+        EXPECT_EQ(monthMoney(stid, kEngineApr, "TutionFT"), 1000);
     }
 }
 
@@ -155,21 +155,21 @@ TEST_P(EngineTest, ConcessionReducesEachHeadAndMayGoNegative)
                              {ConcessionHead::Admission, {600, QStringLiteral("Full")}}});
         HeadSwitches s;
         s.admission = true;
-        ASSERT_TRUE(build(stid, kApr, s).built());
-        EXPECT_EQ(monthMoney(stid, kApr, "TutionF"), c.net);
-        EXPECT_EQ(monthMoney(stid, kApr, "TutionFT"), 1000);
-        EXPECT_EQ(monthValue(stid, kApr, "TutionC").toString(), "Optional");
-        EXPECT_EQ(monthMoney(stid, kApr, "RegF"), -100);   // 600 off a 500 admission fee
-        EXPECT_EQ(monthMoney(stid, kApr, "Total"), c.net + 150 - 100);
-        EXPECT_EQ(monthMoney(stid, kApr, "Conc"), 1);
+        ASSERT_TRUE(build(stid, kEngineApr, s).built());
+        EXPECT_EQ(monthMoney(stid, kEngineApr, "TutionF"), c.net);
+        EXPECT_EQ(monthMoney(stid, kEngineApr, "TutionFT"), 1000);
+        EXPECT_EQ(monthValue(stid, kEngineApr, "TutionC").toString(), "Optional");
+        EXPECT_EQ(monthMoney(stid, kEngineApr, "RegF"), -100);   // 600 off a 500 admission fee
+        EXPECT_EQ(monthMoney(stid, kEngineApr, "Total"), c.net + 150 - 100);
+        EXPECT_EQ(monthMoney(stid, kEngineApr, "Conc"), 1);
         EXPECT_EQ(toMoney(db().scalar("select Conc from Student where STID = ?", {stid})), 1);
     }
     // A concession on a head that is not charged this month changes nothing.
     pupil(99);
     addConcession(99, {{ConcessionHead::Exam, {150, QStringLiteral("Half")}}});
-    ASSERT_TRUE(build(99, kApr, HeadSwitches{}).built());
-    EXPECT_EQ(monthMoney(99, kApr, "ExamF"), 0);
-    EXPECT_EQ(monthValue(99, kApr, "ExamC").toString(), "None");
+    ASSERT_TRUE(build(99, kEngineApr, HeadSwitches{}).built());
+    EXPECT_EQ(monthMoney(99, kEngineApr, "ExamF"), 0);
+    EXPECT_EQ(monthValue(99, kEngineApr, "ExamC").toString(), "None");
 }
 
 TEST_P(EngineTest, TransportProRatedOverTheDaysCharged)
@@ -198,11 +198,11 @@ TEST_P(EngineTest, TransportProRatedOverTheDaysCharged)
         addVehicle(100 + stid, 100 + stid, c.route);
         pupil(stid, false, 100 + stid);
         addConcession(stid, {{ConcessionHead::Transport, {c.concession, QStringLiteral("Optional")}}});
-        ASSERT_TRUE(build(stid, kApr, transportOnly(), c.days, c.fullDays).built());
-        EXPECT_NEAR(monthValue(stid, kApr, "TransFT").toDouble(), c.structure, 0.0001);
-        EXPECT_NEAR(monthValue(stid, kApr, "TransCT").toDouble(), c.concessionAmount, 0.0001);
-        EXPECT_EQ(monthMoney(stid, kApr, "TransF"), c.net);
-        EXPECT_EQ(monthMoney(stid, kApr, "Total"), 1000 + 150 + c.net);
+        ASSERT_TRUE(build(stid, kEngineApr, transportOnly(), c.days, c.fullDays).built());
+        EXPECT_NEAR(monthValue(stid, kEngineApr, "TransFT").toDouble(), c.structure, 0.0001);
+        EXPECT_NEAR(monthValue(stid, kEngineApr, "TransCT").toDouble(), c.concessionAmount, 0.0001);
+        EXPECT_EQ(monthMoney(stid, kEngineApr, "TransF"), c.net);
+        EXPECT_EQ(monthMoney(stid, kEngineApr, "Total"), 1000 + 150 + c.net);
     }
 }
 
@@ -211,37 +211,37 @@ TEST_P(EngineTest, RebuildKeepsReceiptsFinesDiscountAndStationery)
     pupil(1);
     HeadSwitches s;
     s.stationery = true;
-    ASSERT_TRUE(build(1, kApr, s).built());
-    EXPECT_EQ(monthMoney(1, kApr, "StatF"), 900);
+    ASSERT_TRUE(build(1, kEngineApr, s).built());
+    EXPECT_EQ(monthMoney(1, kEngineApr, "StatF"), 900);
 
     // Booked on the receipt screen meanwhile.
     db().exec("update MonthFee set Rec = 500, Fine = 20, Disc = 30, DiscRem = 'Sibling', StatF = 250, FRecpt = 12, "
               "CRNO = '12', LtFine = 15 where STID = 1");
     // The structure changes and the month is generated again.
     db().exec("update Fee set TutionF = 1200 where ClassID = 1");
-    const BuildResult again = build(1, kApr, s);
+    const BuildResult again = build(1, kEngineApr, s);
     ASSERT_TRUE(again.built());
     EXPECT_FALSE(again.created);
     EXPECT_EQ(again.sno, 1);
 
-    EXPECT_EQ(monthMoney(1, kApr, "TutionF"), 1200);
-    EXPECT_EQ(monthMoney(1, kApr, "StatF"), 250);
-    EXPECT_EQ(monthMoney(1, kApr, "Rec"), 500);
-    EXPECT_EQ(monthMoney(1, kApr, "Fine"), 20);
-    EXPECT_EQ(monthMoney(1, kApr, "Disc"), 30);
-    EXPECT_EQ(monthValue(1, kApr, "DiscRem").toString(), "Sibling");
-    EXPECT_EQ(monthMoney(1, kApr, "FRecpt"), 12);
-    EXPECT_EQ(monthValue(1, kApr, "CRNO").toString(), "12");
-    EXPECT_EQ(monthMoney(1, kApr, "LtFine"), 15);
+    EXPECT_EQ(monthMoney(1, kEngineApr, "TutionF"), 1200);
+    EXPECT_EQ(monthMoney(1, kEngineApr, "StatF"), 250);
+    EXPECT_EQ(monthMoney(1, kEngineApr, "Rec"), 500);
+    EXPECT_EQ(monthMoney(1, kEngineApr, "Fine"), 20);
+    EXPECT_EQ(monthMoney(1, kEngineApr, "Disc"), 30);
+    EXPECT_EQ(monthValue(1, kEngineApr, "DiscRem").toString(), "Sibling");
+    EXPECT_EQ(monthMoney(1, kEngineApr, "FRecpt"), 12);
+    EXPECT_EQ(monthValue(1, kEngineApr, "CRNO").toString(), "12");
+    EXPECT_EQ(monthMoney(1, kEngineApr, "LtFine"), 15);
     // 1200 + 150 + 250 + 20 - 30 + 15
-    EXPECT_EQ(monthMoney(1, kApr, "Total"), 1605);
-    EXPECT_EQ(monthMoney(1, kApr, "Bal"), 1105);
+    EXPECT_EQ(monthMoney(1, kEngineApr, "Total"), 1605);
+    EXPECT_EQ(monthMoney(1, kEngineApr, "Bal"), 1105);
     EXPECT_EQ(db().scalar("select count(*) from MonthFee").toInt(), 1);
 
     // Stationery emptied on the row is charged again from the structure.
     db().exec("update MonthFee set StatF = 0 where STID = 1");
-    ASSERT_TRUE(build(1, kApr, s).built());
-    EXPECT_EQ(monthMoney(1, kApr, "StatF"), 900);
+    ASSERT_TRUE(build(1, kEngineApr, s).built());
+    EXPECT_EQ(monthMoney(1, kEngineApr, "StatF"), 900);
 }
 
 TEST_P(EngineTest, LateFineOnTheBalanceBroughtForward)
@@ -265,11 +265,11 @@ TEST_P(EngineTest, LateFineOnTheBalanceBroughtForward)
         pupil(++stid);
         addMonthRow(stid, {1, QStringLiteral("Mar-2015"), 0, 0, 0, 0, c.previousBalance, 0, c.previousBalance,
                            c.previousBalance, c.previousBalance});
-        addMonthRow(stid, {2, kApr, 0, 0, 0, 77, 0, 0, 0, 0, 0});
-        ASSERT_TRUE(build(stid, kApr, HeadSwitches{}, 0, 0, c.rule).built());
-        EXPECT_DOUBLE_EQ(monthValue(stid, kApr, "LtFine").toDouble(), c.ltFine);
-        EXPECT_EQ(monthMoney(stid, kApr, "Prev"), c.previousBalance);
-        EXPECT_EQ(monthMoney(stid, kApr, "Total"), 1150 + qint64(c.ltFine));
+        addMonthRow(stid, {2, kEngineApr, 0, 0, 0, 77, 0, 0, 0, 0, 0});
+        ASSERT_TRUE(build(stid, kEngineApr, HeadSwitches{}, 0, 0, c.rule).built());
+        EXPECT_DOUBLE_EQ(monthValue(stid, kEngineApr, "LtFine").toDouble(), c.ltFine);
+        EXPECT_EQ(monthMoney(stid, kEngineApr, "Prev"), c.previousBalance);
+        EXPECT_EQ(monthMoney(stid, kEngineApr, "Total"), 1150 + qint64(c.ltFine));
     }
 }
 
@@ -280,20 +280,20 @@ TEST_P(EngineTest, NothingWrittenWithoutStructureOrActivePupil)
     noFee.stid = 1;
     noFee.classId = 2;
     addPupil(noFee);
-    const BuildResult r = build(1, kApr, HeadSwitches{});
+    const BuildResult r = build(1, kEngineApr, HeadSwitches{});
     EXPECT_EQ(r.status, BuildStatus::NoFeeStructure);
     EXPECT_EQ(r.message(), "Class : Prep O'Level does not have fee structure. plz define it and then try.");
 
     // A structure of another session does not count.
     setFee(2, {{FeeColumn::Tuition, 10}}, QStringLiteral("2014-15"));
-    EXPECT_EQ(build(1, kApr, HeadSwitches{}).status, BuildStatus::NoFeeStructure);
+    EXPECT_EQ(build(1, kEngineApr, HeadSwitches{}).status, BuildStatus::NoFeeStructure);
 
     PupilSpec gone;
     gone.stid = 2;
     gone.active = false;
     addPupil(gone);
-    EXPECT_EQ(build(2, kApr, HeadSwitches{}).status, BuildStatus::NotActive);
-    EXPECT_EQ(build(404, kApr, HeadSwitches{}).status, BuildStatus::NotActive);
+    EXPECT_EQ(build(2, kEngineApr, HeadSwitches{}).status, BuildStatus::NotActive);
+    EXPECT_EQ(build(404, kEngineApr, HeadSwitches{}).status, BuildStatus::NotActive);
     EXPECT_EQ(db().scalar("select count(*) from MonthFee").toInt(), 0);
     EXPECT_EQ(db().scalar("select count(*) from SessionFee").toInt(), 0);
 
@@ -310,13 +310,13 @@ TEST_P(EngineTest, OpenMonthEntryUsesTheMonthsStoredSwitches)
     s.exam = true;
     s.transport = true;
     s.hostelFee = true;
-    openMonth(kApr, s);
-    ASSERT_TRUE(engine(kApr).buildOpenMonthRow(1).built());
-    EXPECT_EQ(monthMoney(1, kApr, "ExamF"), 200);
-    EXPECT_EQ(monthMoney(1, kApr, "TransF"), 1000);   // the whole month: no pro-rating here
-    EXPECT_EQ(monthMoney(1, kApr, "HostelFee"), 3000);
-    EXPECT_EQ(monthMoney(1, kApr, "RegF"), 0);
-    EXPECT_EQ(monthMoney(1, kApr, "Total"), 1000 + 150 + 200 + 1000 + 3000);
+    openMonth(kEngineApr, s);
+    ASSERT_TRUE(engine(kEngineApr).buildOpenMonthRow(1).built());
+    EXPECT_EQ(monthMoney(1, kEngineApr, "ExamF"), 200);
+    EXPECT_EQ(monthMoney(1, kEngineApr, "TransF"), 1000);   // the whole month: no pro-rating here
+    EXPECT_EQ(monthMoney(1, kEngineApr, "HostelFee"), 3000);
+    EXPECT_EQ(monthMoney(1, kEngineApr, "RegF"), 0);
+    EXPECT_EQ(monthMoney(1, kEngineApr, "Total"), 1000 + 150 + 200 + 1000 + 3000);
 }
 
 // ---- carrying balances ---------------------------------------------------------------------
@@ -324,30 +324,30 @@ TEST_P(EngineTest, OpenMonthEntryUsesTheMonthsStoredSwitches)
 TEST_P(EngineTest, OpeningBalanceCarriedAcrossThreeMonths)
 {
     pupil(1);
-    ASSERT_TRUE(build(1, kApr, HeadSwitches{}).built());
+    ASSERT_TRUE(build(1, kEngineApr, HeadSwitches{}).built());
     // The opening balance entered on the first row (balance adjustment).
     db().exec("update MonthFee set Prev = 5000 where STID = 1 and SNO = 1");
     recalcFee(db(), 1);
-    EXPECT_EQ(monthMoney(1, kApr, "Gtotal"), 6150);
+    EXPECT_EQ(monthMoney(1, kEngineApr, "Gtotal"), 6150);
 
-    db().exec("update MonthFee set Rec = 2000 where STID = 1 and Mont = ?", {kApr});
+    db().exec("update MonthFee set Rec = 2000 where STID = 1 and Mont = ?", {kEngineApr});
     recalcFee(db(), 1);
-    EXPECT_EQ(monthMoney(1, kApr, "Bal"), 4150);
+    EXPECT_EQ(monthMoney(1, kEngineApr, "Bal"), 4150);
 
-    ASSERT_TRUE(build(1, kMay, HeadSwitches{}).built());
-    EXPECT_EQ(monthMoney(1, kMay, "Prev"), 4150);
-    EXPECT_EQ(monthMoney(1, kMay, "Gtotal"), 5300);
-    db().exec("update MonthFee set Rec = 5300 where STID = 1 and Mont = ?", {kMay});
+    ASSERT_TRUE(build(1, kEngineMay, HeadSwitches{}).built());
+    EXPECT_EQ(monthMoney(1, kEngineMay, "Prev"), 4150);
+    EXPECT_EQ(monthMoney(1, kEngineMay, "Gtotal"), 5300);
+    db().exec("update MonthFee set Rec = 5300 where STID = 1 and Mont = ?", {kEngineMay});
     recalcFee(db(), 1);
-    EXPECT_EQ(monthMoney(1, kMay, "Bal"), 0);
+    EXPECT_EQ(monthMoney(1, kEngineMay, "Bal"), 0);
 
     ASSERT_TRUE(build(1, kJun, HeadSwitches{}).built());
     EXPECT_EQ(monthMoney(1, kJun, "SNO"), 3);
     EXPECT_EQ(monthMoney(1, kJun, "Prev"), 0);
     EXPECT_EQ(monthMoney(1, kJun, "Bal"), 1150);
     // The opening balance is still there after three carries.
-    EXPECT_EQ(monthMoney(1, kApr, "Prev"), 5000);
-    EXPECT_EQ(monthMoney(1, kApr, "Bal"), 4150);
+    EXPECT_EQ(monthMoney(1, kEngineApr, "Prev"), 5000);
+    EXPECT_EQ(monthMoney(1, kEngineApr, "Bal"), 4150);
 
     // A payment above the balance carries a credit forward.
     db().exec("update MonthFee set Rec = 1500 where STID = 1 and Mont = ?", {kJun});
@@ -375,7 +375,7 @@ TEST_P(EngineTest, RecalcWindowKeepsTheOpeningBalanceAtEveryLength)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows);
         pupil(++stid);
-        const QString months[] = {kApr, kMay, kJun};
+        const QString months[] = {kEngineApr, kEngineMay, kJun};
         for (int i = 0; i < c.rows; ++i) {
             RawMonthRow r;
             r.sno = i + 1;
@@ -432,7 +432,7 @@ TEST_P(EngineTest, TotalCountsFineDiscountAndLateFine)
     pupil(1);
     RawMonthRow r;
     r.sno = 1;
-    r.mont = kApr;
+    r.mont = kEngineApr;
     r.tuition = 1000;
     r.fine = 50;
     r.disc = 120;
@@ -451,18 +451,18 @@ TEST_P(EngineTest, ReceiptsOfTheOpenMonthAreRechained)
     pupil(1);
     RawMonthRow r;
     r.sno = 1;
-    r.mont = kApr;
+    r.mont = kEngineApr;
     r.tuition = 1000;
     r.rec = 800;
     addMonthRow(1, r);
     recalcFee(db(), 1);
-    ASSERT_EQ(monthMoney(1, kApr, "Gtotal"), 1000);
+    ASSERT_EQ(monthMoney(1, kEngineApr, "Gtotal"), 1000);
     // Receipt SNO 2 was dated first: receipts go in date order, then SNO.
-    addReceipt(1, 1, kApr, QDate(2015, 4, 20), 15, 300);
-    addReceipt(1, 2, kApr, QDate(2015, 4, 10), 12, 500);
-    addReceipt(1, 3, kMay, QDate(2015, 5, 1), 20, 999);                                   // another month
-    addReceipt(1, 4, kApr, QDate(2015, 4, 11), 13, 50, QStringLiteral("2014-15"));      // another session
-    engine(kApr).rechainReceipts(1);
+    addReceipt(1, 1, kEngineApr, QDate(2015, 4, 20), 15, 300);
+    addReceipt(1, 2, kEngineApr, QDate(2015, 4, 10), 12, 500);
+    addReceipt(1, 3, kEngineMay, QDate(2015, 5, 1), 20, 999);                                   // another month
+    addReceipt(1, 4, kEngineApr, QDate(2015, 4, 11), 13, 50, QStringLiteral("2014-15"));      // another session
+    engine(kEngineApr).rechainReceipts(1);
 
     const auto rows = db().rows("select SNO, Gtotal, Rec, Bal from RecDetail where STID = 1 order by SNO");
     ASSERT_EQ(rows.size(), 4u);
@@ -477,7 +477,7 @@ TEST_P(EngineTest, ReceiptsOfTheOpenMonthAreRechained)
 TEST_P(EngineTest, SessionPivotHoldsTheMonthsFigures)
 {
     pupil(1);
-    ASSERT_TRUE(build(1, kApr, HeadSwitches{}).built());
+    ASSERT_TRUE(build(1, kEngineApr, HeadSwitches{}).built());
     auto pivot = [&](const char* cols, const QString& session) {
         return db().rows(QStringLiteral("select %1 from SessionFee where STID = 1 and SchSession = ?").arg(QLatin1String(cols)),
                          {session});
@@ -490,17 +490,17 @@ TEST_P(EngineTest, SessionPivotHoldsTheMonthsFigures)
     EXPECT_TRUE(rows[0][3].isNull());
 
     db().exec("update MonthFee set Rec = 150 where STID = 1");
-    ASSERT_TRUE(build(1, kApr, HeadSwitches{}).built());
+    ASSERT_TRUE(build(1, kEngineApr, HeadSwitches{}).built());
     rows = pivot("AprF, AprR, AprB", "2015-16");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(toMoney(rows[0][1]), 150);
     EXPECT_EQ(toMoney(rows[0][2]), 1000);
 
     // The receipt screen's form: any month, under the session it names.
-    engine(kApr).refreshSessionPivot(1, kApr, QStringLiteral("2016-17"));
+    engine(kEngineApr).refreshSessionPivot(1, kEngineApr, QStringLiteral("2016-17"));
     EXPECT_EQ(pivot("AprB", "2016-17").size(), 1u);
     EXPECT_EQ(db().scalar("select count(*) from SessionFee").toInt(), 2);
-    EXPECT_THROW(engine(kApr).refreshSessionPivot(1, QStringLiteral("Apr-2015; drop table MonthFee"), "2015-16"), DbError);
+    EXPECT_THROW(engine(kEngineApr).refreshSessionPivot(1, QStringLiteral("Apr-2015; drop table MonthFee"), "2015-16"), DbError);
 }
 
 TEST_P(EngineTest, BackfillItemisesReceiptsOnlyWhereNoneExist)
@@ -509,32 +509,32 @@ TEST_P(EngineTest, BackfillItemisesReceiptsOnlyWhereNoneExist)
     pupil(2);
     RawMonthRow a;
     a.sno = 1;
-    a.mont = kApr;
+    a.mont = kEngineApr;
     a.gtotal = 1000;
     a.rec = 800;
     addMonthRow(1, a);
     db().exec("update MonthFee set RecDate = ? where STID = 1", {QDate(2015, 4, 9)});
     RawMonthRow b = a;
     addMonthRow(2, b);
-    addReceipt(2, 1, kApr, QDate(2015, 4, 3), 44, 800);   // already itemised
+    addReceipt(2, 1, kEngineApr, QDate(2015, 4, 3), 44, 800);   // already itemised
     RawMonthRow unpaid = a;
     unpaid.sno = 2;
-    unpaid.mont = kMay;
+    unpaid.mont = kEngineMay;
     unpaid.rec = 0;
     addMonthRow(1, unpaid);
 
-    EXPECT_EQ(engine(kApr).backfillReceipts(), 1);
+    EXPECT_EQ(engine(kEngineApr).backfillReceipts(), 1);
     const auto rows = db().rows("select SNO, Mont, dat, RecNo, Gtotal, Rec, Bal, SchSession from RecDetail where STID = 1");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(toMoney(rows[0][0]), 1);
-    EXPECT_EQ(rows[0][1].toString(), kApr);
+    EXPECT_EQ(rows[0][1].toString(), kEngineApr);
     EXPECT_EQ(toDate(rows[0][2]), QDate(2015, 4, 9));
     EXPECT_EQ(toMoney(rows[0][3]), 0);
     EXPECT_EQ(toMoney(rows[0][4]), 1000);
     EXPECT_EQ(toMoney(rows[0][5]), 800);
     EXPECT_EQ(toMoney(rows[0][6]), 200);
     EXPECT_EQ(rows[0][7].toString(), "2015-16");
-    EXPECT_EQ(engine(kApr).backfillReceipts(), 0);
+    EXPECT_EQ(engine(kEngineApr).backfillReceipts(), 0);
 }
 
 // ---- transactions ----------------------------------------------------------------------------
@@ -545,8 +545,8 @@ TEST_P(EngineTest, AFeeRunCanWrapManyPupilsInOneTransaction)
     pupil(2);
     {
         Transaction run(db());
-        ASSERT_TRUE(build(1, kApr, HeadSwitches{}).built());
-        ASSERT_TRUE(build(2, kApr, HeadSwitches{}).built());
+        ASSERT_TRUE(build(1, kEngineApr, HeadSwitches{}).built());
+        ASSERT_TRUE(build(2, kEngineApr, HeadSwitches{}).built());
         EXPECT_EQ(db().scalar("select count(*) from MonthFee").toInt(), 2);
         // Not committed: the run is abandoned.
     }
@@ -555,7 +555,7 @@ TEST_P(EngineTest, AFeeRunCanWrapManyPupilsInOneTransaction)
 
     {
         Transaction run(db());
-        ASSERT_TRUE(build(1, kApr, HeadSwitches{}).built());
+        ASSERT_TRUE(build(1, kEngineApr, HeadSwitches{}).built());
         run.commit();
     }
     EXPECT_EQ(db().scalar("select count(*) from MonthFee").toInt(), 1);
@@ -567,7 +567,7 @@ TEST_P(EngineTest, AFailedBuildLeavesNothingHalfWritten)
     addConcession(1, {{ConcessionHead::Tuition, {100, QStringLiteral("Optional")}}});
     // The pivot cannot be written (its table is gone), the last step of the build.
     db().exec("drop table SessionFee");
-    EXPECT_THROW(build(1, kApr, HeadSwitches{}), DbError);
+    EXPECT_THROW(build(1, kEngineApr, HeadSwitches{}), DbError);
     EXPECT_EQ(db().scalar("select count(*) from MonthFee").toInt(), 0);
     EXPECT_EQ(toMoney(db().scalar("select Conc from Student where STID = 1")), 0);
 }

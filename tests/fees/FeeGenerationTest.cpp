@@ -3,7 +3,7 @@
 #include "FeeFixture.h"
 
 #include "fees/FeeGeneration.h"
-#include "store/Options.h"
+#include "core/Options.h"
 
 #include <thread>
 

@@ -4,7 +4,7 @@
 
 #include "fees/FeeStructure.h"
 #include "fees/FeeStructureReport.h"
-#include "store/Options.h"
+#include "core/Options.h"
 
 using namespace school;
 using namespace school::fees;

@@ -3,7 +3,7 @@
 
 #include "fees/ReceiptReports.h"
 #include "reports/ReportError.h"
-#include "store/Options.h"
+#include "core/Options.h"
 
 using namespace school;
 using namespace school::fees;

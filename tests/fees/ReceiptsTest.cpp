@@ -6,7 +6,7 @@
 #include "fees/Receipts.h"
 #include "sms/FakeGateway.h"
 #include "sms/SmsGateway.h"
-#include "store/Options.h"
+#include "core/Options.h"
 #include "store/Views.h"
 
 #include <QThread>

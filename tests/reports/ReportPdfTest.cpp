@@ -16,7 +16,7 @@ using namespace school::report::test;
 
 namespace {
 
-QByteArray readAll(const QString& path)
+QByteArray pdfBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -46,7 +46,7 @@ TEST(ReportPdf, OnePdfPagePerReportPageOnTheJobsPaper)
     ASSERT_EQ(doc.pageCount(), 3);
     const QString path = dir.filePath("list.pdf");
     writePdf(doc, path);
-    const QByteArray pdf = readAll(path);
+    const QByteArray pdf = pdfBytes(path);
     ASSERT_TRUE(pdf.startsWith("%PDF"));
     EXPECT_EQ(pdfPages(pdf), 3);
     const QSizeF a4 = mediaBox(pdf);
@@ -57,7 +57,7 @@ TEST(ReportPdf, OnePdfPagePerReportPageOnTheJobsPaper)
     wide.page.orientation = QPageLayout::Landscape;
     const ReportDocument landscape = paginate(wide, pupils(110));
     writePdf(landscape, path);
-    const QByteArray pdf2 = readAll(path);
+    const QByteArray pdf2 = pdfBytes(path);
     EXPECT_EQ(pdfPages(pdf2), landscape.pageCount());
     EXPECT_GT(mediaBox(pdf2).width(), mediaBox(pdf2).height());
 }
@@ -85,7 +85,7 @@ TEST(ReportPdf, CancellingKeepsTheEarlierFile)
     }
     const ReportDocument doc = paginate(pupilList(), pupils(110));
     EXPECT_THROW(writePdf(doc, path, [](qint64 done, qint64) { return done < 2; }), ReportCancelled);
-    EXPECT_EQ(readAll(path), QByteArray("earlier file"));
+    EXPECT_EQ(pdfBytes(path), QByteArray("earlier file"));
 }
 
 TEST(ReportPdf, PrintingHonoursThePrintersPageRange)
@@ -96,7 +96,7 @@ TEST(ReportPdf, PrintingHonoursThePrintersPageRange)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath("printed.pdf"));
     printDocument(doc, printer);
-    EXPECT_EQ(pdfPages(readAll(dir.filePath("printed.pdf"))), 3);
+    EXPECT_EQ(pdfPages(pdfBytes(dir.filePath("printed.pdf"))), 3);
 
     QPrinter range(QPrinter::HighResolution);
     range.setOutputFormat(QPrinter::PdfFormat);
@@ -104,7 +104,7 @@ TEST(ReportPdf, PrintingHonoursThePrintersPageRange)
     range.setPrintRange(QPrinter::PageRange);
     range.setFromTo(2, 3);
     printDocument(doc, range);
-    EXPECT_EQ(pdfPages(readAll(dir.filePath("range.pdf"))), 2);
+    EXPECT_EQ(pdfPages(pdfBytes(dir.filePath("range.pdf"))), 2);
 }
 
 TEST(ReportPdf, NoPrinterIsAClearError)

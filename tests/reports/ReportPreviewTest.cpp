@@ -6,7 +6,7 @@
 #include "reports/ReportPaginator.h"
 #include "reports/screens/ProgressDialog.h"
 #include "reports/screens/ReportPreview.h"
-#include "store/Options.h"
+#include "core/Options.h"
 #include "store/Schema.h"
 
 #include <QApplication>

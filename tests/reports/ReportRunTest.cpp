@@ -4,7 +4,7 @@
 
 #include "common/DbFixture.h"
 #include "reports/ReportRun.h"
-#include "store/Options.h"
+#include "core/Options.h"
 #include "store/Schema.h"
 
 #include <QBuffer>

@@ -1,5 +1,5 @@
 #include "common/DbFixture.h"
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 #include "shell/Commands.h"
 #include "shell/Users.h"
 #include "ShellTables.h"

@@ -1,6 +1,6 @@
 #include "common/DbFixture.h"
 #include "shell/Dashboard.h"
-#include "store/Options.h"
+#include "core/Options.h"
 #include "store/Schema.h"
 #include "ShellTables.h"
 

@@ -1,6 +1,6 @@
 #include "common/DbFixture.h"
-#include "shell/DataHelpers.h"
-#include "store/Options.h"
+#include "core/DataHelpers.h"
+#include "core/Options.h"
 #include "store/Schema.h"
 
 using namespace school;

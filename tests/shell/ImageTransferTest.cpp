@@ -1,6 +1,6 @@
 #include "common/DbFixture.h"
 #include "shell/ImageTransfer.h"
-#include "shell/SchoolImages.h"
+#include "core/SchoolImages.h"
 #include "ShellTables.h"
 
 #include <QDir>

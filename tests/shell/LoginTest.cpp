@@ -1,9 +1,9 @@
 #include "ShellTestSupport.h"
 
-#include "shell/DataHelpers.h"
+#include "core/DataHelpers.h"
 #include "shell/Login.h"
 #include "shell/Users.h"
-#include "store/Options.h"
+#include "core/Options.h"
 #include "store/Schema.h"
 
 #include <QDir>

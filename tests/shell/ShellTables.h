@@ -2,7 +2,7 @@
 // read (made here only when the full schema has not made them), and picture files.
 #pragma once
 
-#include "shell/Db.h"
+#include "core/Db.h"
 #include "store/Schema.h"
 #include "store/SchemaDef.h"
 

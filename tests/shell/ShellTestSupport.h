@@ -3,8 +3,8 @@
 #pragma once
 
 #include "common/DbFixture.h"
-#include "shell/Workstation.h"
-#include "shell/screens/ScreenMessages.h"
+#include "core/Workstation.h"
+#include "core/screens/ScreenMessages.h"
 
 #include <QTemporaryDir>
 #include <ostream>

@@ -1,9 +1,9 @@
 #include "common/DbFixture.h"
 
-#include "shell/DataHelpers.h"
+#include "core/DataHelpers.h"
 #include "shell/Login.h"
 #include "shell/Users.h"
-#include "store/Options.h"
+#include "core/Options.h"
 #include "store/Schema.h"
 
 using namespace school;

@@ -1,4 +1,4 @@
-#include "shell/Workstation.h"
+#include "core/Workstation.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,7 @@ using namespace school;
 
 namespace {
 
-const QString kComputer = QStringLiteral("OFFICE-PC");
+const QString kOfficeComputer = QStringLiteral("OFFICE-PC");
 
 void put(const QString& path, const QByteArray& bytes)
 {
@@ -30,7 +30,7 @@ void blockWithFolder(const QString& path)
     ASSERT_TRUE(QDir().mkpath(path));
 }
 
-QByteArray contents(const QString& path)
+QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
@@ -57,15 +57,15 @@ TEST(WorkstationFilesTest, FirstStartMakesEveryFileWithItsDefaultContent)
 {
     QTemporaryDir dir;
     const WorkstationPaths p = WorkstationPaths::under(dir.path());
-    const LoginScreenStart s = prepareLoginScreen(p, kComputer);
+    const LoginScreenStart s = prepareLoginScreen(p, kOfficeComputer);
 
     EXPECT_TRUE(QFileInfo(p.kelbFolder()).isDir());
     EXPECT_TRUE(QFileInfo(p.monoFolder).isDir());
-    EXPECT_EQ(contents(p.captionFile()), "OFFICE-PC\n");
-    EXPECT_EQ(contents(p.dataServerFile()), "OFFICE-PC\n");
-    EXPECT_EQ(contents(p.roleFile()), "Server\n");
-    EXPECT_EQ(contents(p.userFile()), "admin\n");
-    EXPECT_EQ(contents(p.titleFile()), "SCHOOL MANAGEMENT SYSTEM\n(Information System)\n");
+    EXPECT_EQ(fileBytes(p.captionFile()), "OFFICE-PC\n");
+    EXPECT_EQ(fileBytes(p.dataServerFile()), "OFFICE-PC\n");
+    EXPECT_EQ(fileBytes(p.roleFile()), "Server\n");
+    EXPECT_EQ(fileBytes(p.userFile()), "admin\n");
+    EXPECT_EQ(fileBytes(p.titleFile()), "SCHOOL MANAGEMENT SYSTEM\n(Information System)\n");
     EXPECT_TRUE(QFileInfo(p.settingsFile()).isFile());
 
     EXPECT_EQ(s.caption, "Login (OFFICE-PC )");
@@ -80,7 +80,7 @@ TEST(WorkstationFilesTest, FirstStartMakesEveryFileWithItsDefaultContent)
     EXPECT_TRUE(s.logo.isNull());
 
     // The second start reads the title file it made.
-    const LoginScreenStart again = prepareLoginScreen(p, kComputer);
+    const LoginScreenStart again = prepareLoginScreen(p, kOfficeComputer);
     EXPECT_EQ(again.titleLine1, "SCHOOL MANAGEMENT SYSTEM");
     EXPECT_EQ(again.titleLine2, "(Information System)");
 }
@@ -98,7 +98,7 @@ TEST_P(PartlyFilledFolder, StartUsesWhatIsThereAndFallsBackWithoutStopping)
     QTemporaryDir dir;
     const WorkstationPaths p = WorkstationPaths::under(dir.path());
     GetParam().setUp(p);
-    const LoginScreenStart s = prepareLoginScreen(p, kComputer);
+    const LoginScreenStart s = prepareLoginScreen(p, kOfficeComputer);
     GetParam().check(s, p);
 }
 
@@ -106,12 +106,12 @@ const PartlyFilledCase kPartlyFilled[] = {
     {"BlankDataServerGivesTheComputerName",
      [](const WorkstationPaths& p) { put(p.dataServerFile(), "   \n"); },
      [](const LoginScreenStart& s, const WorkstationPaths& p) {
-         EXPECT_EQ(s.dataServer, kComputer);
-         EXPECT_EQ(contents(p.dataServerFile()), "   \n");   // not rewritten at start
+         EXPECT_EQ(s.dataServer, kOfficeComputer);
+         EXPECT_EQ(fileBytes(p.dataServerFile()), "   \n");   // not rewritten at start
      }},
     {"EmptyDataServerFileGivesTheComputerName",
      [](const WorkstationPaths& p) { put(p.dataServerFile(), ""); },
-     [](const LoginScreenStart& s, const WorkstationPaths&) { EXPECT_EQ(s.dataServer, kComputer); }},
+     [](const LoginScreenStart& s, const WorkstationPaths&) { EXPECT_EQ(s.dataServer, kOfficeComputer); }},
     {"RemoteServerMakesAClient",
      [](const WorkstationPaths& p) { put(p.dataServerFile(), "db.school.lan:5433\r\nignored\r\n"); },
      [](const LoginScreenStart& s, const WorkstationPaths&) {
@@ -138,7 +138,7 @@ const PartlyFilledCase kPartlyFilled[] = {
      [](const WorkstationPaths& p) { put(p.userFile(), ""); },
      [](const LoginScreenStart& s, const WorkstationPaths& p) {
          EXPECT_EQ(s.userName, "");
-         EXPECT_EQ(contents(p.userFile()), "");
+         EXPECT_EQ(fileBytes(p.userFile()), "");
      }},
     {"ExistingFilesAreKept",
      [](const WorkstationPaths& p) {
@@ -149,8 +149,8 @@ const PartlyFilledCase kPartlyFilled[] = {
      [](const LoginScreenStart& s, const WorkstationPaths& p) {
          EXPECT_EQ(s.userName, "clerk");
          EXPECT_EQ(s.caption, "Login (FRONT-DESK )");
-         EXPECT_EQ(contents(p.roleFile()), "Client\n");
-         EXPECT_EQ(contents(p.dataServerFile()), "OFFICE-PC\n");   // the missing one is made
+         EXPECT_EQ(fileBytes(p.roleFile()), "Client\n");
+         EXPECT_EQ(fileBytes(p.dataServerFile()), "OFFICE-PC\n");   // the missing one is made
      }},
     {"UnreadableCaptionFileKeepsTheBuiltInCaption",
      [](const WorkstationPaths& p) { blockWithFolder(p.captionFile()); },
@@ -204,16 +204,16 @@ TEST(WorkstationFilesTest, RewritesReplaceTheWholeFile)
 {
     QTemporaryDir dir;
     const WorkstationPaths p = WorkstationPaths::under(dir.path());
-    prepareLoginScreen(p, kComputer);
+    prepareLoginScreen(p, kOfficeComputer);
     put(p.userFile(), "a much longer old name\nsecond line\n");
     ASSERT_TRUE(writeLastUser(p, "Ali"));
-    EXPECT_EQ(contents(p.userFile()), "Ali\n");
+    EXPECT_EQ(fileBytes(p.userFile()), "Ali\n");
     ASSERT_TRUE(writeRole(p, false));
-    EXPECT_EQ(contents(p.roleFile()), "Client\n");
+    EXPECT_EQ(fileBytes(p.roleFile()), "Client\n");
     ASSERT_TRUE(writeDataServer(p, "  db.lan "));
-    EXPECT_EQ(contents(p.dataServerFile()), "  db.lan \n");
+    EXPECT_EQ(fileBytes(p.dataServerFile()), "  db.lan \n");
     ASSERT_TRUE(writeTitleLines(p, "ONE", "TWO"));
-    EXPECT_EQ(contents(p.titleFile()), "ONE\nTWO\n");
+    EXPECT_EQ(fileBytes(p.titleFile()), "ONE\nTWO\n");
 
     // A write that cannot happen reports it and leaves no half-written file.
     blockWithFolder(QDir(p.systemFolder).filePath("blocked"));
@@ -248,7 +248,7 @@ TEST_P(DataServerText, NamesTheRightDatabase)
     QTemporaryDir dir;
     const WorkstationPaths p = WorkstationPaths::under(dir.path());
     const ParseCase& c = GetParam();
-    const ServerTarget t = parseDataServer(QString::fromUtf8(c.text), kComputer, p);
+    const ServerTarget t = parseDataServer(QString::fromUtf8(c.text), kOfficeComputer, p);
     EXPECT_EQ(t.kind, c.kind) << c.text;
     QString expected = QString::fromUtf8(c.pathOrHost);
     if (t.isSqlite()) {
@@ -286,7 +286,7 @@ TEST(DataServerRoleTest, LocalTargetsAreServerOthersClient)
 {
     QTemporaryDir dir;
     const WorkstationPaths p = WorkstationPaths::under(dir.path());
-    auto role = [&](const char* text) { return roleBeforeLogin(parseDataServer(text, kComputer, p), kComputer); };
+    auto role = [&](const char* text) { return roleBeforeLogin(parseDataServer(text, kOfficeComputer, p), kOfficeComputer); };
     EXPECT_TRUE(role(""));
     EXPECT_TRUE(role("OFFICE-PC"));
     EXPECT_TRUE(role("localhost:5433"));
@@ -326,7 +326,7 @@ TEST(WorkstationSettingsTest, SavedPrivatelyAndReadBack)
     EXPECT_EQ(back.user, "office");
     EXPECT_EQ(back.password, ws.password);
 
-    const ServerTarget t = parseDataServer("db.lan", kComputer, p);
+    const ServerTarget t = parseDataServer("db.lan", kOfficeComputer, p);
     const ConnectionSettings normal = connectionSettingsFor(t, back, false);
     EXPECT_EQ(normal.user, "office");
     EXPECT_EQ(normal.port, 6543);
@@ -336,7 +336,7 @@ TEST(WorkstationSettingsTest, SavedPrivatelyAndReadBack)
     EXPECT_FALSE(normal.describe().contains(ws.password));
     EXPECT_FALSE(admin.describe().contains("root pw"));
     // A port in the box wins over the settings.
-    EXPECT_EQ(connectionSettingsFor(parseDataServer("db.lan:7000", kComputer, p), back).port, 7000);
+    EXPECT_EQ(connectionSettingsFor(parseDataServer("db.lan:7000", kOfficeComputer, p), back).port, 7000);
 }
 
 TEST(MainWindowStartTest, FoldersMustBeWritable)
@@ -346,7 +346,7 @@ TEST(MainWindowStartTest, FoldersMustBeWritable)
     QString failed;
     ASSERT_TRUE(prepareMainWindowStart(p, &failed));
     EXPECT_TRUE(failed.isEmpty());
-    EXPECT_EQ(contents(p.roleFile()), "Server\n");
+    EXPECT_EQ(fileBytes(p.roleFile()), "Server\n");
     EXPECT_TRUE(QFileInfo(p.kelbFolder()).isDir());
 
     // A configuration folder that cannot be made (a file stands in its way).

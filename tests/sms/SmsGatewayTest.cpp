@@ -1,7 +1,7 @@
 #include "common/DbFixture.h"
 #include "sms/FakeGateway.h"
 #include "sms/SmsGateway.h"
-#include "store/Options.h"
+#include "core/Options.h"
 #include "store/Schema.h"
 
 #include <QElapsedTimer>

@@ -4,8 +4,8 @@
 #include "common/DbFixture.h"
 #include "academics/AcademicStructure.h"
 #include "shell/Users.h"
-#include "store/DatabaseCheck.h"
-#include "store/DemoSchool.h"
+#include "shell/DatabaseCheck.h"
+#include "shell/DemoSchool.h"
 #include "store/Schema.h"
 
 #include <gtest/gtest.h>

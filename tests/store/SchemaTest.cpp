@@ -1,5 +1,5 @@
 #include "common/DbFixture.h"
-#include "store/Options.h"
+#include "core/Options.h"
 #include "store/Schema.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "common/DbFixture.h"
-#include "shell/ProgramVersion.h"
-#include "store/Options.h"
+#include "core/ProgramVersion.h"
+#include "core/Options.h"
 #include "store/Schema.h"
 #include "store/SchemaUpgrade.h"
 #include "store/Views.h"

@@ -1,7 +1,7 @@
 #include "StudentsFixture.h"
 
-#include "academics/Refusal.h"
-#include "shell/SchoolImages.h"
+#include "core/Refusal.h"
+#include "core/SchoolImages.h"
 #include "students/AdmissionPicture.h"
 
 #include <QBuffer>
@@ -13,7 +13,7 @@
 
 using namespace school;
 using namespace school::students;
-using school::academics::Refusal;
+using school::Refusal;
 
 namespace {
 

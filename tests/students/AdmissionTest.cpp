@@ -1,13 +1,13 @@
 #include "StudentsFixture.h"
 
-#include "academics/Refusal.h"
+#include "core/Refusal.h"
 #include "fees/Concessions.h"
 
 #include <functional>
 
 using namespace school;
 using namespace school::students;
-using school::academics::Refusal;
+using school::Refusal;
 using school::fees::ConcessionHead;
 using school::fees::FeeColumn;
 

@@ -1,7 +1,7 @@
 #include "StudentsFixture.h"
 
 #include "fees/FeeHeads.h"
-#include "store/Options.h"
+#include "core/Options.h"
 #include "students/AdmissionPicture.h"
 #include "reports/ReportPainter.h"
 #include "students/StudentReports.h"

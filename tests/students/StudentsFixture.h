@@ -4,7 +4,7 @@
 
 #include "common/DbFixture.h"
 #include "fees/FeeHeads.h"
-#include "shell/Rights.h"
+#include "core/Rights.h"
 #include "store/Schema.h"
 #include "store/Views.h"
 #include "students/Admission.h"

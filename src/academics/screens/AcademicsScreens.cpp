@@ -5,8 +5,8 @@
 #include "academics/screens/StudentGroupScreen.h"
 #include "academics/screens/SyllabusScreen.h"
 #include "academics/screens/TransportScreen.h"
-#include "shell/AppContext.h"
-#include "shell/Commands.h"
+#include "core/AppContext.h"
+#include "core/screens/ScreenHost.h"
 
 namespace school::academics::ui {
 

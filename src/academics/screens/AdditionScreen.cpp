@@ -2,15 +2,15 @@
 
 #include "academics/AcademicReports.h"
 #include "academics/AcademicStructure.h"
-#include "academics/InUse.h"
-#include "academics/Refusal.h"
+#include "core/InUse.h"
+#include "core/Refusal.h"
 #include "academics/screens/ScreenParts.h"
 #include "reports/GridModel.h"
 #include "reports/screens/GridView.h"
 #include "reports/screens/ReportPreview.h"
-#include "shell/AppContext.h"
-#include "shell/screens/ScreenMessages.h"
-#include "shell/screens/ScreenWindow.h"
+#include "core/AppContext.h"
+#include "core/screens/ScreenMessages.h"
+#include "core/screens/ScreenWindow.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -26,7 +26,7 @@ namespace school::academics::ui {
 
 namespace {
 
-constexpr Section kSection = Section::AdmissionWithdrawal;
+constexpr Section kAdditionScreenSection = Section::AdmissionWithdrawal;
 
 QWidget* tabPage(QFormLayout*& form, QTableView* grid)
 {
@@ -123,9 +123,9 @@ AdditionScreen::AdditionScreen(school::ScreenContext& ctx, int initialTab, QWidg
     connect(m_sectionGrid, &QTableView::clicked, this,
             [this](const QModelIndex& i) { loadRow(SectionsTab, i.row()); });
 
-    m_save->setEnabled(rights().can(kSection, Right::Save));
-    m_delete->setEnabled(rights().can(kSection, Right::Delete));
-    m_report->setEnabled(rights().can(kSection, Right::View));
+    m_save->setEnabled(rights().can(kAdditionScreenSection, Right::Save));
+    m_delete->setEnabled(rights().can(kAdditionScreenSection, Right::Delete));
+    m_report->setEnabled(rights().can(kAdditionScreenSection, Right::View));
 
     clear();
     refreshLists();
@@ -216,12 +216,12 @@ void AdditionScreen::tabChanged(int tab)
         m_secName->setFocus();
         break;
     }
-    m_report->setEnabled(tab != LevelsTab && rights().can(kSection, Right::View));
+    m_report->setEnabled(tab != LevelsTab && rights().can(kAdditionScreenSection, Right::View));
 }
 
 void AdditionScreen::loadRow(int tab, int row)
 {
-    if (!rights().can(kSection, Right::Edit))
+    if (!rights().can(kAdditionScreenSection, Right::Edit))
         return;
     switch (tab) {
     case LevelsTab:
@@ -297,7 +297,7 @@ void AdditionScreen::report()
     const int tab = currentTab();
     if (tab == LevelsTab)
         return;
-    if (!rights().can(kSection, Right::View)) {
+    if (!rights().can(kAdditionScreenSection, Right::View)) {
         school::ui::showMessage(this, school::ui::MessageIcon::Error, QStringLiteral("User Rights"), rightsMessage(Right::View));
         return;
     }

@@ -2,7 +2,7 @@
 // its grid, and the buttons Save, Delete, Report, Clear and Close common to the tabs.
 #pragma once
 
-#include "shell/Commands.h"
+#include "core/screens/ScreenHost.h"
 
 #include <QWidget>
 

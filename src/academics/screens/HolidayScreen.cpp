@@ -7,9 +7,9 @@
 #include "reports/GridModel.h"
 #include "reports/screens/GridView.h"
 #include "reports/screens/ReportPreview.h"
-#include "shell/AppContext.h"
-#include "shell/screens/ScreenMessages.h"
-#include "shell/screens/ScreenWindow.h"
+#include "core/AppContext.h"
+#include "core/screens/ScreenMessages.h"
+#include "core/screens/ScreenWindow.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -29,7 +29,7 @@ namespace school::academics::ui {
 
 namespace {
 
-constexpr Section kSection = Section::AttendanceComplaints;
+constexpr Section kHolidayScreenSection = Section::AttendanceComplaints;
 
 QDateEdit* datePicker(const char* name)
 {
@@ -131,12 +131,12 @@ HolidayScreen::HolidayScreen(school::ScreenContext& ctx, QWidget* parent) : QWid
     connect(m_clear, &QPushButton::clicked, this, &HolidayScreen::clear);
     connect(m_close, &QPushButton::clicked, this, [this] { school::ui::closeScreenWindow(this); });
 
-    const bool canSave = rights().can(kSection, Right::Save);
+    const bool canSave = rights().can(kHolidayScreenSection, Right::Save);
     m_save->setEnabled(canSave);
     for (QRadioButton* r : m_days)
         r->setEnabled(canSave);
-    m_delete->setEnabled(rights().can(kSection, Right::Delete));
-    m_report->setEnabled(rights().can(kSection, Right::View));
+    m_delete->setEnabled(rights().can(kHolidayScreenSection, Right::Delete));
+    m_report->setEnabled(rights().can(kHolidayScreenSection, Right::View));
 
     showWeekday();
     clear();
@@ -203,7 +203,7 @@ void HolidayScreen::refreshGrid()
 
 void HolidayScreen::loadRow(int row)
 {
-    if (!rights().can(kSection, Right::Edit))
+    if (!rights().can(kHolidayScreenSection, Right::Edit))
         return;
     m_sno = m_model->value(row, 1).toLongLong();
     m_snoLabel->setText(QString::number(m_sno));
@@ -241,7 +241,7 @@ void HolidayScreen::remove()
 
 void HolidayScreen::report()
 {
-    if (!rights().can(kSection, Right::View)) {
+    if (!rights().can(kHolidayScreenSection, Right::View)) {
         school::ui::showMessage(this, school::ui::MessageIcon::Error, QStringLiteral("User Rights"), rightsMessage(Right::View));
         return;
     }

@@ -2,7 +2,7 @@
 // off day.
 #pragma once
 
-#include "shell/Commands.h"
+#include "core/screens/ScreenHost.h"
 
 #include <QWidget>
 

@@ -1,10 +1,10 @@
 #include "academics/screens/ScreenParts.h"
 
-#include "academics/Refusal.h"
+#include "core/Refusal.h"
 #include "reports/GridModel.h"
 #include "reports/screens/GridView.h"
-#include "shell/Rights.h"
-#include "shell/screens/ScreenMessages.h"
+#include "core/Rights.h"
+#include "core/screens/ScreenMessages.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "academics/AcademicStructure.h"
-#include "shell/DataHelpers.h"
+#include "core/DataHelpers.h"
 
 #include <QString>
 #include <QVariant>

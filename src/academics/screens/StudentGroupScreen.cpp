@@ -1,15 +1,15 @@
 #include "academics/screens/StudentGroupScreen.h"
 
 #include "academics/AcademicReports.h"
-#include "academics/InUse.h"
+#include "core/InUse.h"
 #include "academics/StudentGroups.h"
 #include "academics/screens/ScreenParts.h"
 #include "reports/GridModel.h"
 #include "reports/screens/GridView.h"
 #include "reports/screens/ReportPreview.h"
-#include "shell/AppContext.h"
-#include "shell/screens/ScreenMessages.h"
-#include "shell/screens/ScreenWindow.h"
+#include "core/AppContext.h"
+#include "core/screens/ScreenMessages.h"
+#include "core/screens/ScreenWindow.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -27,7 +27,7 @@ namespace school::academics::ui {
 
 namespace {
 
-constexpr Section kSection = Section::AdmissionWithdrawal;
+constexpr Section kStudentGroupScreenSection = Section::AdmissionWithdrawal;
 
 std::vector<ListItem> withBlank(std::vector<ListItem> items)
 {
@@ -161,10 +161,10 @@ StudentGroupScreen::StudentGroupScreen(school::ScreenContext& ctx, QWidget* pare
     connect(m_report, &QPushButton::clicked, this, &StudentGroupScreen::report);
     connect(close, &QPushButton::clicked, this, [this] { school::ui::closeScreenWindow(this); });
 
-    m_saveGroup->setEnabled(rights().can(kSection, Right::Save));
-    m_remove->setEnabled(rights().can(kSection, Right::Save));
-    m_deleteGroup->setEnabled(rights().can(kSection, Right::Delete));
-    m_report->setEnabled(rights().can(kSection, Right::View));
+    m_saveGroup->setEnabled(rights().can(kStudentGroupScreenSection, Right::Save));
+    m_remove->setEnabled(rights().can(kStudentGroupScreenSection, Right::Save));
+    m_deleteGroup->setEnabled(rights().can(kStudentGroupScreenSection, Right::Delete));
+    m_report->setEnabled(rights().can(kStudentGroupScreenSection, Right::View));
 
     refreshGroups();
     fillClassLists();
@@ -248,7 +248,7 @@ void StudentGroupScreen::clearGroup()
 
 void StudentGroupScreen::loadGroup(int row)
 {
-    if (!rights().can(kSection, Right::Edit))
+    if (!rights().can(kStudentGroupScreenSection, Right::Edit))
         return;
     m_groupId->setText(m_groupModel->value(row, 1).toString());
     m_groupName->setText(m_groupModel->value(row, 2).toString());
@@ -295,7 +295,7 @@ void StudentGroupScreen::removeMember()
 
 void StudentGroupScreen::report()
 {
-    if (!rights().can(kSection, Right::View)) {
+    if (!rights().can(kStudentGroupScreenSection, Right::View)) {
         school::ui::showMessage(this, school::ui::MessageIcon::Error, QStringLiteral("User Rights"), rightsMessage(Right::View));
         return;
     }

@@ -2,7 +2,7 @@
 // of each group, added by double-clicking them in a searchable list (tab " Student Grouping").
 #pragma once
 
-#include "shell/Commands.h"
+#include "core/screens/ScreenHost.h"
 
 #include <QWidget>
 

@@ -6,9 +6,9 @@
 #include "reports/GridModel.h"
 #include "reports/Spreadsheet.h"
 #include "reports/screens/GridView.h"
-#include "shell/AppContext.h"
-#include "shell/screens/ScreenMessages.h"
-#include "shell/screens/ScreenWindow.h"
+#include "core/AppContext.h"
+#include "core/screens/ScreenMessages.h"
+#include "core/screens/ScreenWindow.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // class; the month cells are edited in place and saved as they are left.
 #pragma once
 
-#include "shell/Commands.h"
+#include "core/screens/ScreenHost.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>

@@ -1,15 +1,15 @@
 #include "academics/screens/TransportScreen.h"
 
 #include "academics/AcademicReports.h"
-#include "academics/InUse.h"
+#include "core/InUse.h"
 #include "academics/Transport.h"
 #include "academics/screens/ScreenParts.h"
 #include "reports/GridModel.h"
 #include "reports/screens/GridView.h"
 #include "reports/screens/ReportPreview.h"
-#include "shell/AppContext.h"
-#include "shell/screens/ScreenMessages.h"
-#include "shell/screens/ScreenWindow.h"
+#include "core/AppContext.h"
+#include "core/screens/ScreenMessages.h"
+#include "core/screens/ScreenWindow.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -26,7 +26,7 @@ namespace school::academics::ui {
 
 namespace {
 
-constexpr Section kSection = Section::GeneralSections;
+constexpr Section kTransportScreenSection = Section::GeneralSections;
 
 // A tab: a titled frame of fields above its grid.
 QWidget* tabPage(const char* frameName, const QString& frameTitle, QFormLayout*& form, QTableView* grid)
@@ -186,9 +186,9 @@ TransportScreen::TransportScreen(school::ScreenContext& ctx, QWidget* parent) : 
     connect(m_vehicleGrid, &QTableView::clicked, this, [this](const QModelIndex& i) { loadRow(VehiclesTab, i.row()); });
     connect(m_timingGrid, &QTableView::clicked, this, [this](const QModelIndex& i) { loadRow(TimingTab, i.row()); });
 
-    m_save->setEnabled(rights().can(kSection, Right::Save));
-    m_delete->setEnabled(rights().can(kSection, Right::Delete));
-    m_report->setEnabled(rights().can(kSection, Right::View));
+    m_save->setEnabled(rights().can(kTransportScreenSection, Right::Save));
+    m_delete->setEnabled(rights().can(kTransportScreenSection, Right::Delete));
+    m_report->setEnabled(rights().can(kTransportScreenSection, Right::View));
 
     clearFields();
     tabChanged(RoutesTab);
@@ -288,7 +288,7 @@ void TransportScreen::loadRow(int tab, int row)
 {
     switch (tab) {
     case RoutesTab:
-        if (!rights().can(kSection, Right::Edit))
+        if (!rights().can(kTransportScreenSection, Right::Edit))
             return;
         m_tripId->setText(m_routeModel->value(row, 1).toString());
         m_tripName->setText(m_routeModel->value(row, 2).toString());
@@ -370,7 +370,7 @@ void TransportScreen::remove()
 
 void TransportScreen::report()
 {
-    if (!rights().can(kSection, Right::View)) {
+    if (!rights().can(kTransportScreenSection, Right::View)) {
         school::ui::showMessage(this, school::ui::MessageIcon::Error, QStringLiteral("User Rights"), rightsMessage(Right::View));
         return;
     }

@@ -2,7 +2,7 @@
 // grid, and Save, Delete, Report, Clear and Close.
 #pragma once
 
-#include "shell/Commands.h"
+#include "core/screens/ScreenHost.h"
 
 #include <QWidget>
 

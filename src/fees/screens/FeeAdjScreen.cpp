@@ -7,11 +7,11 @@
 #include "reports/ReportPainter.h"
 #include "reports/screens/GridView.h"
 #include "reports/screens/ReportPreview.h"
-#include "shell/Commands.h"
-#include "shell/PrinterSettings.h"
-#include "shell/screens/Messages.h"
+#include "core/screens/ScreenHost.h"
+#include "core/PrinterSettings.h"
+#include "core/screens/Messages.h"
 #include "sms/SmsGateway.h"
-#include "store/Options.h"
+#include "core/Options.h"
 
 #include <QApplication>
 #include <QCheckBox>

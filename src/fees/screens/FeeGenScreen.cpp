@@ -1,8 +1,8 @@
 #include "fees/screens/FeeGenScreen.h"
 
 #include "fees/screens/RowsTableModel.h"
-#include "shell/DataHelpers.h"
-#include "shell/screens/Messages.h"
+#include "core/DataHelpers.h"
+#include "core/screens/Messages.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -31,7 +31,6 @@ namespace school::fees {
 
 namespace {
 
-const QString kRightsTitle = QStringLiteral("User Rights");
 const QString kTitle = QStringLiteral("Fee Generation");
 
 QCheckBox* makeBox(QWidget* parent, const char* name, const char* caption)
@@ -452,11 +451,11 @@ void FeeGenScreen::generate()
     if (running())
         return;
     if (!m_ctx.rights.can(Section::FeeCreation, Right::Save)) {
-        ui::error(this, kRightsTitle, rightsMessage(Right::Save));
+        ui::error(this, rightsTitle(), rightsMessage(Right::Save));
         return;
     }
     if (!m_ctx.rights.can(Section::FeeCreation, Right::Edit)) {
-        ui::error(this, kRightsTitle, rightsMessage(Right::Edit));
+        ui::error(this, rightsTitle(), rightsMessage(Right::Edit));
         return;
     }
     const GenerationRequest q = request();
@@ -553,7 +552,7 @@ void FeeGenScreen::runFinished()
     setRunning(false);
 
     if (run->denied) {
-        ui::error(this, kRightsTitle, rightsMessage(*run->denied));
+        ui::error(this, rightsTitle(), rightsMessage(*run->denied));
         emit generationFinished(false);
         return;
     }
@@ -590,11 +589,11 @@ void FeeGenScreen::closeMonth()
     if (running())
         return;
     if (!m_ctx.rights.can(Section::FeeCreation, Right::Save)) {
-        ui::error(this, kRightsTitle, rightsMessage(Right::Save));
+        ui::error(this, rightsTitle(), rightsMessage(Right::Save));
         return;
     }
     if (!m_ctx.rights.can(Section::FeeCreation, Right::Edit)) {
-        ui::error(this, kRightsTitle, rightsMessage(Right::Edit));
+        ui::error(this, rightsTitle(), rightsMessage(Right::Edit));
         return;
     }
     if (!ui::ask(this, QStringLiteral("Close Month"), closeMonthQuestion()))
@@ -608,7 +607,7 @@ void FeeGenScreen::closeMonth()
         m_ctx.currentFeeMonth = open.month;
         m_ctx.feeDueDate = open.dueDate;
     } catch (const RightsError& e) {
-        ui::error(this, kRightsTitle, e.message());
+        ui::error(this, rightsTitle(), e.message());
         return;
     } catch (const DbError& e) {
         ui::error(this, QStringLiteral("Error"), e.message());

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "fees/FeeGeneration.h"
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 
 #include <QWidget>
 #include <functional>

@@ -4,7 +4,7 @@
 #include "fees/screens/FeeGenScreen.h"
 #include "fees/screens/FeeStructureScreen.h"
 #include "fees/screens/SiblingDiscountScreen.h"
-#include "shell/Commands.h"
+#include "core/screens/ScreenHost.h"
 
 namespace school::fees {
 

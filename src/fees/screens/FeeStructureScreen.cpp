@@ -4,8 +4,8 @@
 #include "fees/FeeStructureReport.h"
 #include "fees/screens/RowsTableModel.h"
 #include "reports/screens/ReportPreview.h"
-#include "shell/DataHelpers.h"
-#include "shell/screens/Messages.h"
+#include "core/DataHelpers.h"
+#include "core/screens/Messages.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -27,7 +27,6 @@ namespace school::fees {
 
 namespace {
 
-const QString kRightsTitle = QStringLiteral("User Rights");
 
 } // namespace
 
@@ -213,7 +212,7 @@ void FeeStructureScreen::loadRow(int row)
     if (row < 0 || row >= m_model->rowCount())
         return;
     if (!m_ctx.rights.can(Section::FeeDefining, Right::Edit)) {
-        ui::warn(this, kRightsTitle, rightsMessage(Right::Edit));
+        ui::warn(this, rightsTitle(), rightsMessage(Right::Edit));
         return;
     }
     try {
@@ -239,7 +238,7 @@ void FeeStructureScreen::save()
             box(c)->setText(QString::number(saved.amount(c)));
         refreshGrid();
     } catch (const RightsError& e) {
-        ui::warn(this, kRightsTitle, e.message());
+        ui::warn(this, rightsTitle(), e.message());
     } catch (const FeeInputError& e) {
         ui::inform(this, e.title(), e.message());
         if (e.field()) {
@@ -254,7 +253,7 @@ void FeeStructureScreen::save()
 void FeeStructureScreen::deleteStructure()
 {
     if (!m_ctx.rights.can(Section::FeeDefining, Right::Delete)) {
-        ui::warn(this, kRightsTitle, rightsMessage(Right::Delete));
+        ui::warn(this, rightsTitle(), rightsMessage(Right::Delete));
         return;
     }
     if (!m_editingId)
@@ -266,7 +265,7 @@ void FeeStructureScreen::deleteStructure()
         refreshGrid();
         newStructure();
     } catch (const RightsError& e) {
-        ui::warn(this, kRightsTitle, e.message());
+        ui::warn(this, rightsTitle(), e.message());
     } catch (const FeeInputError& e) {
         ui::inform(this, e.title(), e.message());
     } catch (const DbError& e) {
@@ -277,7 +276,7 @@ void FeeStructureScreen::deleteStructure()
 void FeeStructureScreen::print()
 {
     if (!m_ctx.rights.can(Section::FeeDefining, Right::View)) {
-        ui::warn(this, kRightsTitle, rightsMessage(Right::View));
+        ui::warn(this, rightsTitle(), rightsMessage(Right::View));
         return;
     }
     if (m_print) {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "fees/FeeHeads.h"
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 
 #include <QWidget>
 #include <functional>

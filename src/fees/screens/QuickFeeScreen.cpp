@@ -6,8 +6,8 @@
 #include "reports/ReportError.h"
 #include "reports/screens/GridView.h"
 #include "reports/screens/ReportPreview.h"
-#include "shell/screens/Messages.h"
-#include "shell/screens/ScreenWindow.h"
+#include "core/screens/Messages.h"
+#include "core/screens/ScreenWindow.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

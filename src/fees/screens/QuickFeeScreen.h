@@ -5,7 +5,7 @@
 
 #include "fees/Receipts.h"
 #include "reports/screens/ReportPreview.h"
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 // A read-only table model over rows fetched from the database, for the fee screens' grids.
 #pragma once
 
-#include "shell/Db.h"
+#include "core/Db.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>

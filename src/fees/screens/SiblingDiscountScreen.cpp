@@ -1,6 +1,6 @@
 #include "fees/screens/SiblingDiscountScreen.h"
 
-#include "shell/screens/Messages.h"
+#include "core/screens/Messages.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "fees/Concessions.h"
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 
 #include <QWidget>
 #include <array>

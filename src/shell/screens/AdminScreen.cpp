@@ -1,9 +1,9 @@
 #include "shell/screens/AdminScreen.h"
 
-#include "shell/DataHelpers.h"
+#include "core/DataHelpers.h"
 #include "shell/screens/FirstStartDialog.h"
-#include "shell/screens/ScreenMessages.h"
-#include "shell/screens/Validators.h"
+#include "core/screens/ScreenMessages.h"
+#include "core/screens/Validators.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // administrator password and each user's rights in the sixteen sections.
 #pragma once
 
-#include "shell/Db.h"
+#include "core/Db.h"
 #include "shell/Users.h"
 
 #include <QWidget>

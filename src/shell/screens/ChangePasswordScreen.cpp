@@ -1,8 +1,8 @@
 #include "shell/screens/ChangePasswordScreen.h"
 
 #include "shell/Users.h"
-#include "shell/screens/ScreenMessages.h"
-#include "shell/screens/Validators.h"
+#include "core/screens/ScreenMessages.h"
+#include "core/screens/Validators.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 // frmChangePW, caption "Change Password": the logged-in user changes his own password.
 #pragma once
 
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 
 #include <QWidget>
 

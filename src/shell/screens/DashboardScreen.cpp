@@ -1,14 +1,14 @@
 #include "shell/screens/DashboardScreen.h"
 
-#include "shell/AppContext.h"
-#include "shell/InstitutionInfo.h"
-#include "shell/OptionsSettings.h"
-#include "shell/SchoolImages.h"
-#include "shell/Workstation.h"
-#include "shell/screens/ScreenMessages.h"
+#include "core/AppContext.h"
+#include "core/InstitutionInfo.h"
+#include "core/OptionsSettings.h"
+#include "core/SchoolImages.h"
+#include "core/Workstation.h"
+#include "core/screens/ScreenMessages.h"
 #include "sms/SmsGateway.h"
 #include "sms/SmsGatewaySettings.h"
-#include "store/Options.h"
+#include "core/Options.h"
 
 #include <QFrame>
 #include <QGridLayout>

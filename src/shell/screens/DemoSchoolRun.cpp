@@ -1,8 +1,8 @@
 #include "shell/screens/DemoSchoolRun.h"
 
 #include "reports/screens/ProgressDialog.h"
-#include "shell/Rights.h"
-#include "shell/screens/ScreenMessages.h"
+#include "core/Rights.h"
+#include "core/screens/ScreenMessages.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

@@ -3,9 +3,9 @@
 // shown there once and nowhere else: the program has none built in.
 #pragma once
 
-#include "shell/Db.h"
-#include "shell/Workstation.h"
-#include "store/DemoSchool.h"
+#include "core/Db.h"
+#include "core/Workstation.h"
+#include "shell/DemoSchool.h"
 
 #include <QDialog>
 #include <optional>

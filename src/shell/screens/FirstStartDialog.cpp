@@ -1,7 +1,7 @@
 #include "shell/screens/FirstStartDialog.h"
 
-#include "shell/screens/ScreenMessages.h"
-#include "shell/screens/Validators.h"
+#include "core/screens/ScreenMessages.h"
+#include "core/screens/Validators.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "shell/Commands.h"
-#include "shell/InstitutionInfo.h"
+#include "core/InstitutionInfo.h"
 
 #include <QWidget>
 

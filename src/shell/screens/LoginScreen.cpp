@@ -4,8 +4,8 @@
 #include "shell/screens/AdminScreen.h"
 #include "shell/screens/DemoSchoolRun.h"
 #include "shell/screens/FirstStartDialog.h"
-#include "shell/screens/ScreenMessages.h"
-#include "shell/screens/Validators.h"
+#include "core/screens/ScreenMessages.h"
+#include "core/screens/Validators.h"
 
 #include <QApplication>
 #include <QCheckBox>

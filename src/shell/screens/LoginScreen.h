@@ -13,7 +13,7 @@
 //   exitRequested()         the database must not be used (declined conversion): end the program
 #pragma once
 
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 #include "shell/Login.h"
 
 #include <QImage>

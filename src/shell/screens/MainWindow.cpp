@@ -2,15 +2,15 @@
 
 #include "sms/SmsGateway.h"
 
-#include "shell/AppContext.h"
-#include "shell/DataHelpers.h"
+#include "core/AppContext.h"
+#include "core/DataHelpers.h"
 #include "shell/DatabaseTools.h"
 #include "shell/ImageTransfer.h"
 #include "shell/Login.h"
-#include "shell/SchoolImages.h"
+#include "core/SchoolImages.h"
 #include "shell/Users.h"
-#include "shell/screens/ScreenMessages.h"
-#include "store/Options.h"
+#include "core/screens/ScreenMessages.h"
+#include "core/Options.h"
 
 #include <QAction>
 #include <QApplication>

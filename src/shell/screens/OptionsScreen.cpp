@@ -1,11 +1,11 @@
 #include "shell/screens/OptionsScreen.h"
 
-#include "shell/AppContext.h"
-#include "shell/SchoolImages.h"
-#include "shell/Workstation.h"
-#include "shell/screens/ScreenMessages.h"
-#include "shell/screens/ScreenWindow.h"
-#include "store/Options.h"
+#include "core/AppContext.h"
+#include "core/SchoolImages.h"
+#include "core/Workstation.h"
+#include "core/screens/ScreenMessages.h"
+#include "core/screens/ScreenWindow.h"
+#include "core/Options.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

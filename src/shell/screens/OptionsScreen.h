@@ -4,8 +4,8 @@
 #pragma once
 
 #include "shell/Commands.h"
-#include "shell/OptionsSettings.h"
-#include "shell/PrinterSettings.h"
+#include "core/OptionsSettings.h"
+#include "core/PrinterSettings.h"
 
 #include <QHash>
 #include <QWidget>

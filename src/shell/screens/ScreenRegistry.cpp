@@ -1,7 +1,7 @@
 #include "shell/screens/ScreenRegistry.h"
 
 #include "academics/screens/AcademicsScreens.h"
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 #include "shell/Commands.h"
 #include "shell/screens/AdminScreen.h"
 #include "shell/screens/ChangePasswordScreen.h"

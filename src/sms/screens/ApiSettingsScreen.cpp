@@ -1,6 +1,6 @@
 #include "sms/screens/ApiSettingsScreen.h"
 
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 #include "sms/screens/SmsResultBox.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // frmAPICon, "API Setting": chooses the SMS gateway, keeps its settings and sends a test message.
 #pragma once
 
-#include "shell/Db.h"
-#include "shell/Rights.h"
+#include "core/Db.h"
+#include "core/Rights.h"
 #include "sms/SmsGateway.h"
 
 #include <QWidget>

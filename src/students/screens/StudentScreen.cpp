@@ -1,16 +1,16 @@
 #include "students/screens/StudentScreen.h"
 
-#include "academics/Refusal.h"
+#include "core/Refusal.h"
 #include "academics/screens/ScreenParts.h"
 #include "fees/FeeMoney.h"
 #include "reports/GridModel.h"
 #include "reports/screens/GridView.h"
 #include "reports/screens/ReportPreview.h"
-#include "shell/AppContext.h"
-#include "shell/DataHelpers.h"
-#include "shell/screens/Messages.h"
-#include "shell/screens/ScreenWindow.h"
-#include "shell/screens/Validators.h"
+#include "core/AppContext.h"
+#include "core/DataHelpers.h"
+#include "core/screens/Messages.h"
+#include "core/screens/ScreenWindow.h"
+#include "core/screens/Validators.h"
 #include "students/AdmissionPicture.h"
 #include "students/StudentReports.h"
 
@@ -42,13 +42,13 @@ namespace school::students::ui {
 
 namespace {
 
-using academics::Refusal;
+using school::Refusal;
 using academics::ui::chooseId;
 using academics::ui::chosenId;
 using academics::ui::fillPickList;
 using fees::ConcessionHead;
 
-constexpr Section kSection = Section::AdmissionWithdrawal;
+constexpr Section kStudentScreenSection = Section::AdmissionWithdrawal;
 
 const QStringList& religions()
 {
@@ -793,7 +793,7 @@ const UserRights& StudentScreen::rights() const
 
 bool StudentScreen::can(Right r) const
 {
-    return rights().can(kSection, r);
+    return rights().can(kStudentScreenSection, r);
 }
 
 AdmissionContext StudentScreen::admissionContext() const

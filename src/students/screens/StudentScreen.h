@@ -4,7 +4,7 @@
 // previousRecord, nextRecord and clearRecord.
 #pragma once
 
-#include "shell/Commands.h"
+#include "core/screens/ScreenHost.h"
 #include "students/Admission.h"
 
 #include <QSet>

@@ -2,7 +2,7 @@
 #include "academics/screens/HolidayScreen.h"
 #include "reports/screens/ReportPreview.h"
 #include "ScreenFixture.h"
-#include "store/Options.h"
+#include "core/Options.h"
 
 #include <QDateEdit>
 #include <QLabel>

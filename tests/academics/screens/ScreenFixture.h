@@ -3,9 +3,9 @@
 #pragma once
 
 #include "../AcademicsFixture.h"
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 #include "shell/Commands.h"
-#include "shell/screens/ScreenMessages.h"
+#include "core/screens/ScreenMessages.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -8,8 +8,8 @@
 #include "reports/ReportPainter.h"
 #include "reports/screens/ReportPreview.h"
 #include "shell/Commands.h"
-#include "shell/screens/Messages.h"
-#include "store/Options.h"
+#include "core/screens/Messages.h"
+#include "core/Options.h"
 
 #include <QApplication>
 #include <QCheckBox>

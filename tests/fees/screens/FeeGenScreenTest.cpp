@@ -5,8 +5,8 @@
 #include "fees/screens/FeeGenScreen.h"
 #include "fees/screens/FeeScreens.h"
 #include "shell/Commands.h"
-#include "shell/screens/Messages.h"
-#include "store/Options.h"
+#include "core/screens/Messages.h"
+#include "core/Options.h"
 
 #include <QApplication>
 #include <QCheckBox>

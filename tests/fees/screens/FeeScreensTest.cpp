@@ -7,7 +7,7 @@
 #include "shell/Commands.h"
 #include "fees/screens/SiblingDiscountScreen.h"
 #include "reports/screens/ReportPreview.h"
-#include "shell/screens/Messages.h"
+#include "core/screens/Messages.h"
 
 #include <QApplication>
 #include <QClipboard>

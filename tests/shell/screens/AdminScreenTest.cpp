@@ -1,12 +1,12 @@
 #include "../ShellTestSupport.h"
 
-#include "shell/DataHelpers.h"
+#include "core/DataHelpers.h"
 #include "shell/Login.h"
 #include "shell/Users.h"
 #include "shell/screens/AdminScreen.h"
 #include "shell/screens/ChangePasswordScreen.h"
 #include "shell/screens/FirstStartDialog.h"
-#include "store/Options.h"
+#include "core/Options.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

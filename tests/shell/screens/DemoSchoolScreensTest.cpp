@@ -11,8 +11,8 @@
 #include "shell/screens/LoginScreen.h"
 #include "shell/screens/MainWindow.h"
 #include "shell/screens/ScreenRegistry.h"
-#include "store/DatabaseCheck.h"
-#include "store/DemoSchool.h"
+#include "shell/DatabaseCheck.h"
+#include "shell/DemoSchool.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "shell/screens/AdminScreen.h"
 #include "shell/screens/FirstStartDialog.h"
 #include "shell/screens/LoginScreen.h"
-#include "store/Options.h"
+#include "core/Options.h"
 
 #include <QBuffer>
 
@@ -29,7 +29,7 @@ using school::ui::MessageIcon;
 
 namespace {
 
-const QString kComputer = QStringLiteral("TESTPC");
+const QString kScreenComputer = QStringLiteral("TESTPC");
 
 template <typename T = QWidget>
 T* child(QWidget* w, const char* name)
@@ -64,7 +64,7 @@ protected:
     void SetUp() override
     {
         ctx.paths = ws.paths;
-        ctx.computerName = kComputer;
+        ctx.computerName = kScreenComputer;
     }
     // A database in the embedded place with the administrator and one user.
     void makeDatabase()
@@ -283,7 +283,7 @@ TEST_P(LoginScreenDbTest, LogsInToTheNamedServer)
     TempWorkstation ws;
     AppContext ctx;
     ctx.paths = ws.paths;
-    ctx.computerName = kComputer;
+    ctx.computerName = kScreenComputer;
     MessageRecorder messages;
     createFirstStart(db(), FirstStartInput{"Adm1n", "Adm1n", "Clerk", "s3cret", "s3cret"});
     const QString server = ws.dataServerFor(m_scratch->settings());

@@ -1,4 +1,4 @@
-#include "shell/screens/Validators.h"
+#include "core/screens/Validators.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,9 +1,9 @@
 #include "../StudentsFixture.h"
 
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 #include "shell/Commands.h"
 #include "shell/screens/MainWindow.h"
-#include "shell/screens/Messages.h"
+#include "core/screens/Messages.h"
 #include "shell/screens/ScreenRegistry.h"
 #include "students/AdmissionPicture.h"
 #include "students/screens/StudentScreen.h"

@@ -1,0 +1,294 @@
+#include "core/DataHelpers.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+namespace school {
+
+namespace {
+
+QString where(const QString& condition)
+{
+    const QString c = condition.trimmed();
+    return c.isEmpty() ? QStringLiteral("1=1") : c;
+}
+
+// Parses a decimal text exactly into ten-thousandths; false when it is not a number.
+bool parseDecimal(const QString& text, qint64& out)
+{
+    static const QRegularExpression re(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
+        return false;
+    bool ok = true;
+    qint64 whole = m.captured(2).isEmpty() ? 0 : m.captured(2).toLongLong(&ok);
+    if (!ok)
+        return false;
+    QString frac = m.captured(3);
+    int roundDigit = 0;
+    if (frac.size() > 4) {
+        roundDigit = frac.at(4).digitValue();
+        frac = frac.left(4);
+    }
+    frac = frac.leftJustified(4, QLatin1Char('0'));
+    qint64 v = whole * 10000 + frac.toLongLong();
+    if (roundDigit >= 5)
+        v += 1;
+    out = m.captured(1) == QLatin1String("-") ? -v : v;
+    return true;
+}
+
+qint64 roundScaled(qint64 tenThousandths, qint64 unit)
+{
+    const qint64 half = unit / 2;
+    if (tenThousandths >= 0)
+        return (tenThousandths + half) / unit;
+    return -((-tenThousandths + half) / unit);
+}
+
+} // namespace
+
+qint64 ExactSum::wholeUnits() const
+{
+    return roundScaled(tenThousandths, 10000);
+}
+
+QString ExactSum::text() const
+{
+    const qint64 cents = roundScaled(tenThousandths, 100);
+    const qint64 a = cents < 0 ? -cents : cents;
+    return QStringLiteral("%1%2.%3")
+        .arg(cents < 0 ? QStringLiteral("-") : QString())
+        .arg(a / 100)
+        .arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+void ExactSum::add(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return;
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+        tenThousandths += v.toLongLong() * 10000;
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        tenThousandths += roundHalfAway(v.toDouble() * 10000.0);
+        return;
+    default: {
+        qint64 parsed = 0;
+        if (parseDecimal(v.toString(), parsed))
+            tenThousandths += parsed;
+        return;
+    }
+    }
+}
+
+QSqlQuery OpenQuery(Db& db, const QString& sql, const QVariantList& binds)
+{
+    return db.exec(sql, binds);
+}
+
+bool RowExists(Db& db, const QString& table, const QString& field, const QString& condition,
+               const QVariantList& binds)
+{
+    identifier(field);
+    const QString sql = QStringLiteral("select 1 from %1 where %2").arg(identifier(table), where(condition));
+    return db.lookup(sql + QStringLiteral(" limit 1"), binds).found();
+}
+
+qint64 CountRows(Db& db, const QString& table, const QString& condition, const QVariantList& binds)
+{
+    try {
+        return db.scalar(QStringLiteral("select count(*) from %1 where %2").arg(identifier(table), where(condition)),
+                         binds)
+            .toLongLong();
+    } catch (const DbError&) {
+        return 0;
+    }
+}
+
+Lookup LookupValue(Db& db, const QString& table, const QString& field, const QString& condition,
+                   const QVariantList& binds)
+{
+    try {
+        return db.lookup(QStringLiteral("select %1 from %2 where %3 limit 1")
+                             .arg(identifier(field), identifier(table), where(condition)),
+                         binds);
+    } catch (const DbError&) {
+        return {};
+    }
+}
+
+qint64 NextNumber(Db& db, const QString& table, const QString& field)
+{
+    return NextNumberWhere(db, table, field, {}, {});
+}
+
+qint64 NextNumberWhere(Db& db, const QString& table, const QString& field, const QString& condition,
+                       const QVariantList& binds)
+{
+    const QVariant v = db.scalar(QStringLiteral("select max(%1) from %2 where %3")
+                                     .arg(identifier(field), identifier(table), where(condition)),
+                                 binds);
+    if (v.isNull() || !v.isValid())
+        return 1;
+    return toMoney(v) + 1;
+}
+
+qint64 NextNumberQuiet(Db& db, const QString& table, const QString& field, const QString& condition,
+                       const QVariantList& binds)
+{
+    try {
+        const auto r = db.rows(QStringLiteral("select max(%1), count(*) from %2 where %3")
+                                   .arg(identifier(field), identifier(table), where(condition)),
+                               binds);
+        if (r.empty() || r[0][1].toLongLong() == 0)
+            return 1;
+        const QVariant& v = r[0][0];
+        if (v.isNull())
+            return 0;
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        return ok ? qint64(d) + 1 : 0;
+    } catch (const DbError&) {
+        return 0;
+    }
+}
+
+QVariant LastValue(Db& db, const QString& table, const QString& field, const QString& condition,
+                   const QString& order, const QVariantList& binds)
+{
+    try {
+        // Reverse the order and take the first row, so only one row travels.
+        QStringList reversed;
+        for (const QString& part : order.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QStringList words = part.simplified().split(QLatin1Char(' '));
+            if (words.isEmpty() || words.size() > 2)
+                throw DbError(QStringLiteral("Bad order: %1").arg(order));
+            const bool desc = words.size() == 2 && words[1].compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+            if (words.size() == 2 && !desc && words[1].compare(QLatin1String("asc"), Qt::CaseInsensitive) != 0)
+                throw DbError(QStringLiteral("Bad order: %1").arg(order));
+            reversed << identifier(words[0]) + (desc ? QStringLiteral(" asc") : QStringLiteral(" desc"));
+        }
+        if (reversed.isEmpty())
+            reversed << identifier(field) + QStringLiteral(" desc");
+        const Lookup l = db.lookup(QStringLiteral("select %1 from %2 where %3 order by %4 limit 1")
+                                       .arg(identifier(field), identifier(table), where(condition),
+                                            reversed.join(QStringLiteral(", "))),
+                                   binds);
+        return l.found() ? l.value : QVariant(0);
+    } catch (const DbError&) {
+        return QVariant(0);
+    }
+}
+
+QString listItemText(const QVariant& id, const QVariant& name)
+{
+    return id.toString() + QStringLiteral("      ") + name.toString();
+}
+
+std::vector<ListItem> FillListItems(Db& db, const QString& sql, const QVariantList& binds, bool twoColumns,
+                                    bool blankFirst)
+{
+    std::vector<ListItem> items;
+    const auto rows = db.rows(sql, binds);
+    if (rows.empty())
+        return items;
+    if (blankFirst)
+        items.push_back({QStringLiteral(" "), QVariant()});
+    for (const Row& r : rows) {
+        if (twoColumns && r.size() >= 2)
+            items.push_back({listItemText(r[0], r[1]), r[0]});
+        else
+            items.push_back({r.value(0).toString(), r.value(0)});
+    }
+    return items;
+}
+
+ExactSum SumColumn(Db& db, const QString& sql, const QVariantList& binds)
+{
+    ExactSum sum;
+    QSqlQuery q = db.exec(sql, binds);
+    while (q.next())
+        sum.add(q.value(0));
+    return sum;
+}
+
+QString SumColumnText(Db& db, const QString& sql, const QVariantList& binds)
+{
+    try {
+        return SumColumn(db, sql, binds).text();
+    } catch (const DbError&) {
+        return QStringLiteral("0.00");
+    }
+}
+
+QString versionTagFromText(const QString& text)
+{
+    static const QRegularExpression sqlite(QStringLiteral("^SQLite (\\d+)"));
+    static const QRegularExpression pg(QStringLiteral("^PostgreSQL (\\d+)"));
+    if (auto m = sqlite.match(text); m.hasMatch())
+        return QStringLiteral("SQLite") + m.captured(1);
+    if (auto m = pg.match(text); m.hasMatch())
+        return QStringLiteral("PG") + m.captured(1);
+    return QStringLiteral("DB?");
+}
+
+QString DetectServerVersion(Db& db)
+{
+    return versionTagFromText(db.serverVersionText());
+}
+
+QString AgeText(const QDate& b, const QDate& t)
+{
+    if (!b.isValid() || !t.isValid() || b > t)
+        return {};
+    int years = t.year() - b.year();
+    int months = t.month() - b.month();
+    int days = t.day() - b.day();
+    if (days < 0) {
+        months -= 1;
+        days = 30 - (-days);
+    }
+    if (months < 0) {
+        years -= 1;
+        months = 12 - (-months);
+    }
+    return QStringLiteral("%1y-%2m-%3d").arg(years).arg(months).arg(days);
+}
+
+QString TempFileName()
+{
+    QTemporaryFile f(QDir::tempPath() + QStringLiteral("/perXXXXXX"));
+    f.setAutoRemove(false);
+    if (!f.open())
+        return {};
+    const QString name = f.fileName();
+    f.close();
+    return name;
+}
+
+QString DesktopFolder()
+{
+    const QString d = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return QDir(d).exists() ? d : QString();
+}
+
+void CopyToClipboard(const QString& text)
+{
+    if (auto* cb = QGuiApplication::clipboard()) {
+        cb->clear();
+        cb->setText(text);
+    }
+}
+
+} // namespace school

@@ -1,0 +1,75 @@
+// The shared single-value, count, next-number, list and sum helpers. Table and column names
+// come from the code and are checked; conditions use `?` placeholders with bound values.
+#pragma once
+
+#include "core/Db.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+namespace school {
+
+// An exact sum: ten-thousandths of a unit in 64 bits.
+struct ExactSum {
+    qint64 tenThousandths = 0;
+    double toDouble() const { return double(tenThousandths) / 10000.0; }
+    qint64 wholeUnits() const;          // rounded half away from zero
+    QString text() const;               // "0.00" pattern, rounded half away from zero
+    void add(const QVariant& v);        // NULL and non-numbers count as 0
+};
+
+// The result set, left open for the caller. Errors are raised.
+QSqlQuery OpenQuery(Db& db, const QString& sql, const QVariantList& binds = {});
+// True when at least one row of `table` matches. Errors are raised.
+bool RowExists(Db& db, const QString& table, const QString& field, const QString& condition,
+               const QVariantList& binds = {});
+// Number of matching rows, computed by the database; 0 on any error.
+qint64 CountRows(Db& db, const QString& table, const QString& condition = QStringLiteral("1=1"),
+                 const QVariantList& binds = {});
+// First column of the first matching row: no row, NULL, or a value. An error reads as no row.
+Lookup LookupValue(Db& db, const QString& table, const QString& field, const QString& condition,
+                   const QVariantList& binds = {});
+// Largest value + 1, or 1 for an empty table. Errors are raised.
+qint64 NextNumber(Db& db, const QString& table, const QString& field);
+qint64 NextNumberWhere(Db& db, const QString& table, const QString& field, const QString& condition,
+                       const QVariantList& binds = {});
+// As NextNumberWhere, but 0 when the largest value is NULL, and 0 on any error.
+qint64 NextNumberQuiet(Db& db, const QString& table, const QString& field, const QString& condition,
+                       const QVariantList& binds = {});
+// First column of the last row in `order` (a list of columns, each optionally asc or desc);
+// 0 when there is no row or on error.
+QVariant LastValue(Db& db, const QString& table, const QString& field, const QString& condition,
+                   const QString& order, const QVariantList& binds = {});
+
+// One entry of a pick list: the text shown and the identifier kept beside it.
+struct ListItem {
+    QString text;
+    QVariant id;
+};
+// The entries FillList puts into a list: "id + six spaces + name" with two columns, a single
+// space first when asked (only when the query returns rows). Errors are raised.
+std::vector<ListItem> FillListItems(Db& db, const QString& sql, const QVariantList& binds, bool twoColumns,
+                                    bool blankFirst);
+QString listItemText(const QVariant& id, const QVariant& name);
+
+// Exact sum of the first column. Errors are raised.
+ExactSum SumColumn(Db& db, const QString& sql, const QVariantList& binds = {});
+// The same sum as text "0.00"; "0.00" on any error.
+QString SumColumnText(Db& db, const QString& sql, const QVariantList& binds = {});
+
+// A short tag for the database in use, for file names: "SQLite3", "PG15", or "DB?".
+QString DetectServerVersion(Db& db);
+QString versionTagFromText(const QString& versionText);
+
+// Age as years + "y-" + months + "m-" + days + "d"; "" for an invalid or future date.
+QString AgeText(const QDate& birth, const QDate& today = QDate::currentDate());
+// A new, empty, uniquely named file in the temporary folder (prefix "per"); "" on failure.
+QString TempFileName();
+// The user's desktop folder, or "" when there is none.
+QString DesktopFolder();
+// Puts the text on the clipboard (needs a GUI application).
+void CopyToClipboard(const QString& text);
+
+} // namespace school

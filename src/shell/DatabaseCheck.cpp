@@ -1,0 +1,201 @@
+#include "shell/DatabaseCheck.h"
+
+#include <map>
+#include <utility>
+
+namespace school {
+
+namespace {
+
+QString money(qint64 v)
+{
+    return QString::number(v);
+}
+
+void add(CheckReport& r, CheckKind kind, qint64 stid, const QString& mont, const QString& detail)
+{
+    r.problems.push_back({kind, stid, mont, detail});
+}
+
+void checkFeeAccounts(Db& db, CheckReport& report)
+{
+    const auto rows = db.rows(QStringLiteral("select STID, SNO, Mont, Prev, Total, Gtotal, Rec, Bal from MonthFee "
+                                             "order by STID, SNO"));
+    report.monthRowsChecked = int(rows.size());
+    qint64 lastStid = -1;
+    bool havePrevious = false;
+    qint64 previousBal = 0;
+    QString previousMont;
+    for (const Row& r : rows) {
+        const qint64 stid = toMoney(r[0]);
+        const QString mont = r[2].toString();
+        if (stid != lastStid) {
+            lastStid = stid;
+            havePrevious = false;
+        }
+        const qint64 prev = toMoney(r[3]);
+        const qint64 total = toMoney(r[4]);
+        const qint64 rec = toMoney(r[6]);
+        if (r[5].isNull() || r[7].isNull()) {
+            add(report, CheckKind::NotCarried, stid, mont, QStringLiteral("the balance was never carried forward"));
+            havePrevious = false;
+            continue;
+        }
+        const qint64 gtotal = toMoney(r[5]);
+        const qint64 bal = toMoney(r[7]);
+        if (havePrevious && prev != previousBal)
+            add(report, CheckKind::BalanceChain, stid, mont,
+                QStringLiteral("Prev %1 is not the balance %2 of %3").arg(money(prev), money(previousBal), previousMont));
+        if (gtotal != total + prev)
+            add(report, CheckKind::GrandTotal, stid, mont,
+                QStringLiteral("Gtotal %1 is not Total %2 + Prev %3").arg(money(gtotal), money(total), money(prev)));
+        if (bal != gtotal - rec)
+            add(report, CheckKind::Balance, stid, mont,
+                QStringLiteral("Bal %1 is not Gtotal %2 - Rec %3").arg(money(bal), money(gtotal), money(rec)));
+        havePrevious = true;
+        previousBal = bal;
+        previousMont = mont;
+    }
+}
+
+void checkReceipts(Db& db, CheckReport& report)
+{
+    std::map<std::pair<qint64, QString>, qint64> received;   // (pupil, month) -> Rec of the row
+    for (const Row& r : db.rows(QStringLiteral("select STID, Mont, Rec from MonthFee")))
+        received[{toMoney(r[0]), r[1].toString()}] = toMoney(r[2]);
+
+    report.receiptsChecked = int(toMoney(db.scalar(QStringLiteral("select count(*) from RecDetail"))));
+    std::map<std::pair<qint64, QString>, qint64> itemised;
+    for (const Row& r : db.rows(QStringLiteral("select STID, Mont, sum(Rec) from RecDetail group by STID, Mont")))
+        itemised[{toMoney(r[0]), r[1].toString()}] = toMoney(r[2]);
+
+    for (const auto& [key, sum] : itemised) {
+        const auto it = received.find(key);
+        if (it == received.end())
+            add(report, CheckKind::ReceiptWithoutRow, key.first, key.second,
+                QStringLiteral("receipts of %1 for a month the pupil has no fee row for").arg(money(sum)));
+        else if (it->second != sum)
+            add(report, CheckKind::Receipts, key.first, key.second,
+                QStringLiteral("receipts add up to %1, the month row received %2").arg(money(sum), money(it->second)));
+    }
+    for (const auto& [key, rec] : received)
+        if (rec != 0 && itemised.find(key) == itemised.end())
+            add(report, CheckKind::Receipts, key.first, key.second,
+                QStringLiteral("the month row received %1 with no receipt behind it").arg(money(rec)));
+}
+
+void checkPupils(Db& db, CheckReport& report)
+{
+    const auto rows = db.rows(QStringLiteral("select Student.sTID, Student.ClassID, Student.SecID, Classes.ClassID, "
+                                             "Sect.SecID, Sect.ClassID from Student "
+                                             "left join Classes on Classes.ClassID = Student.ClassID "
+                                             "left join Sect on Sect.SecID = Student.SecID "
+                                             "where Student.ACT = 1 order by Student.sTID"));
+    report.pupilsChecked = int(rows.size());
+    for (const Row& r : rows) {
+        const qint64 stid = toMoney(r[0]);
+        if (r[3].isNull())
+            add(report, CheckKind::PupilClass, stid, {},
+                QStringLiteral("class %1 does not exist").arg(r[1].isNull() ? QStringLiteral("(none)") : r[1].toString()));
+        else if (r[4].isNull())
+            add(report, CheckKind::PupilClass, stid, {},
+                QStringLiteral("section %1 does not exist").arg(r[2].isNull() ? QStringLiteral("(none)") : r[2].toString()));
+        else if (toMoney(r[5]) != toMoney(r[1]))
+            add(report, CheckKind::PupilClass, stid, {},
+                QStringLiteral("section %1 belongs to class %2, not to class %3").arg(r[2].toString(), r[5].toString(),
+                                                                                     r[1].toString()));
+    }
+}
+
+void checkSessionAndMonth(Db& db, CheckReport& report)
+{
+    const qint64 active = toMoney(db.scalar(QStringLiteral("select count(*) from Sessions where Act = 1")));
+    if (active != 1)
+        add(report, CheckKind::ActiveSession, 0, {}, QStringLiteral("%1 active sessions instead of one").arg(active));
+    const QVariantList open = db.column(QStringLiteral("select Mont from FeeMonthCrt where Clos = 0 order by SNO"));
+    if (open.size() > 1) {
+        QStringList names;
+        for (const QVariant& m : open)
+            names << m.toString();
+        add(report, CheckKind::OpenMonth, 0, {}, QStringLiteral("%1 open fee months: %2").arg(open.size()).arg(names.join(QStringLiteral(", "))));
+    }
+}
+
+void checkSiblings(Db& db, CheckReport& report)
+{
+    const auto rows = db.rows(QStringLiteral("select Sibling.SBGID, Student.sTID, Student.FName from Sibling "
+                                             "inner join Student on Student.sTID = Sibling.STID "
+                                             "order by Sibling.SBGID, Student.sTID"));
+    qint64 group = -1;
+    QString father;
+    qint64 first = 0;
+    for (const Row& r : rows) {
+        const qint64 g = toMoney(r[0]);
+        const QString name = r[2].toString().trimmed();
+        if (g != group) {
+            group = g;
+            father = name;
+            first = toMoney(r[1]);
+            continue;
+        }
+        if (name.compare(father, Qt::CaseInsensitive) != 0)
+            add(report, CheckKind::SiblingFather, toMoney(r[1]), {},
+                QStringLiteral("sibling group %1: father \"%2\", but pupil %3 has \"%4\"")
+                    .arg(g)
+                    .arg(name, QString::number(first), father));
+    }
+}
+
+} // namespace
+
+QString checkKindCaption(CheckKind kind)
+{
+    switch (kind) {
+    case CheckKind::BalanceChain: return QStringLiteral("Balance brought forward");
+    case CheckKind::GrandTotal: return QStringLiteral("Grand total");
+    case CheckKind::Balance: return QStringLiteral("Balance");
+    case CheckKind::NotCarried: return QStringLiteral("Balance not carried");
+    case CheckKind::Receipts: return QStringLiteral("Receipts");
+    case CheckKind::ReceiptWithoutRow: return QStringLiteral("Receipt without a month");
+    case CheckKind::PupilClass: return QStringLiteral("Class and section");
+    case CheckKind::ActiveSession: return QStringLiteral("Active session");
+    case CheckKind::OpenMonth: return QStringLiteral("Open fee month");
+    case CheckKind::SiblingFather: return QStringLiteral("Siblings");
+    }
+    return {};
+}
+
+std::vector<CheckProblem> CheckReport::of(CheckKind kind) const
+{
+    std::vector<CheckProblem> out;
+    for (const CheckProblem& p : problems)
+        if (p.kind == kind)
+            out.push_back(p);
+    return out;
+}
+
+QStringList CheckReport::lines() const
+{
+    QStringList out;
+    for (const CheckProblem& p : problems) {
+        QString line = checkKindCaption(p.kind) + QStringLiteral(": ");
+        if (p.stid != 0)
+            line += QStringLiteral("pupil %1").arg(p.stid) + (p.mont.isEmpty() ? QString() : QStringLiteral(", ") + p.mont)
+                    + QStringLiteral(": ");
+        out << line + p.detail;
+    }
+    return out;
+}
+
+CheckReport checkDatabase(Db& db)
+{
+    CheckReport report;
+    checkFeeAccounts(db, report);
+    checkReceipts(db, report);
+    checkPupils(db, report);
+    checkSessionAndMonth(db, report);
+    checkSiblings(db, report);
+    return report;
+}
+
+} // namespace school

@@ -1,0 +1,62 @@
+// Checks that the school's data hang together: the rules the program keeps as it writes, read
+// back from the tables. Meant for a "check database" tool and for the tests of anything that
+// writes much at once (the demo school). It only reads.
+//
+// What it checks:
+//   - the fee account of every pupil: month rows in order of SNO, each row's Prev the previous
+//     row's Bal, Gtotal = Total + Prev, Bal = Gtotal - Rec, no balance left uncarried (NULL);
+//   - the receipts: RecDetail of a pupil and month add up to that month row's Rec, and no
+//     receipt stands for a month row that does not exist;
+//   - every active pupil's class exists, and his section exists and belongs to that class;
+//   - exactly one active session;
+//   - at most one open fee month;
+//   - the pupils of one sibling group have the same father's name (trimmed, any letter case).
+#pragma once
+
+#include "core/Db.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace school {
+
+enum class CheckKind {
+    BalanceChain,       // Prev is not the previous row's Bal
+    GrandTotal,         // Gtotal is not Total + Prev
+    Balance,            // Bal is not Gtotal - Rec
+    NotCarried,         // Gtotal or Bal is empty
+    Receipts,           // RecDetail does not add up to Rec
+    ReceiptWithoutRow,  // RecDetail for a month the pupil has no row for
+    PupilClass,         // the class or section of an active pupil is missing or does not match
+    ActiveSession,      // not exactly one active session
+    OpenMonth,          // more than one open fee month
+    SiblingFather,      // a sibling group with different fathers' names
+};
+
+struct CheckProblem {
+    CheckKind kind;
+    qint64 stid = 0;       // the pupil, where there is one
+    QString mont;          // the month, where there is one
+    QString detail;        // what was found, for a person to read
+};
+
+struct CheckReport {
+    std::vector<CheckProblem> problems;
+    int pupilsChecked = 0;
+    int monthRowsChecked = 0;
+    int receiptsChecked = 0;
+
+    bool ok() const { return problems.empty(); }
+    // The problems of one kind.
+    std::vector<CheckProblem> of(CheckKind kind) const;
+    // One line a problem, for a message or a log.
+    QStringList lines() const;
+};
+
+QString checkKindCaption(CheckKind kind);
+
+// Runs every check. Reads only; throws DbError when a table cannot be read.
+CheckReport checkDatabase(Db& db);
+
+} // namespace school
