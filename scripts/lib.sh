@@ -29,15 +29,17 @@ install_packages() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# build <dir> <build type>
+# build <dir> <build type> [cmake options...]
+# Builds every target, or only $BUILD_TARGET when it is set.
 build() {
     local dir="$1" type="$2"
+    shift 2
     export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=true
     say "Configuring $type build in $dir"
     cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE="$type" \
-          -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
-    say "Building ($(nproc) jobs)"
-    cmake --build "$dir" -j"$(nproc)"
+          -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
+    say "Building ${BUILD_TARGET:-everything} ($(nproc) jobs)"
+    cmake --build "$dir" -j"$(nproc)" ${BUILD_TARGET:+--target "$BUILD_TARGET"}
 }
 
 PG_BIN=""

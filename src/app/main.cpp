@@ -19,6 +19,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    const school::ProgramConnectionCloser closer;   // goes before `app`, with every early return
     QApplication::setOrganizationName(QStringLiteral("KELB"));
     QApplication::setApplicationName(QStringLiteral("School"));
     QApplication::setApplicationVersion(QStringLiteral(SCHOOL_VERSION));

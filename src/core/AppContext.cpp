@@ -8,4 +8,9 @@ AppContext& app()
     return context;
 }
 
+ProgramConnectionCloser::~ProgramConnectionCloser()
+{
+    app().db.reset();
+}
+
 } // namespace school

@@ -49,4 +49,16 @@ struct AppContext {
 // The running program's context.
 AppContext& app();
 
+// Closes the running program's connection when it goes. main() holds one for as long as its
+// QApplication lives: the context itself is a static that outlives main(), and a connection
+// still open then is closed after the SQL drivers have gone, which crashes the program as it
+// ends.
+class ProgramConnectionCloser {
+public:
+    ProgramConnectionCloser() = default;
+    ~ProgramConnectionCloser();
+    ProgramConnectionCloser(const ProgramConnectionCloser&) = delete;
+    ProgramConnectionCloser& operator=(const ProgramConnectionCloser&) = delete;
+};
+
 } // namespace school
