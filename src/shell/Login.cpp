@@ -14,6 +14,18 @@ namespace school {
 
 // ---- Opening the data server ----------------------------------------------------------------
 
+QString describeDataServer(const WorkstationPaths& paths, const QString& computerName, const QString& dataServer)
+{
+    const ServerTarget target = parseDataServer(dataServer, computerName, paths);
+    if (target.isSqlite())
+        return QStringLiteral("the SQLite database file %1").arg(QDir::toNativeSeparators(target.sqlitePath));
+    const ConnectionSettings cs = connectionSettingsFor(target, WorkstationSettings::load(paths));
+    QString text = QStringLiteral("the PostgreSQL database %1 on the server %2, port %3").arg(cs.database, cs.host).arg(cs.port);
+    if (!cs.user.isEmpty())
+        text += QStringLiteral(", login %1").arg(cs.user);
+    return text;
+}
+
 OpenResult openDataServer(const WorkstationPaths& paths, const QString& computerName, const QString& dataServer,
                           bool adminLogin, bool createMissing)
 {

@@ -35,6 +35,10 @@ struct OpenResult {
 OpenResult openDataServer(const WorkstationPaths& paths, const QString& computerName, const QString& dataServer,
                           bool adminLogin = false, bool createMissing = false);
 
+// What the Data Server box names, in words for the user: the SQLite file, or the PostgreSQL
+// database with its server, port and login (never the password).
+QString describeDataServer(const WorkstationPaths& paths, const QString& computerName, const QString& dataServer);
+
 // ---- Program-wide values --------------------------------------------------------------------
 
 struct ProgramValues {

@@ -37,6 +37,13 @@ FirstStartDialog::FirstStartDialog(bool adminOnly, QWidget* parent) : QDialog(pa
     setWindowTitle(QStringLiteral("First Start"));
     setModal(true);
 
+    m_dataServer = new QLabel(this);
+    m_dataServer->setObjectName(QStringLiteral("lblDataServer"));
+    m_dataServer->setWordWrap(true);
+    m_dataServer->setTextFormat(Qt::PlainText);
+    m_dataServer->setStyleSheet(QStringLiteral("font-weight: bold"));
+    m_dataServer->setVisible(false);
+
     auto* intro = new QLabel(this);
     intro->setObjectName(QStringLiteral("lblIntro"));
     intro->setWordWrap(true);
@@ -107,12 +114,19 @@ FirstStartDialog::FirstStartDialog(bool adminOnly, QWidget* parent) : QDialog(pa
     connect(buttons, &QDialogButtonBox::rejected, this, &FirstStartDialog::reject);
 
     auto* v = new QVBoxLayout(this);
+    v->addWidget(m_dataServer);
     v->addWidget(intro);
     v->addWidget(adminBox);
     v->addWidget(m_userBox);
     v->addWidget(m_demoBox);
     v->addWidget(buttons);
     m_adminPw->setFocus();
+}
+
+void FirstStartDialog::setDataServer(const QString& description)
+{
+    m_dataServer->setText(QStringLiteral("Database: ") + description);
+    m_dataServer->setVisible(!description.isEmpty());
 }
 
 FirstStartInput FirstStartDialog::input() const

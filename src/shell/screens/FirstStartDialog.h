@@ -12,6 +12,7 @@
 class QLineEdit;
 class QGroupBox;
 class QSpinBox;
+class QLabel;
 
 namespace school::ui {
 
@@ -26,6 +27,8 @@ public:
     bool adminOnly() const { return m_adminOnly; }
     // The number of pupils the demo school is to have.
     int demoPupils() const;
+    // Names the database that is about to be filled (shown above everything else).
+    void setDataServer(const QString& description);
 
 public slots:
     // Checks the boxes; a problem is shown and the dialog stays open.
@@ -35,6 +38,7 @@ public slots:
 
 private:
     bool m_adminOnly;
+    QLabel* m_dataServer;
     QLineEdit* m_adminPw;
     QLineEdit* m_adminConfirm;
     QGroupBox* m_userBox;

@@ -247,6 +247,7 @@ void LoginScreen::paintEvent(QPaintEvent*)
 bool LoginScreen::runFirstStart(LoginInput& input)
 {
     FirstStartDialog dialog(false, this);
+    dialog.setDataServer(describeDataServer(m_ctx.paths, m_ctx.computerName, input.dataServer));
     const int answer = dialog.exec();
     if (answer == FirstStartDialog::DemoRequested)
         return runDemoSchool(input, dialog.demoPupils());

@@ -127,11 +127,12 @@ TEST_P(DemoSchoolScreensTest, FirstStartMakesADemoSchoolAndLogsIn)
     screen.findChild<QLineEdit*>("txtServer")->setText(ws.dataServerFor(m_scratch->settings()));
     QSignalSpy succeeded(&screen, &ui::LoginScreen::loginSucceeded);
 
-    QString adminPassword, userName, userPassword;
+    QString adminPassword, userName, userPassword, dataServer;
     bool progressShown = false;
     ModalDriver driver({
         {"frmFirstStart",
-         [](QWidget* w) {
+         [&](QWidget* w) {
+             dataServer = labelText(w, "lblDataServer");
              w->findChild<QSpinBox*>("spnDemoPupils")->setValue(20);
              w->findChild<QPushButton*>("cmdDemo")->click();
          }},
@@ -149,6 +150,14 @@ TEST_P(DemoSchoolScreensTest, FirstStartMakesADemoSchoolAndLogsIn)
     screen.findChild<QPushButton*>("cmdLogin")->click();
 
     EXPECT_EQ(driver.answered(), QStringList({"frmFirstStart", "frmProgress", "frmDemoReady"}));
+    // The window says which database it is about to fill before anything is written.
+    const ConnectionSettings target = m_scratch->settings();
+    if (GetParam() == Dialect::SQLite)
+        EXPECT_EQ(dataServer, "Database: the SQLite database file " + QDir::toNativeSeparators(target.sqlitePath));
+    else
+        EXPECT_TRUE(dataServer.startsWith(QString("Database: the PostgreSQL database %1 on the server %2, port %3")
+                                              .arg(target.database, target.host).arg(target.port)))
+            << dataServer.toStdString();
     EXPECT_TRUE(progressShown);
     ASSERT_EQ(succeeded.count(), 1) << messages.lastText().toStdString();
     EXPECT_TRUE(messages.messages.empty()) << messages.lastText().toStdString();
