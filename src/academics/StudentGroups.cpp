@@ -18,15 +18,6 @@ const char* const kMemberJoins =
     " from Student inner join Sect on Student.SecID = Sect.SecID "
     "inner join Classes on Sect.ClassID = Classes.ClassID where Student.ACT = 1";
 
-QString likePattern(const QString& text)
-{
-    QString t = text.trimmed().toLower();
-    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + t + QLatin1Char('%');
-}
-
 void addPlaceFilters(QString& sql, QVariantList& binds, const QVariant& classId, const QVariant& sectionId)
 {
     if (chosen(sectionId)) {
@@ -132,8 +123,8 @@ Query pupilsToAdd(const PupilSearch& s)
                            "Sect.NAME as SecName, Student.GID") +
             QLatin1String(kMemberJoins);
     if (!s.name.trimmed().isEmpty()) {
-        q.sql += QStringLiteral(" and lower(Student.Name) like ? escape '\\'");
-        q.binds << likePattern(s.name);
+        q.sql += QStringLiteral(" and lower(Student.Name) like ? escape '!'");
+        q.binds << likeContains(s.name.trimmed());
     }
     addPlaceFilters(q.sql, q.binds, s.classId, s.sectionId);
     q.sql += QStringLiteral(" order by Student.Name, Student.sTID");

@@ -72,4 +72,9 @@ QString DesktopFolder();
 // Puts the text on the clipboard (needs a GUI application).
 void CopyToClipboard(const QString& text);
 
+// A LIKE pattern that matches `text` anywhere, lower-cased, with %, _ and the escape character
+// itself escaped, so a name such as "50%_off" is looked for as typed. Goes with
+// "lower(column) like ? escape '!'".
+QString likeContains(const QString& text);
+
 } // namespace school

@@ -452,7 +452,7 @@ LoginScreenStart prepareLoginScreen(const WorkstationPaths& paths, const QString
     }
 
     if (!QFileInfo::exists(paths.titleFile())) {
-        writeLines(paths.titleFile(), {QStringLiteral("SCHOOL MANAGEMENT SYSTEM"), QStringLiteral("(Information System)")});
+        writeLines(paths.titleFile(), {s.titleLine1, s.titleLine2});
     } else {
         bool ok = false;
         const QStringList lines = readLines(paths.titleFile(), &ok);

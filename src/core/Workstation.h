@@ -134,8 +134,10 @@ struct LoginScreenStart {
     QString caption = QStringLiteral("Login");   // "Login (" + first line of Pnt.sys + " )"
     QString dataServer;                          // DServr.sys, or the computer name when blank
     QString userName;                            // PSUser.SYS
-    QString titleLine1 = QStringLiteral("SCHOOL MANAGEMENT");
-    QString titleLine2 = QStringLiteral("System");
+    // One rule for the title lines: those of the title file (the school's name once a dashboard
+    // has shown it), else the file's default lines below, on every start alike.
+    QString titleLine1 = QStringLiteral("SCHOOL MANAGEMENT SYSTEM");
+    QString titleLine2 = QStringLiteral("(Information System)");
     bool isServerRole = true;
     QString roleText = QStringLiteral("Server");
     QString versionText;                         // "Version 8.0.4"

@@ -42,15 +42,6 @@ QString boxColumns()
     return cols.join(QStringLiteral(", "));
 }
 
-QString likePattern(const QString& text)
-{
-    QString t = text.trimmed().toLower();
-    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + t + QLatin1Char('%');
-}
-
 // Receipt numbers are checked and taken one workstation at a time. SQLite's write transaction
 // already serialises them; PostgreSQL takes a lock held to the end of the transaction.
 void lockReceiptNumbers(Db& db)
@@ -189,11 +180,6 @@ const std::array<MonthBoxInfo, kMonthBoxCount>& monthBoxes()
     return kBoxes;
 }
 
-const MonthBoxInfo& monthBoxInfo(MonthBox b)
-{
-    return kBoxes[std::size_t(b)];
-}
-
 qint64 MonthCharges::netTotal() const
 {
     qint64 sum = hiddenFine;
@@ -264,9 +250,9 @@ std::vector<qint64> matchingPupils(Db& db, const QString& text)
         return {};
     bool isNumber = false;
     const qint64 id = t.toLongLong(&isNumber);
-    const QVariantList ids = db.column(QStringLiteral("select StID from QStudent where StID = ? or lower(Name) like ? escape '\\' "
+    const QVariantList ids = db.column(QStringLiteral("select StID from QStudent where StID = ? or lower(Name) like ? escape '!' "
                                                       "order by StID"),
-                                       {isNumber ? id : qint64(-1), likePattern(t)});
+                                       {isNumber ? id : qint64(-1), likeContains(t.trimmed())});
     std::vector<qint64> out;
     for (const QVariant& v : ids)
         out.push_back(toMoney(v));
@@ -277,9 +263,9 @@ std::vector<Row> searchActivePupils(Db& db, const QString& text, bool byFatherNa
 {
     const QString column = byFatherName ? QStringLiteral("FName") : QStringLiteral("Name");
     return db.rows(QStringLiteral("select StID, Name, FName, ClassName, SecName from QStudent "
-                                  "where ACT = 1 and lower(%1) like ? escape '\\' order by Name, StID")
+                                  "where ACT = 1 and lower(%1) like ? escape '!' order by Name, StID")
                        .arg(identifier(column)),
-                   {likePattern(text)});
+                   {likeContains(text.trimmed())});
 }
 
 std::optional<qint64> neighbourPupil(Db& db, qint64 stid, bool next)
@@ -651,15 +637,15 @@ std::vector<Row> quickFeeSearch(Db& db, QuickSearchField field, QuickSearchStatu
     bool isNumber = false;
     const qint64 number = t.toLongLong(&isNumber);
     switch (field) {
-    case QuickSearchField::Name: where = QStringLiteral("lower(Student.Name) like ? escape '\\'"); binds << likePattern(t); break;
+    case QuickSearchField::Name: where = QStringLiteral("lower(Student.Name) like ? escape '!'"); binds << likeContains(t.trimmed()); break;
     case QuickSearchField::FatherName:
-        where = QStringLiteral("lower(Student.FName) like ? escape '\\'");
-        binds << likePattern(t);
+        where = QStringLiteral("lower(Student.FName) like ? escape '!'");
+        binds << likeContains(t.trimmed());
         break;
-    case QuickSearchField::ClassName: where = QStringLiteral("lower(Classes.Name) like ? escape '\\'"); binds << likePattern(t); break;
+    case QuickSearchField::ClassName: where = QStringLiteral("lower(Classes.Name) like ? escape '!'"); binds << likeContains(t.trimmed()); break;
     case QuickSearchField::Address:
-        where = QStringLiteral("lower(Student.Address) like ? escape '\\'");
-        binds << likePattern(t);
+        where = QStringLiteral("lower(Student.Address) like ? escape '!'");
+        binds << likeContains(t.trimmed());
         break;
     case QuickSearchField::StudentId:
         if (!isNumber)
@@ -671,7 +657,7 @@ std::vector<Row> quickFeeSearch(Db& db, QuickSearchField field, QuickSearchStatu
         if (!isNumber)
             return {};
         where = QStringLiteral("(Student.Contact like ? or Student.CellNo like ?)");
-        binds << likePattern(QString::number(number)) << likePattern(QString::number(number));
+        binds << likeContains(QString::number(number)) << likeContains(QString::number(number));
         break;
     }
     if (status == QuickSearchStatus::Active)

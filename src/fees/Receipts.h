@@ -60,7 +60,6 @@ struct MonthBoxInfo {
     const char* objectName;  // the box's object name
     bool head;               // a charged head: locked without the Edit right of "Fee Creation"
 };
-const MonthBoxInfo& monthBoxInfo(MonthBox b);
 const std::array<MonthBoxInfo, kMonthBoxCount>& monthBoxes();
 
 // What the boxes hold. `hiddenFine` is the row's Fine column, which has no box but is part of

@@ -14,9 +14,9 @@ namespace school {
 
 namespace {
 
-bool isNumberType(const QVariant& v)
+bool isNumericType(QMetaType type)
 {
-    switch (v.metaType().id()) {
+    switch (type.id()) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -31,21 +31,14 @@ bool isNumberType(const QVariant& v)
     }
 }
 
+bool isNumberType(const QVariant& v)
+{
+    return isNumericType(v.metaType());
+}
+
 bool isNumericField(const QSqlField& f)
 {
-    switch (f.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
+    return isNumericType(f.metaType());
 }
 
 // PostgreSQL hands exact numerics (sums, numeric columns) back as text; make them numbers

@@ -83,11 +83,6 @@ QString htmlEscape(const QVariant& value)
     return htmlEscape(value.toString());
 }
 
-QString htmlFileUrl(const QString& filePath)
-{
-    return htmlEscape(QUrl::fromLocalFile(filePath).toString(QUrl::FullyEncoded));
-}
-
 HtmlDocument::HtmlDocument()
 {
     m_lines << QStringLiteral("<HTML>") << QStringLiteral("<meta charset=\"utf-8\">");

@@ -27,8 +27,6 @@ QString ensureDocumentFolder(DocumentFolder folder, QString* error = nullptr);
 QString htmlEscape(const QString& text);
 // The value as text (NULL as ""), escaped.
 QString htmlEscape(const QVariant& value);
-// A local file as a URL for src="..." (absolute pictures such as the school's logo), escaped.
-QString htmlFileUrl(const QString& filePath);
 
 class HtmlDocument {
 public:

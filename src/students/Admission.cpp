@@ -455,7 +455,7 @@ IdLookup lookupTypedId(Db& db, const QString& typed)
     }
     const QVariantList ids = db.column(QStringLiteral("select sTID from Student where lower(Name) like ? escape '!' "
                                                       "and ACT = 1 order by sTID limit 2"),
-                                       {containsPattern(text.toLower())});
+                                       {likeContains(text)});
     if (ids.size() == 1) {
         out.kind = IdLookup::Kind::ByName;
         out.stid = toMoney(ids.front());
@@ -493,17 +493,6 @@ std::optional<qint64> nextActive(Db& db, qint64 sno)
     return l.toInt();
 }
 
-QString containsPattern(const QString& text)
-{
-    QString escaped;
-    for (QChar c : text) {
-        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            escaped += QLatin1Char('!');
-        escaped += c;
-    }
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
 SearchQuery searchQuery(const QString& text, bool byFatherName)
 {
     const QString column = byFatherName ? QStringLiteral("Student.FName") : QStringLiteral("Student.Name");
@@ -513,7 +502,7 @@ SearchQuery searchQuery(const QString& text, bool byFatherName)
                            "inner join Classes on Sect.ClassID = Classes.ClassID "
                            "where lower(%1) like ? escape '!' and Student.ACT = 1 order by Student.Name, Student.sTID")
                 .arg(column),
-            {containsPattern(text.trimmed().toLower())}};
+            {likeContains(text.trimmed())}};
 }
 
 bool pupilOnFile(Db& db, qint64 stid)

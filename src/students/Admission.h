@@ -142,9 +142,6 @@ struct SearchQuery {
     QVariantList binds;
 };
 SearchQuery searchQuery(const QString& text, bool byFatherName);
-// `text` as a LIKE pattern matching it anywhere, with %, _ and the escape character escaped
-// (used with "escape '!'").
-QString containsPattern(const QString& text);
 
 // True when a Student row has the ID (active or not).
 bool pupilOnFile(Db& db, qint64 stid);

@@ -19,10 +19,6 @@ bool pictureTooLarge(qint64 bytes);
 // "" when they are not a picture the program can read.
 QString pictureExtension(const QByteArray& bytes);
 
-// A name made safe as one part of a path: path separators, the characters Windows forbids and
-// control characters become "_", leading and trailing dots and spaces go, runs of spaces
-// become one; never empty, never "." or "..".
-QString safePathPart(const QString& name);
 
 // Stores the photograph of an existing pupil, replacing the one he had. Refusals: "Image Size
 // must not be greater than 60 KB." (title "Image Size"); bytes that are no picture; no such

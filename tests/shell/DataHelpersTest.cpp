@@ -55,6 +55,26 @@ TEST_P(HelpersTest, PercentAndApostropheAreDataNotSql)
     EXPECT_TRUE(db().tableExists("Pupil"));
 }
 
+// Searches by part of a name look for what was typed: %, _ and ! are letters, not wildcards.
+TEST_P(HelpersTest, ContainsPatternsTakeWildcardsLiterally)
+{
+    db().execMany("insert into Pupil (STID, Name) values (?, ?)",
+                  {{50, "50%_OFF"}, {51, "50xyOFF"}, {52, "Wow!"}, {53, "Wo"}});
+    const struct {
+        const char* typed;
+        std::vector<qint64> ids;
+    } cases[] = {
+        {"%", {50}}, {"_", {2, 50}}, {"0%_o", {50}}, {"!", {52}}, {"ali_k", {2}}, {"o'b", {1}}, {"WO", {52, 53}},
+    };
+    for (const auto& c : cases) {
+        std::vector<qint64> ids;
+        for (const QVariant& v : db().column("select STID from Pupil where lower(Name) like ? escape '!' order by STID",
+                                             {likeContains(c.typed)}))
+            ids.push_back(v.toLongLong());
+        EXPECT_EQ(ids, c.ids) << c.typed;
+    }
+}
+
 TEST_P(HelpersTest, NextNumbers)
 {
     EXPECT_EQ(NextNumber(db(), "Pupil", "STID"), 42);

@@ -71,9 +71,10 @@ TEST(WorkstationFilesTest, FirstStartMakesEveryFileWithItsDefaultContent)
     EXPECT_EQ(s.caption, "Login (OFFICE-PC )");
     EXPECT_EQ(s.dataServer, "OFFICE-PC");
     EXPECT_EQ(s.userName, "admin");
-    // The title file was only made this run: the labels keep their built-in captions.
-    EXPECT_EQ(s.titleLine1, "SCHOOL MANAGEMENT");
-    EXPECT_EQ(s.titleLine2, "System");
+    // The title file was only made this run: the labels show the lines it was made with, as
+    // every later start does (one rule, not one title for the first start and another after).
+    EXPECT_EQ(s.titleLine1, "SCHOOL MANAGEMENT SYSTEM");
+    EXPECT_EQ(s.titleLine2, "(Information System)");
     EXPECT_TRUE(s.isServerRole);
     EXPECT_EQ(s.roleText, "Server");
     EXPECT_EQ(s.versionText, "Version 8.0.4");
@@ -167,8 +168,8 @@ const PartlyFilledCase kPartlyFilled[] = {
     {"UnreadableTitleFileKeepsTheBuiltInTitles",
      [](const WorkstationPaths& p) { blockWithFolder(p.titleFile()); },
      [](const LoginScreenStart& s, const WorkstationPaths&) {
-         EXPECT_EQ(s.titleLine1, "SCHOOL MANAGEMENT");
-         EXPECT_EQ(s.titleLine2, "System");
+         EXPECT_EQ(s.titleLine1, "SCHOOL MANAGEMENT SYSTEM");
+         EXPECT_EQ(s.titleLine2, "(Information System)");
      }},
     {"UnreadableUserFileLeavesTheBoxEmpty",
      [](const WorkstationPaths& p) { blockWithFolder(p.userFile()); },
@@ -176,7 +177,7 @@ const PartlyFilledCase kPartlyFilled[] = {
     {"UnwritableMonoFolderIsSkipped",
      [](const WorkstationPaths& p) { put(p.monoFolder, "a file where the folder should be"); },
      [](const LoginScreenStart& s, const WorkstationPaths&) {
-         EXPECT_EQ(s.titleLine1, "SCHOOL MANAGEMENT");
+         EXPECT_EQ(s.titleLine1, "SCHOOL MANAGEMENT SYSTEM");
          EXPECT_TRUE(s.logo.isNull());
          EXPECT_EQ(s.userName, "admin");
      }},

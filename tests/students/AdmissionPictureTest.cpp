@@ -3,6 +3,7 @@
 #include "core/Refusal.h"
 #include "core/SchoolImages.h"
 #include "students/AdmissionPicture.h"
+#include "core/FileNames.h"
 
 #include <QBuffer>
 #include <QDir>

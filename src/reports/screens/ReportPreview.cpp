@@ -1,5 +1,6 @@
 #include "reports/screens/ReportPreview.h"
 
+#include "core/FileNames.h"
 #include "reports/ReportPainter.h"
 #include "reports/screens/ProgressDialog.h"
 
@@ -49,9 +50,7 @@ QToolButton* makeButton(QWidget* parent, const QString& name, const QString& tex
 
 QString safeFileName(const QString& title)
 {
-    QString s = title.trimmed();
-    s.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9 _.-]")), QStringLiteral("_"));
-    return s.isEmpty() ? QStringLiteral("Report") : s;
+    return title.trimmed().isEmpty() ? QStringLiteral("Report") : safePathPart(title);
 }
 
 void showError(QWidget* parent, const QString& title, const QString& message)

@@ -47,14 +47,14 @@ LoginScreen::LoginScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), m_
         m_ctx.computerName = localComputerName();
     m_ctx.programVersion = programVersion();
 
-    m_title1 = new QLabel(QStringLiteral("SCHOOL MANAGEMENT"), this);
+    m_title1 = new QLabel(LoginScreenStart{}.titleLine1, this);
     m_title1->setObjectName(QStringLiteral("lblTitle1"));
     QFont big = m_title1->font();
     big.setPointSize(26);
     big.setBold(true);
     m_title1->setFont(big);
     m_title1->setWordWrap(true);
-    m_title2 = new QLabel(QStringLiteral("System"), this);
+    m_title2 = new QLabel(LoginScreenStart{}.titleLine2, this);
     m_title2->setObjectName(QStringLiteral("lblTitle2"));
     QFont medium = m_title2->font();
     medium.setPointSize(15);

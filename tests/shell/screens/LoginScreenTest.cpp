@@ -102,8 +102,8 @@ TEST_F(LoginScreenTest, StartShowsWhatTheWorkstationFilesHold)
     EXPECT_EQ(child<QLineEdit>(&screen, "txtPassword")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(child<QLabel>(&screen, "lblRole")->text(), "Server");
     EXPECT_EQ(child<QLabel>(&screen, "lblVersion")->text(), "Version 8.0.4");
-    EXPECT_EQ(child<QLabel>(&screen, "lblTitle1")->text(), "SCHOOL MANAGEMENT");
-    EXPECT_EQ(child<QLabel>(&screen, "lblTitle2")->text(), "System");
+    EXPECT_EQ(child<QLabel>(&screen, "lblTitle1")->text(), "SCHOOL MANAGEMENT SYSTEM");
+    EXPECT_EQ(child<QLabel>(&screen, "lblTitle2")->text(), "(Information System)");
     EXPECT_EQ(child<QCheckBox>(&screen, "chkRemember")->text(), "Remember me");
     EXPECT_EQ(child<QPushButton>(&screen, "cmdAdmin")->toolTip(), "Admin");
     // 2325 twips high, in proportion: 310 x 155 pixels.
