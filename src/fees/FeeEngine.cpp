@@ -553,6 +553,27 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
                                              "%2 = excluded.%2, %3 = excluded.%3")
                                   .arg(identifier(pivot.due), identifier(pivot.received), identifier(pivot.balance));
 
+    // Many rows in one statement on PostgreSQL (one round trip); on SQLite, which has no round
+    // trips to save and whose Qt driver binds the values of a long statement slowly, one prepared
+    // statement run per row.
+    PreparedStatement insertOne(m_db, insertHead + insertRow);
+    PreparedStatement pivotOne(m_db, pivotHead + QStringLiteral("(?, ?, ?, ?, ?)") + pivotTail);
+    auto writeRows = [this](const QString& head, const QString& tuple, PreparedStatement& one, const QVariantList& binds,
+                            int rows, const QString& tail = QString()) {
+        if (rows == 0)
+            return;
+        if (m_db.isSqlite()) {
+            const qsizetype width = binds.size() / rows;
+            for (int i = 0; i < rows; ++i)
+                one.exec(binds.mid(i * width, width));
+            return;
+        }
+        QStringList tuples;
+        for (int i = 0; i < rows; ++i)
+            tuples << tuple;
+        m_db.exec(head + join(tuples) + tail, binds);
+    };
+
     for (qsizetype from = 0; from < stids.size(); from += kPupilsPerBatch) {
         const QVariantList batch = stids.mid(from, kPupilsPerBatch);
         const QString in = questionMarks(batch.size());
@@ -720,12 +741,7 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
         }
 
         // The batch's writes.
-        if (newRowCount > 0) {
-            QStringList tuples;
-            for (int i = 0; i < newRowCount; ++i)
-                tuples << insertRow;
-            m_db.exec(insertHead + join(tuples), newRows);
-        }
+        writeRows(insertHead, insertRow, insertOne, newRows, newRowCount);
         for (const QVariantList& b : rebuilt)
             updateRow.exec(b);
         for (const QVariantList& b : carries)
@@ -738,12 +754,7 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
             m_db.exec(QStringLiteral("update Student set Conc = 1 where STID in (%1)").arg(questionMarks(concOn.size())), concOn);
         if (!concOff.isEmpty())
             m_db.exec(QStringLiteral("update Student set Conc = 0 where STID in (%1)").arg(questionMarks(concOff.size())), concOff);
-        if (pivotCount > 0) {
-            QStringList tuples;
-            for (int i = 0; i < pivotCount; ++i)
-                tuples << QStringLiteral("(?, ?, ?, ?, ?)");
-            m_db.exec(pivotHead + join(tuples) + pivotTail, pivotRows);
-        }
+        writeRows(pivotHead, QStringLiteral("(?, ?, ?, ?, ?)"), pivotOne, pivotRows, pivotCount, pivotTail);
     }
     tx.commit();
     return true;
