@@ -345,6 +345,47 @@ JoinNestedTransactions::~JoinNestedTransactions()
     m_db.m_joinNested = m_previous;
 }
 
+CommitEachStatement::CommitEachStatement(Db& db) : m_db(db), m_previous(db.m_joinNested)
+{
+    if (m_db.m_depth != 0)
+        throw DbError(QStringLiteral("Statements cannot commit on their own inside a transaction."));
+    // Guards see an open transaction that they join; none is open, so each statement commits.
+    m_db.m_depth = 1;
+    m_db.m_joinNested = true;
+}
+
+CommitEachStatement::~CommitEachStatement()
+{
+    m_db.m_depth = 0;
+    m_db.m_joinNested = m_previous;
+    m_db.m_doomed = false;
+}
+
+// ---- PreparedStatement ---------------------------------------------------------------------
+
+PreparedStatement::PreparedStatement(Db& db, const QString& sql) : m_db(db), m_sql(sql)
+{
+}
+
+QSqlQuery& PreparedStatement::exec(const QVariantList& binds)
+{
+    if (!m_query) {
+        m_query.emplace(m_db.handle());
+        m_query->setNumericalPrecisionPolicy(QSql::HighPrecision);
+        m_query->setForwardOnly(true);
+        if (!m_query->prepare(m_sql)) {
+            const QString why = errorText(m_query->lastError());
+            m_query.reset();
+            throw DbError(why, m_sql);
+        }
+    }
+    for (int i = 0; i < binds.size(); ++i)
+        m_query->bindValue(i, binds.at(i));
+    if (!m_query->exec())
+        throw DbError(errorText(m_query->lastError()), m_sql);
+    return *m_query;
+}
+
 // ---- helpers -------------------------------------------------------------------------------
 
 QString identifier(const QString& name)

@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -106,6 +107,7 @@ public:
 private:
     friend class Transaction;
     friend class JoinNestedTransactions;
+    friend class CommitEachStatement;
     explicit Db(const ConnectionSettings& settings, QString name);
     void prepareAndBind(QSqlQuery& q, const QString& sql, const QVariantList& binds);
 
@@ -145,6 +147,35 @@ public:
     ~JoinNestedTransactions();
     JoinNestedTransactions(const JoinNestedTransactions&) = delete;
     JoinNestedTransactions& operator=(const JoinNestedTransactions&) = delete;
+private:
+    Db& m_db;
+    bool m_previous;
+};
+
+// A statement prepared once and run many times, for long runs: PostgreSQL parses it once and
+// each run is one round trip, where Db::exec() prepares, runs and discards the statement.
+// It is prepared when first run, so a statement a run turns out not to need costs nothing.
+class PreparedStatement {
+public:
+    PreparedStatement(Db& db, const QString& sql);
+    // Runs it with these values (one per `?`); the query can be read until the next run.
+    QSqlQuery& exec(const QVariantList& binds);
+    const QString& sql() const { return m_sql; }
+private:
+    Db& m_db;
+    QString m_sql;
+    std::optional<QSqlQuery> m_query;
+};
+
+// While it lives, transaction guards do nothing and every statement commits on its own, as a
+// program without transactions would run. Only for measuring that design beside the program's
+// own (bench/); nothing is all or nothing under it. Needs a connection outside any transaction.
+class CommitEachStatement {
+public:
+    explicit CommitEachStatement(Db& db);
+    ~CommitEachStatement();
+    CommitEachStatement(const CommitEachStatement&) = delete;
+    CommitEachStatement& operator=(const CommitEachStatement&) = delete;
 private:
     Db& m_db;
     bool m_previous;

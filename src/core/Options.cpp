@@ -161,8 +161,35 @@ void Options::seedRows(Db& db)
 
 void Options::applyDefaults(Db& db)
 {
-    // One statement per column: "set X = case SNO when ? then ? ... end where X is null and SNO
-    // in (...)", so a login fills every documented default in four round trips.
+    // One read finds what is missing; then one statement per column that misses something:
+    // "set X = case SNO when ? then ? ... end where X is null and SNO in (...)". A database
+    // that has every default (every login but the first) is only read.
+    struct Missing {
+        bool des = false, valu = false, des2 = false, valu2 = false;
+    } missing;
+    {
+        QStringList rows;
+        QVariantList binds;
+        for (const auto& r : kRows) {
+            rows << QStringLiteral("?");
+            binds << r.sno;
+        }
+        for (const Row& r : db.rows(QStringLiteral("select SNO, Des, Valu, Des2, Valu2 from SysOP where SNO in (%1)")
+                                        .arg(rows.join(QStringLiteral(", "))),
+                                    binds)) {
+            const int sno = int(toMoney(r[0]));
+            for (const auto& d : kRows) {
+                if (d.sno != sno)
+                    continue;
+                missing.des = missing.des || (d.des && r[1].isNull());
+                missing.valu = missing.valu || (d.valu && r[2].isNull());
+                missing.des2 = missing.des2 || (d.des2 && r[3].isNull());
+                missing.valu2 = missing.valu2 || (d.valu2 && r[4].isNull());
+            }
+        }
+    }
+    if (!missing.des && !missing.valu && !missing.des2 && !missing.valu2)
+        return;
     auto fill = [&db](Column column, const char* RowDefaults::*member) {
         QStringList cases;
         QStringList rows;
@@ -184,10 +211,14 @@ void Options::applyDefaults(Db& db)
                 caseBinds + rowBinds);
     };
     Transaction tx(db);
-    fill(Column::Des, &RowDefaults::des);
-    fill(Column::Valu, &RowDefaults::valu);
-    fill(Column::Des2, &RowDefaults::des2);
-    fill(Column::Valu2, &RowDefaults::valu2);
+    if (missing.des)
+        fill(Column::Des, &RowDefaults::des);
+    if (missing.valu)
+        fill(Column::Valu, &RowDefaults::valu);
+    if (missing.des2)
+        fill(Column::Des2, &RowDefaults::des2);
+    if (missing.valu2)
+        fill(Column::Valu2, &RowDefaults::valu2);
     tx.commit();
 }
 

@@ -32,7 +32,8 @@ public:
 
     // Adds rows 1 to 27 that are missing, with their documented defaults.
     static void seedRows(Db& db);
-    // Fills NULL columns of rows 1 to 27 with their documented defaults.
+    // Fills NULL columns of rows 1 to 27 with their documented defaults. Reads first and writes
+    // only when a default is missing.
     static void applyDefaults(Db& db);
 
     // Moves an options table of an older name (Sysinfo, then Info) to SysOP. `confirmInfo`

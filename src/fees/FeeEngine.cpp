@@ -2,6 +2,7 @@
 
 #include "fees/FeeMoney.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -12,15 +13,6 @@ namespace {
 QString join(const QStringList& parts)
 {
     return parts.join(QStringLiteral(", "));
-}
-
-// "RegF + TutionF + ... " is summed in code (exactly); this is the list read for it.
-QString netColumnsSelect()
-{
-    QStringList cols;
-    for (const QString& c : monthRowNetColumns())
-        cols << identifier(c);
-    return join(cols);
 }
 
 // Total of a month row: the net charges, plus fine and late fine, less the discount.
@@ -62,6 +54,222 @@ HeadCharge notCharged()
     return {qint64(0), QStringLiteral("None"), 0.0, 0};
 }
 
+// ---- one month row, whichever path builds it ------------------------------------------------
+
+// The columns a build writes on the month row, in the order monthRowValues() gives them.
+const QStringList& builtRowColumns()
+{
+    static const QStringList cols = [] {
+        QStringList c;
+        for (ConcessionHead h : kConcessionHeads) {
+            const auto& n = concessionHeadNames(h);
+            for (const char* col : {n.rowStructure, n.rowLabel, n.rowConcession, n.rowNet})
+                c << identifier(QString::fromLatin1(col));
+        }
+        for (const char* col : {"SportF", "BISERegFee", "SecurityF", "StatF", "SchSession", "ClassID", "SecID", "Conc",
+                                "Fine", "Disc", "LtFine", "Prev", "Total", "Gtotal", "Rec", "Bal"})
+            c << QString::fromLatin1(col);
+        return c;
+    }();
+    return cols;
+}
+
+// The position of a column in builtRowColumns().
+int builtColumn(const QString& name)
+{
+    const int i = int(builtRowColumns().indexOf(name));
+    if (i < 0)
+        throw DbError(QStringLiteral("The month row has no column %1.").arg(name));
+    return i;
+}
+
+QString builtRowUpdateSql()
+{
+    static const QString sql = QStringLiteral("update MonthFee set %1 = ? where STID = ? and SNO = ?")
+                                   .arg(builtRowColumns().join(QStringLiteral(" = ?, ")));
+    return sql;
+}
+
+// What a build needs to know about the pupil.
+struct PupilFacts {
+    QVariant classId;
+    QVariant secId;
+    bool hostel = false;
+    qint64 busId = 0;
+};
+
+// What a rebuild keeps from the row as it stands (ten-thousandths; all 0 for a new row).
+struct KeptAmounts {
+    qint64 stat = 0, fine = 0, disc = 0, ltFine = 0, prev = 0, rec = 0;
+};
+
+// The values of builtRowColumns() for one pupil's month row. `fee` holds the structure's
+// columns in kFeeColumns order, `conc` the concession's amount and label per head (null: none).
+// The route fee and the previous row's balance are asked for only when the row needs them.
+QVariantList monthRowValues(const MonthRowRequest& req, const QString& session, const Row& fee, const Row* conc,
+                            const PupilFacts& p, const KeptAmounts& kept, qint64 sno,
+                            const std::function<qint64()>& transportFee, const std::function<qint64()>& previousBalance)
+{
+    auto feeAmount = [&](FeeColumn c) { return scaled(fee[int(c)]); };
+    const bool hasConcession = conc != nullptr;
+
+    // Transport: the fee of the route of the pupil's vehicle, pro-rated over the days charged.
+    const bool proRate = req.fullDays > 0 && req.transportDays < req.fullDays;
+    const qint64 days = proRate ? qMax(0, req.transportDays) : 1;
+    const qint64 fullDays = proRate ? req.fullDays : 1;
+
+    auto applies = [&](ConcessionHead h) {
+        const HeadSwitches& s = req.heads;
+        switch (h) {
+        case ConcessionHead::Tuition:
+        case ConcessionHead::Computer: return true;
+        case ConcessionHead::Admission: return s.admission;
+        case ConcessionHead::Promotion: return s.promotion;
+        case ConcessionHead::Exam: return s.exam;
+        case ConcessionHead::Event: return s.event;
+        case ConcessionHead::Misc: return s.misc;
+        case ConcessionHead::Transport: return s.transport && p.busId != 0;
+        case ConcessionHead::HostelAdm: return s.hostelAdm && p.hostel;
+        case ConcessionHead::HostelFee: return s.hostelFee && p.hostel;
+        case ConcessionHead::HostelProm: return s.hostelProm && p.hostel;
+        }
+        return false;
+    };
+
+    QVariantList values;
+    values.reserve(builtRowColumns().size());
+    qint64 netSum = 0;   // whole units
+    for (int i = 0; i < kConcessionHeadCount; ++i) {
+        const ConcessionHead h = kConcessionHeads[std::size_t(i)];
+        const auto& names = concessionHeadNames(h);
+        HeadCharge c = notCharged();
+        if (applies(h)) {
+            const bool transport = h == ConcessionHead::Transport;
+            const qint64 structure = transport ? transportFee() : feeAmount(*names.feeColumn);
+            const qint64 concAmount = hasConcession ? scaled((*conc)[2 * i]) : 0;
+            QString label = QStringLiteral("None");
+            if (hasConcession) {
+                const QVariant l = (*conc)[2 * i + 1];
+                if (!l.isNull() && !l.toString().trimmed().isEmpty())
+                    label = l.toString();
+            }
+            if (transport) {
+                // Pro-rated amounts keep their fractions; only the net charge is rounded.
+                c.structure = toDouble(roundDiv(structure * days, fullDays));
+                c.concession = toDouble(roundDiv(concAmount * days, fullDays));
+                c.net = roundDiv((structure - concAmount) * days, fullDays * kScale);
+            } else {
+                c.structure = wholeUnits(structure);
+                c.concession = toDouble(concAmount);
+                c.net = wholeUnits(structure - concAmount);
+            }
+            c.label = label;
+        }
+        values << c.structure << c.label << c.concession << c.net;
+        netSum += c.net;
+    }
+
+    // Heads without concession.
+    const qint64 sport = req.heads.sports ? wholeUnits(feeAmount(FeeColumn::Sports)) : 0;
+    const qint64 bise = req.heads.bise ? wholeUnits(feeAmount(FeeColumn::Bise)) : 0;
+    const qint64 security = req.heads.security ? wholeUnits(feeAmount(FeeColumn::Security)) : 0;
+    // Stationery already on the row stays; otherwise it is charged when switched on.
+    qint64 stat = wholeUnits(kept.stat);
+    if (stat == 0)
+        stat = req.heads.stationery ? wholeUnits(feeAmount(FeeColumn::Stationery)) : 0;
+    values << sport << bise << security << stat;
+    netSum += sport + bise + security + stat;
+
+    // Late fine on the balance brought forward from the previous row.
+    qint64 ltFine = kept.ltFine;
+    switch (req.lateFine.mode) {
+    case LateFineRule::Mode::Keep:
+        break;
+    case LateFineRule::Mode::Zero:
+        ltFine = 0;
+        break;
+    case LateFineRule::Mode::OnBalance: {
+        const qint64 balance = sno > 1 ? previousBalance() : 0;
+        ltFine = balance > req.lateFine.threshold
+                     ? roundDiv(balance * scaledFromDouble(req.lateFine.percent), 100 * kScale) * kScale
+                     : 0;
+        break;
+    }
+    }
+
+    const qint64 total = wholeUnits(netSum * kScale + kept.fine - kept.disc + ltFine);
+    const qint64 prevWhole = wholeUnits(kept.prev);
+    const qint64 gtotal = total + prevWhole;
+    const qint64 recWhole = wholeUnits(kept.rec);
+    values << session << p.classId << p.secId << (hasConcession ? 1 : 0) << wholeUnits(kept.fine) << wholeUnits(kept.disc)
+           << toDouble(ltFine) << prevWhole << total << gtotal << recWhole << (gtotal - recWhole);
+    return values;
+}
+
+// ---- carrying balances, whichever path reads the rows ----------------------------------------
+
+// The columns carryForward() reads, after SNO: Prev, Rec, the net columns, Fine, Disc, LtFine.
+QString carryColumnsSelect(const QString& prefix = {})
+{
+    QStringList cols;
+    cols << prefix + QStringLiteral("SNO") << prefix + QStringLiteral("Prev") << prefix + QStringLiteral("Rec");
+    for (const QString& c : monthRowNetColumns())
+        cols << prefix + identifier(c);
+    cols << prefix + QStringLiteral("Fine") << prefix + QStringLiteral("Disc") << prefix + QStringLiteral("LtFine");
+    return join(cols);
+}
+
+struct CarriedRow {
+    qint64 sno = 0;
+    qint64 total = 0, prev = 0, gtotal = 0, rec = 0, bal = 0;
+    bool keepsPrev = false;   // the first row of the window: its Prev stays as it is
+};
+
+// The balances carried over the window first..last of a pupil's rows, in SNO order. `rows`
+// hold carryColumnsSelect()'s columns; a missing SNO breaks the chain (the next row starts at 0).
+std::vector<CarriedRow> carryForward(const std::vector<Row>& rows, qint64 first, qint64 last)
+{
+    std::map<qint64, const Row*> bySno;
+    for (const Row& r : rows)
+        bySno[toMoney(r[0])] = &r;
+
+    std::vector<CarriedRow> out;
+    qint64 carried = 0;   // the balance of the row just walked; 0 after a gap
+    for (qint64 sno = first; sno <= last; ++sno) {
+        const auto it = bySno.find(sno);
+        if (it == bySno.end()) {
+            carried = 0;
+            continue;
+        }
+        const Row& r = *it->second;
+        CarriedRow c;
+        c.sno = sno;
+        c.total = rowTotal(r, 3);
+        c.keepsPrev = sno == first;
+        c.prev = c.keepsPrev ? wholeUnits(scaled(r[1])) : carried;
+        c.gtotal = c.total + c.prev;
+        c.rec = wholeUnits(scaled(r[2]));
+        c.bal = c.gtotal - c.rec;
+        out.push_back(c);
+        carried = c.bal;
+    }
+    return out;
+}
+
+QString carryUpdateSql(bool keepsPrev)
+{
+    return keepsPrev ? QStringLiteral("update MonthFee set Total = ?, Gtotal = ?, Rec = ?, Bal = ? where STID = ? and SNO = ?")
+                     : QStringLiteral("update MonthFee set Total = ?, Prev = ?, Gtotal = ?, Rec = ?, Bal = ? "
+                                      "where STID = ? and SNO = ?");
+}
+
+QVariantList carryUpdateBinds(const CarriedRow& c, qint64 stid)
+{
+    if (c.keepsPrev)
+        return {c.total, c.gtotal, c.rec, c.bal, stid, c.sno};
+    return {c.total, c.prev, c.gtotal, c.rec, c.bal, stid, c.sno};
+}
+
 } // namespace
 
 QString BuildResult::message() const
@@ -83,37 +291,11 @@ void recalcFee(Db& db, qint64 stid)
     }
     // The window: the last three rows; older rows are final.
     const qint64 first = last > 2 ? last - 2 : 1;
-    const auto rows = db.rows(QStringLiteral("select SNO, Prev, Rec, %1, Fine, Disc, LtFine from MonthFee "
-                                             "where STID = ? and SNO >= ? and SNO <= ? order by SNO")
-                                  .arg(netColumnsSelect()),
+    const auto rows = db.rows(QStringLiteral("select %1 from MonthFee where STID = ? and SNO >= ? and SNO <= ? order by SNO")
+                                  .arg(carryColumnsSelect()),
                               {stid, first, last});
-    std::map<qint64, const Row*> bySno;
-    for (const Row& r : rows)
-        bySno[toMoney(r[0])] = &r;
-
-    std::optional<qint64> carried;   // the balance of the row just walked; none after a gap
-    for (qint64 sno = first; sno <= last; ++sno) {
-        const auto it = bySno.find(sno);
-        if (it == bySno.end()) {
-            carried.reset();
-            continue;
-        }
-        const Row& r = *it->second;
-        const qint64 total = rowTotal(r, 3);
-        const bool firstOfWalk = sno == first;
-        const qint64 prev = firstOfWalk ? wholeUnits(scaled(r[1])) : carried.value_or(0);
-        const qint64 gtotal = total + prev;
-        const qint64 rec = wholeUnits(scaled(r[2]));
-        const qint64 bal = gtotal - rec;
-        if (firstOfWalk)
-            db.exec(QStringLiteral("update MonthFee set Total = ?, Gtotal = ?, Rec = ?, Bal = ? where STID = ? and SNO = ?"),
-                    {total, gtotal, rec, bal, stid, sno});
-        else
-            db.exec(QStringLiteral("update MonthFee set Total = ?, Prev = ?, Gtotal = ?, Rec = ?, Bal = ? "
-                                   "where STID = ? and SNO = ?"),
-                    {total, prev, gtotal, rec, bal, stid, sno});
-        carried = bal;
-    }
+    for (const CarriedRow& c : carryForward(rows, first, last))
+        db.exec(carryUpdateSql(c.keepsPrev), carryUpdateBinds(c, stid));
     tx.commit();
 }
 
@@ -189,24 +371,23 @@ BuildResult FeeEngine::buildMonthRow(const MonthRowRequest& req)
         return result;
     }
     const Row& p = pupil.front();
-    const QVariant classId = p[0];
-    const QVariant secId = p[1];
-    const bool hostel = toMoney(p[2]) == 1;
-    const qint64 busId = toMoney(p[3]);
-    result.classId = toMoney(classId);
+    PupilFacts facts;
+    facts.classId = p[0];
+    facts.secId = p[1];
+    facts.hostel = toMoney(p[2]) == 1;
+    facts.busId = toMoney(p[3]);
+    result.classId = toMoney(facts.classId);
     result.className = p[4].toString();
 
     // The class's structure for the session (the first, should there ever be more than one).
     const auto fee = m_db.rows(QStringLiteral("select %1 from Fee where ClassID = ? and SchSession = ? order by ID limit 1")
                                    .arg(feeColumnList()),
-                               {classId, m_ctx.session});
+                               {facts.classId, m_ctx.session});
     if (fee.empty()) {
         result.status = BuildStatus::NoFeeStructure;
         tx.commit();
         return result;
     }
-    const Row& f = fee.front();
-    auto feeAmount = [&](FeeColumn c) { return scaled(f[int(c)]); };
 
     // The concession, if any; the pupil's Conc mark follows it.
     QStringList concCols;
@@ -223,149 +404,360 @@ BuildResult FeeEngine::buildMonthRow(const MonthRowRequest& req)
                                                    "where STID = ? and Mont = ?"),
                                     {req.stid, req.mont});
     qint64 sno = 0;
-    qint64 oldStat = 0, fine = 0, disc = 0, ltFine = 0, prev = 0, rec = 0;   // ten-thousandths
+    KeptAmounts kept;
     if (existing.empty()) {
         sno = toMoney(m_db.scalar(QStringLiteral("select coalesce(max(SNO), 0) from MonthFee where STID = ?"), {req.stid})) + 1;
         m_db.exec(QStringLiteral("insert into MonthFee (STID, SNO, Mont, MonthNo, Dat, SecID, FRecpt) values (?, ?, ?, ?, ?, ?, 0)"),
-                  {req.stid, sno, req.mont, monthNo, m_ctx.today, secId});
+                  {req.stid, sno, req.mont, monthNo, m_ctx.today, facts.secId});
         result.created = true;
     } else {
         const Row& e = existing.front();
         sno = toMoney(e[0]);
-        oldStat = scaled(e[1]);
-        fine = scaled(e[2]);
-        disc = scaled(e[3]);
-        ltFine = scaled(e[4]);
-        prev = scaled(e[5]);
-        rec = scaled(e[6]);
+        kept = {scaled(e[1]), scaled(e[2]), scaled(e[3]), scaled(e[4]), scaled(e[5]), scaled(e[6])};
     }
     result.sno = int(sno);
 
-    // Transport: the fee of the route of the pupil's vehicle, pro-rated over the days charged.
-    const bool proRate = req.fullDays > 0 && req.transportDays < req.fullDays;
-    const qint64 days = proRate ? qMax(0, req.transportDays) : 1;
-    const qint64 fullDays = proRate ? req.fullDays : 1;
     auto transportFee = [&]() -> qint64 {
         return scaled(m_db.scalar(QStringLiteral("select TripFee.Fee from Transport inner join TripFee on "
                                                  "Transport.Rout = TripFee.ID where Transport.VID = ?"),
-                                  {busId}));
+                                  {facts.busId}));
     };
-
-    auto applies = [&](ConcessionHead h) {
-        const HeadSwitches& s = req.heads;
-        switch (h) {
-        case ConcessionHead::Tuition:
-        case ConcessionHead::Computer: return true;
-        case ConcessionHead::Admission: return s.admission;
-        case ConcessionHead::Promotion: return s.promotion;
-        case ConcessionHead::Exam: return s.exam;
-        case ConcessionHead::Event: return s.event;
-        case ConcessionHead::Misc: return s.misc;
-        case ConcessionHead::Transport: return s.transport && busId != 0;
-        case ConcessionHead::HostelAdm: return s.hostelAdm && hostel;
-        case ConcessionHead::HostelFee: return s.hostelFee && hostel;
-        case ConcessionHead::HostelProm: return s.hostelProm && hostel;
-        }
-        return false;
+    auto previousBalance = [&]() -> qint64 {
+        return toMoney(m_db.scalar(QStringLiteral("select Bal from MonthFee where STID = ? and SNO = ?"), {req.stid, sno - 1}));
     };
-
-    QStringList sets;
-    QVariantList binds;
-    auto set = [&](const char* column, const QVariant& value) {
-        sets << identifier(QString::fromLatin1(column)) + QStringLiteral(" = ?");
-        binds << value;
-    };
-
-    qint64 netSum = 0;   // whole units
-    for (int i = 0; i < kConcessionHeadCount; ++i) {
-        const ConcessionHead h = kConcessionHeads[std::size_t(i)];
-        const auto& names = concessionHeadNames(h);
-        HeadCharge c = notCharged();
-        if (applies(h)) {
-            const bool transport = h == ConcessionHead::Transport;
-            const qint64 structure = transport ? transportFee() : feeAmount(*names.feeColumn);
-            const qint64 concAmount = hasConcession ? scaled(conc.front()[2 * i]) : 0;
-            QString label = QStringLiteral("None");
-            if (hasConcession) {
-                const QVariant l = conc.front()[2 * i + 1];
-                if (!l.isNull() && !l.toString().trimmed().isEmpty())
-                    label = l.toString();
-            }
-            if (transport) {
-                // Pro-rated amounts keep their fractions; only the net charge is rounded.
-                c.structure = toDouble(roundDiv(structure * days, fullDays));
-                c.concession = toDouble(roundDiv(concAmount * days, fullDays));
-                c.net = roundDiv((structure - concAmount) * days, fullDays * kScale);
-            } else {
-                c.structure = wholeUnits(structure);
-                c.concession = toDouble(concAmount);
-                c.net = wholeUnits(structure - concAmount);
-            }
-            c.label = label;
-        }
-        set(names.rowStructure, c.structure);
-        set(names.rowLabel, c.label);
-        set(names.rowConcession, c.concession);
-        set(names.rowNet, c.net);
-        netSum += c.net;
-    }
-
-    // Heads without concession.
-    const qint64 sport = req.heads.sports ? wholeUnits(feeAmount(FeeColumn::Sports)) : 0;
-    const qint64 bise = req.heads.bise ? wholeUnits(feeAmount(FeeColumn::Bise)) : 0;
-    const qint64 security = req.heads.security ? wholeUnits(feeAmount(FeeColumn::Security)) : 0;
-    // Stationery already on the row stays; otherwise it is charged when switched on.
-    qint64 stat = wholeUnits(oldStat);
-    if (stat == 0)
-        stat = req.heads.stationery ? wholeUnits(feeAmount(FeeColumn::Stationery)) : 0;
-    set("SportF", sport);
-    set("BISERegFee", bise);
-    set("SecurityF", security);
-    set("StatF", stat);
-    netSum += sport + bise + security + stat;
-
-    // Late fine on the balance brought forward from the previous row.
-    switch (req.lateFine.mode) {
-    case LateFineRule::Mode::Keep:
-        break;
-    case LateFineRule::Mode::Zero:
-        ltFine = 0;
-        break;
-    case LateFineRule::Mode::OnBalance: {
-        const qint64 balance =
-            sno > 1 ? toMoney(m_db.scalar(QStringLiteral("select Bal from MonthFee where STID = ? and SNO = ?"), {req.stid, sno - 1}))
-                    : 0;
-        ltFine = balance > req.lateFine.threshold
-                     ? roundDiv(balance * scaledFromDouble(req.lateFine.percent), 100 * kScale) * kScale
-                     : 0;
-        break;
-    }
-    }
-
-    const qint64 total = wholeUnits(netSum * kScale + fine - disc + ltFine);
-    const qint64 prevWhole = wholeUnits(prev);
-    const qint64 gtotal = total + prevWhole;
-    const qint64 recWhole = wholeUnits(rec);
-    set("SchSession", m_ctx.session);
-    set("ClassID", classId);
-    set("SecID", secId);
-    set("Conc", hasConcession ? 1 : 0);
-    set("Fine", wholeUnits(fine));
-    set("Disc", wholeUnits(disc));
-    set("LtFine", toDouble(ltFine));
-    set("Prev", prevWhole);
-    set("Total", total);
-    set("Gtotal", gtotal);
-    set("Rec", recWhole);
-    set("Bal", gtotal - recWhole);
+    QVariantList binds = monthRowValues(req, m_ctx.session, fee.front(), hasConcession ? &conc.front() : nullptr, facts, kept,
+                                        sno, transportFee, previousBalance);
     binds << req.stid << sno;
-    m_db.exec(QStringLiteral("update MonthFee set %1 where STID = ? and SNO = ?").arg(join(sets)), binds);
+    m_db.exec(builtRowUpdateSql(), binds);
 
     fees::recalcFee(m_db, req.stid);
     rechainReceipts(req.stid);
     refreshSessionPivot(req.stid);
     tx.commit();
     return result;
+}
+
+// ---- many pupils at once --------------------------------------------------------------------
+
+namespace {
+
+// Pupils per batch: each batch reads with one query per table and writes its month rows with
+// one statement (about 70 values a row, well within both databases' limits).
+constexpr int kPupilsPerBatch = 100;
+
+QString questionMarks(qsizetype n)
+{
+    QString s;
+    s.reserve(n * 3);
+    for (qsizetype i = 0; i < n; ++i)
+        s += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    return s;
+}
+
+// A stored amount that already is exactly this whole number (so writing it again changes nothing).
+bool holdsWhole(const QVariant& stored, qint64 whole)
+{
+    if (!stored.isValid() || stored.isNull())
+        return false;
+    switch (stored.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+        return stored.toLongLong() == whole;
+    case QMetaType::QString: {
+        bool ok = false;
+        const qint64 v = stored.toString().toLongLong(&ok);
+        return ok && v == whole;
+    }
+    default:
+        return false;
+    }
+}
+
+// Columns of the batch's read of month rows: STID, Mont, StatF, Bal, Total, Gtotal, then the
+// carry columns (SNO first).
+enum : int { kmStid = 0, kmMont, kmStat, kmBal, kmTotal, kmGtotal, kmCarry };
+
+} // namespace
+
+bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& stids,
+                               const std::function<bool(const BuildResult&)>& afterEach)
+{
+    const int monthNo = monthNumberOf(req.mont);
+    if (monthNo == 0)
+        throw DbError(QStringLiteral("\"%1\" is not a fee month (expected a month such as Apr-2019).").arg(req.mont));
+    Transaction tx(m_db);
+    auto oneByOne = [&](qint64 stid) {
+        MonthRowRequest single = req;
+        single.stid = stid;
+        return buildMonthRow(single);
+    };
+    if (m_ctx.feeMonth != req.mont) {
+        // Receipts and pivot follow the open month, not this one: the single-pupil path knows how.
+        for (const QVariant& id : stids)
+            if (!afterEach(oneByOne(toMoney(id))))
+                return false;
+        tx.commit();
+        return true;
+    }
+    const PivotColumns pivot = pivotColumnsOf(req.mont);
+
+    // Read once for the run: structures (the first per class), concessions, route fees.
+    std::map<qint64, Row> feeByClass;
+    for (Row& r : m_db.rows(QStringLiteral("select ClassID, %1 from Fee where SchSession = ? and ClassID is not null order by ID")
+                                .arg(feeColumnList()),
+                            {m_ctx.session})) {
+        const qint64 classId = toMoney(r[0]);
+        if (feeByClass.find(classId) == feeByClass.end()) {
+            r.removeFirst();
+            feeByClass.emplace(classId, std::move(r));
+        }
+    }
+    QStringList concCols;
+    for (ConcessionHead h : kConcessionHeads) {
+        const auto& n = concessionHeadNames(h);
+        concCols << identifier(QString::fromLatin1(n.amountColumn)) << identifier(QString::fromLatin1(n.labelColumn));
+    }
+    std::map<qint64, Row> concByPupil;
+    for (Row& r : m_db.rows(QStringLiteral("select STID, %1 from Concession").arg(join(concCols)))) {
+        const qint64 stid = toMoney(r[0]);
+        r.removeFirst();
+        concByPupil.emplace(stid, std::move(r));
+    }
+    std::map<qint64, QVariant> routeFeeByVehicle;
+    for (const Row& r : m_db.rows(QStringLiteral("select Transport.VID, TripFee.Fee from Transport inner join TripFee on "
+                                                 "Transport.Rout = TripFee.ID")))
+        routeFeeByVehicle.emplace(toMoney(r[0]), r[1]);
+
+    // Kept for the run.
+    PreparedStatement updateRow(m_db, builtRowUpdateSql());
+    PreparedStatement carryKeepingPrev(m_db, carryUpdateSql(true));
+    PreparedStatement carryWithPrev(m_db, carryUpdateSql(false));
+    PreparedStatement rechain(m_db, QStringLiteral("update RecDetail set Gtotal = ?, Bal = ? where STID = ? and SNO = ?"));
+    const QStringList& columns = builtRowColumns();
+    const int iPrev = builtColumn(QStringLiteral("Prev")), iRec = builtColumn(QStringLiteral("Rec"));
+    const int iFine = builtColumn(QStringLiteral("Fine")), iDisc = builtColumn(QStringLiteral("Disc"));
+    const int iLtFine = builtColumn(QStringLiteral("LtFine")), iTotal = builtColumn(QStringLiteral("Total"));
+    const int iGtotal = builtColumn(QStringLiteral("Gtotal")), iBal = builtColumn(QStringLiteral("Bal"));
+    std::vector<int> iNet;
+    for (const QString& c : monthRowNetColumns())
+        iNet.push_back(builtColumn(c));
+    const QString insertHead = QStringLiteral("insert into MonthFee (STID, SNO, Mont, MonthNo, Dat, FRecpt, %1) values ")
+                                   .arg(join(columns));
+    const QString insertRow = QStringLiteral("(?, ?, ?, ?, ?, 0, %1)").arg(questionMarks(columns.size()));
+    const QString pivotHead = QStringLiteral("insert into SessionFee (STID, SchSession, %1, %2, %3) values ")
+                                  .arg(identifier(pivot.due), identifier(pivot.received), identifier(pivot.balance));
+    const QString pivotTail = QStringLiteral(" on conflict (STID, SchSession) do update set %1 = excluded.%1, "
+                                             "%2 = excluded.%2, %3 = excluded.%3")
+                                  .arg(identifier(pivot.due), identifier(pivot.received), identifier(pivot.balance));
+
+    // Many rows in one statement on PostgreSQL (one round trip); on SQLite, which has no round
+    // trips to save and whose Qt driver binds the values of a long statement slowly, one prepared
+    // statement run per row.
+    PreparedStatement insertOne(m_db, insertHead + insertRow);
+    PreparedStatement pivotOne(m_db, pivotHead + QStringLiteral("(?, ?, ?, ?, ?)") + pivotTail);
+    auto writeRows = [this](const QString& head, const QString& tuple, PreparedStatement& one, const QVariantList& binds,
+                            int rows, const QString& tail = QString()) {
+        if (rows == 0)
+            return;
+        if (m_db.isSqlite()) {
+            const qsizetype width = binds.size() / rows;
+            for (int i = 0; i < rows; ++i)
+                one.exec(binds.mid(i * width, width));
+            return;
+        }
+        QStringList tuples;
+        for (int i = 0; i < rows; ++i)
+            tuples << tuple;
+        m_db.exec(head + join(tuples) + tail, binds);
+    };
+
+    for (qsizetype from = 0; from < stids.size(); from += kPupilsPerBatch) {
+        const QVariantList batch = stids.mid(from, kPupilsPerBatch);
+        const QString in = questionMarks(batch.size());
+
+        std::map<qint64, Row> pupils;
+        for (Row& r : m_db.rows(QStringLiteral("select Student.sTID, Student.ClassID, Student.SecID, Student.Hostel, "
+                                               "Student.BusID, Classes.Name, Student.Conc from Student left join Classes "
+                                               "on Classes.ClassID = Student.ClassID where Student.ACT = 1 and "
+                                               "Student.sTID in (%1)")
+                                    .arg(in),
+                                batch))
+            pupils.emplace(toMoney(r[0]), std::move(r));
+
+        // Each pupil's last three rows, and the month's row wherever it stands.
+        std::map<qint64, std::vector<Row>> rowsByPupil;
+        for (Row& r : m_db.rows(QStringLiteral("select m.STID, m.Mont, m.StatF, m.Bal, m.Total, m.Gtotal, %1 from MonthFee m "
+                                               "inner join (select STID, max(SNO) as Top from MonthFee where STID in (%2) "
+                                               "group by STID) t on t.STID = m.STID "
+                                               "where m.SNO >= t.Top - 2 or m.Mont = ? order by m.STID, m.SNO")
+                                    .arg(carryColumnsSelect(QStringLiteral("m.")), in),
+                                batch + QVariantList{req.mont}))
+            rowsByPupil[toMoney(r[kmStid])].push_back(std::move(r));
+
+        std::map<qint64, std::vector<Row>> receiptsByPupil;
+        for (Row& r : m_db.rows(QStringLiteral("select STID, SNO, Rec, Gtotal, Bal from RecDetail where SchSession = ? and "
+                                               "Mont = ? and STID in (%1) order by STID, dat, SNO")
+                                    .arg(in),
+                                QVariantList{m_ctx.session, req.mont} + batch))
+            receiptsByPupil[toMoney(r[0])].push_back(std::move(r));
+
+        QVariantList newRows;          // binds of the month rows to insert
+        int newRowCount = 0;
+        std::vector<QVariantList> rebuilt, carries, carriesWithPrev, receipts;
+        QVariantList concOn, concOff;  // pupils whose Conc mark changes
+        QVariantList pivotRows;
+        int pivotCount = 0;
+
+        for (const QVariant& id : batch) {
+            const qint64 stid = toMoney(id);
+            BuildResult result;
+            const auto pit = pupils.find(stid);
+            if (pit == pupils.end()) {
+                result.status = BuildStatus::NotActive;
+                if (!afterEach(result))
+                    return false;
+                continue;
+            }
+            const Row& p = pit->second;
+            PupilFacts facts;
+            facts.classId = p[1];
+            facts.secId = p[2];
+            facts.hostel = toMoney(p[3]) == 1;
+            facts.busId = toMoney(p[4]);
+            result.classId = toMoney(facts.classId);
+            result.className = p[5].toString();
+            const auto fit = facts.classId.isNull() ? feeByClass.end() : feeByClass.find(toMoney(facts.classId));
+            if (fit == feeByClass.end()) {
+                result.status = BuildStatus::NoFeeStructure;
+                if (!afterEach(result))
+                    return false;
+                continue;
+            }
+
+            static const std::vector<Row> kNoRows;
+            const auto rit = rowsByPupil.find(stid);
+            const std::vector<Row>& rows = rit == rowsByPupil.end() ? kNoRows : rit->second;
+            const qint64 top = rows.empty() ? 0 : toMoney(rows.back()[kmCarry]);
+            const Row* existing = nullptr;
+            for (const Row& r : rows)
+                if (r[kmMont].toString() == req.mont)
+                    existing = &r;
+            if (existing && toMoney((*existing)[kmCarry]) != top) {
+                // The month's row is not the last of the account: built on its own.
+                if (!afterEach(oneByOne(stid)))
+                    return false;
+                continue;
+            }
+
+            const auto cit = concByPupil.find(stid);
+            const Row* conc = cit == concByPupil.end() ? nullptr : &cit->second;
+            if (!holdsWhole(p[6], conc ? 1 : 0))
+                (conc ? concOn : concOff) << stid;
+
+            const qint64 sno = existing ? top : top + 1;
+            KeptAmounts kept;
+            if (existing) {
+                const Row& e = *existing;
+                kept = {scaled(e[kmStat]), scaled(e[kmCarry + 3 + int(iNet.size())]), scaled(e[kmCarry + 4 + int(iNet.size())]),
+                        scaled(e[kmCarry + 5 + int(iNet.size())]), scaled(e[kmCarry + 1]), scaled(e[kmCarry + 2])};
+            }
+            auto transportFee = [&]() -> qint64 {
+                const auto v = routeFeeByVehicle.find(facts.busId);
+                return v == routeFeeByVehicle.end() ? 0 : scaled(v->second);
+            };
+            auto previousBalance = [&]() -> qint64 {
+                for (const Row& r : rows)
+                    if (toMoney(r[kmCarry]) == sno - 1)
+                        return toMoney(r[kmBal]);
+                return 0;
+            };
+            QVariantList values = monthRowValues(req, m_ctx.session, fit->second, conc, facts, kept, sno, transportFee,
+                                                 previousBalance);
+
+            // Carry the balances over the last three rows, the new one among them.
+            const qint64 first = sno > 2 ? sno - 2 : 1;
+            std::vector<Row> window;
+            const Row* stored[3] = {nullptr, nullptr, nullptr};
+            for (const Row& r : rows) {
+                const qint64 n = toMoney(r[kmCarry]);
+                if (n >= first && n < sno) {
+                    window.push_back(r.mid(kmCarry));
+                    stored[n - first] = &r;
+                }
+            }
+            Row built;
+            built << sno << values[iPrev] << values[iRec];
+            for (int i : iNet)
+                built << values[i];
+            built << values[iFine] << values[iDisc] << values[iLtFine];
+            window.push_back(built);
+            for (const CarriedRow& c : carryForward(window, first, sno)) {
+                if (c.sno == sno) {
+                    values[iTotal] = c.total;
+                    if (!c.keepsPrev)
+                        values[iPrev] = c.prev;
+                    values[iGtotal] = c.gtotal;
+                    values[iRec] = c.rec;
+                    values[iBal] = c.bal;
+                    continue;
+                }
+                const Row& r = *stored[c.sno - first];
+                const bool same = holdsWhole(r[kmTotal], c.total) && (c.keepsPrev || holdsWhole(r[kmCarry + 1], c.prev)) &&
+                                  holdsWhole(r[kmGtotal], c.gtotal) && holdsWhole(r[kmCarry + 2], c.rec) &&
+                                  holdsWhole(r[kmBal], c.bal);
+                if (!same)
+                    (c.keepsPrev ? carries : carriesWithPrev).push_back(carryUpdateBinds(c, stid));
+            }
+
+            // The month's receipts, chained from its grand total.
+            const qint64 gtotal = toMoney(values[iGtotal]);
+            if (const auto recIt = receiptsByPupil.find(stid); recIt != receiptsByPupil.end()) {
+                qint64 due = gtotal;
+                for (const Row& r : recIt->second) {
+                    const qint64 paid = wholeUnits(scaled(r[2]));
+                    if (!holdsWhole(r[3], due) || !holdsWhole(r[4], due - paid))
+                        receipts.push_back({due, due - paid, stid, r[1]});
+                    due -= paid;
+                }
+            }
+            pivotRows << stid << m_ctx.session << gtotal << toMoney(values[iRec]) << toMoney(values[iBal]);
+            ++pivotCount;
+
+            if (existing) {
+                values << stid << sno;
+                rebuilt.push_back(std::move(values));
+            } else {
+                newRows << stid << sno << req.mont << monthNo << m_ctx.today;
+                newRows += values;
+                ++newRowCount;
+                result.created = true;
+            }
+            result.sno = int(sno);
+            if (!afterEach(result))
+                return false;
+        }
+
+        // The batch's writes.
+        writeRows(insertHead, insertRow, insertOne, newRows, newRowCount);
+        for (const QVariantList& b : rebuilt)
+            updateRow.exec(b);
+        for (const QVariantList& b : carries)
+            carryKeepingPrev.exec(b);
+        for (const QVariantList& b : carriesWithPrev)
+            carryWithPrev.exec(b);
+        for (const QVariantList& b : receipts)
+            rechain.exec(b);
+        if (!concOn.isEmpty())
+            m_db.exec(QStringLiteral("update Student set Conc = 1 where STID in (%1)").arg(questionMarks(concOn.size())), concOn);
+        if (!concOff.isEmpty())
+            m_db.exec(QStringLiteral("update Student set Conc = 0 where STID in (%1)").arg(questionMarks(concOff.size())), concOff);
+        writeRows(pivotHead, QStringLiteral("(?, ?, ?, ?, ?)"), pivotOne, pivotRows, pivotCount, pivotTail);
+    }
+    tx.commit();
+    return true;
 }
 
 // ---- receipts and pivot -------------------------------------------------------------------

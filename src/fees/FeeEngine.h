@@ -17,6 +17,8 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantList>
+#include <functional>
 
 namespace school::fees {
 
@@ -92,6 +94,16 @@ public:
     // open month's receipts and refreshes the pivot. A rebuild keeps what was received, the
     // fine, the discount, the receipt references and a stationery amount already charged.
     BuildResult buildMonthRow(const MonthRowRequest& request);
+    // The rows of many pupils (sTIDs, in the order given) for one month, the same rows
+    // buildMonthRow() writes pupil by pupil (request.stid is not used): the structures,
+    // concessions and route fees are read once, each batch of pupils' last rows and receipts
+    // with one query, and the rows, carries, receipts and pivot written in batches. Pupils
+    // whose account is unusual (the month's row is not their last) are built one by one.
+    // `afterEach` hears each pupil's result; false stops the run and the function returns
+    // false, having written part of the rows: the caller's transaction must then roll back.
+    // Needs the context's fee month to be the request's month.
+    bool buildMonthRows(const MonthRowRequest& request, const QVariantList& stids,
+                        const std::function<bool(const BuildResult&)>& afterEach);
     // The same for the open fee month with the switches stored on it (used when a pupil is
     // saved on the admission screen). NoOpenMonth when no month is open.
     BuildResult buildOpenMonthRow(qint64 stid);

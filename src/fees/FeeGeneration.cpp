@@ -311,9 +311,8 @@ GenerationResult generateFees(Db& db, const GenerationContext& ctx, const Genera
         row.transportDays = q.transportDays;
         row.fullDays = q.fullDays;
         row.lateFine = fineRule(q, result.openedMonth);
-        for (int i = 0; i < result.pupils; ++i) {
-            row.stid = toMoney(pupils[i]);
-            const BuildResult built = engine.buildMonthRow(row);
+        int done = 0;
+        const auto tally = [&](const BuildResult& built) {
             if (built.built()) {
                 ++result.built;
             } else if (built.status == BuildStatus::NoFeeStructure) {
@@ -323,8 +322,16 @@ GenerationResult generateFees(Db& db, const GenerationContext& ctx, const Genera
                 if (!known)
                     result.skippedClasses.push_back({built.classId, built.className});
             }
-            if (progress && !progress(i + 1, result.pupils))
-                return cancelled();
+            return !progress || progress(++done, result.pupils);
+        };
+        if (q.pupilByPupil) {
+            for (int i = 0; i < result.pupils; ++i) {
+                row.stid = toMoney(pupils[i]);
+                if (!tally(engine.buildMonthRow(row)))
+                    return cancelled();
+            }
+        } else if (!engine.buildMonthRows(row, pupils, tally)) {
+            return cancelled();
         }
 
         db.exec(QStringLiteral("update MonthFee set StatF = 0 where StatF is null"));

@@ -101,6 +101,10 @@ struct GenerationRequest {
     qint64 fineThreshold = 0;               // the fine applies to balances strictly above it
     bool updateFine = false;                // "Update Fine while re-generating fee": recompute it in an open month
     QDate dueDate;
+    // Builds each pupil's row with statements of its own (FeeEngine::buildMonthRow, the path of
+    // the single-pupil screens) instead of in batches: the same rows, far more slowly. For
+    // comparing the two paths.
+    bool pupilByPupil = false;
 
     bool classRun() const { return classId.has_value() && secId.has_value(); }
 };

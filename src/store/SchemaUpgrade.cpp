@@ -870,7 +870,15 @@ UpgradeResult RunSchemaUpgrade(Db& db, const UpgradeOptions& options)
         holdUpgradeLock(db);
         finalWork(db);
         CreatProcedures(db);
-        CreateViews(db);   // drop all, create all: inside this transaction
+        // Drop all, create all, inside this transaction; only when they may differ from the
+        // program's (a login on an up-to-date database leaves them alone).
+        const QString fingerprint = viewDefinitionsFingerprint();
+        if (options.rebuildViews || options.rerunAllSteps || !result.stepsRun.isEmpty() ||
+            result.outcome == UpgradeResult::Outcome::Failed ||
+            Options::read(db, 25, Column::Des2).text() != fingerprint || !allViewsExist(db)) {
+            CreateViews(db);
+            db.exec(QStringLiteral("UPDATE SysOP SET Des2 = ? WHERE SNO = 25"), {fingerprint});
+        }
         if (result.outcome != UpgradeResult::Outcome::Failed && (!recorded || *recorded < options.program))
             db.exec(QStringLiteral("UPDATE SysOP SET Valu2 = ? WHERE SNO = 25"), {options.program.toString()});
         tx.commit();
@@ -895,12 +903,14 @@ UpgradeResult RunSchemaUpgrade(Db& db, const UpgradeOptions& options)
 UpgradeResult DatabaseUpdate(Db& db, UpgradeOptions options)
 {
     options.rerunAllSteps = false;
+    options.rebuildViews = true;
     return RunSchemaUpgrade(db, options);
 }
 
 UpgradeResult UpdateAll(Db& db, UpgradeOptions options)
 {
     options.rerunAllSteps = true;
+    options.rebuildViews = true;
     return RunSchemaUpgrade(db, options);
 }
 

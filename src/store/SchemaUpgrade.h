@@ -8,9 +8,11 @@
 //     A step that fails is rolled back, not recorded, reported, and runs again next time;
 //     the later steps wait for it. Steps can run again without changing anything ("Update
 //     All"): they add only what is missing and fill only what is empty.
-//  3. The final work of every run, in one transaction: drop and recreate every view, add
-//     what the final step adds, option defaults, sibling links of withdrawn pupils, and the
-//     program version in row 25 `Valu2`.
+//  3. The final work of every run, in one transaction: add what the final step adds, option
+//     defaults (written only when one is missing), sibling links of withdrawn pupils, the
+//     program version in row 25 `Valu2`, and the views: dropped and recreated when a step ran,
+//     when one is missing, when the fingerprint of their definitions recorded in row 25 `Des2`
+//     is not the program's, or when the caller asks ("Database Update"); otherwise left alone.
 //  4. The fee account's consistency pass, when the caller supplies it.
 #pragma once
 
@@ -37,13 +39,15 @@ struct UpgradeOptions {
     bool rerunAllSteps = false;
     // The active session, for steps that need it; empty: read from Sessions.
     QString currentSession;
+    // Recreate the views even when they are up to date ("Database Update", "Update All").
+    bool rebuildViews = false;
     // Run last, after the views exist (the fee account's consistency pass).
     std::function<void(Db&)> afterViews;
 };
 
 struct UpgradeResult {
     enum class Outcome {
-        UpToDate,   // no step was due; views rebuilt
+        UpToDate,   // no step was due; views rebuilt if they had changed
         Upgraded,   // one or more steps ran; views rebuilt
         Refused,    // the database belongs to a newer program: nothing was changed
         Failed,     // a step or the final work failed; see message

@@ -1,5 +1,7 @@
 #include "store/Views.h"
 
+#include <QCryptographicHash>
+
 namespace school {
 
 namespace {
@@ -371,6 +373,36 @@ QStringList viewNames()
     for (const ViewDef& v : viewDefinitions())
         names << v.name;
     return names;
+}
+
+QString viewDefinitionsFingerprint()
+{
+    static const QString fingerprint = [] {
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        for (const ViewDef& v : viewDefinitions()) {
+            hash.addData(v.name.toUtf8());
+            hash.addData(QByteArrayView("\n", 1));
+            hash.addData(v.select.toUtf8());
+            hash.addData(QByteArrayView("\n\n", 2));
+        }
+        return QString::fromLatin1(hash.result().toHex());
+    }();
+    return fingerprint;
+}
+
+bool allViewsExist(Db& db)
+{
+    QStringList marks;
+    QVariantList names;
+    for (const ViewDef& v : viewDefinitions()) {
+        marks << QStringLiteral("?");
+        names << v.name.toLower();
+    }
+    const QString sql = db.isSqlite()
+                            ? QStringLiteral("select count(*) from sqlite_master where type = 'view' and lower(name) in (%1)")
+                            : QStringLiteral("select count(*) from pg_catalog.pg_views where schemaname = current_schema() "
+                                             "and viewname in (%1)");
+    return toMoney(db.scalar(sql.arg(marks.join(QStringLiteral(", "))), names)) == qint64(names.size());
 }
 
 void dropViews(Db& db)

@@ -1,7 +1,7 @@
-// The database views that screens and reports read. The program owns their text: every
-// upgrade drops and recreates all of them in one transaction, so a view that changed in a
-// new version (or by hand in the database) is replaced, and other workstations never find
-// one missing.
+// The database views that screens and reports read. The program owns their text: an upgrade
+// that finds them changed (a new version, a step that took them away) drops and recreates all
+// of them in one transaction, and "Database Update" always does, so a view changed by hand in
+// the database is replaced too; other workstations never find one missing.
 #pragma once
 
 #include "core/Db.h"
@@ -28,6 +28,13 @@ void CreateViews(Db& db);
 // The same two halves, for a caller that runs them inside its own transaction.
 void dropViews(Db& db);
 void createViews(Db& db);
+
+// A fingerprint of every view's name and text, in creation order. The upgrade records it in
+// the database beside the views it made (options row 25 `Des2`) and rebuilds the views at a
+// login only when the program's definitions differ from it or a view is missing.
+QString viewDefinitionsFingerprint();
+// True when every view of viewDefinitions() is in the database (one catalog query).
+bool allViewsExist(Db& db);
 
 // Balances of the fee account are carried by the program's own fee engine, not by a
 // procedure stored in the database, so there is no procedure to install. Kept so that the

@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <functional>
 
 using namespace school;
 using school::test::DbTest;
@@ -229,6 +230,83 @@ TEST_P(UpgradeTest, NewDatabaseOnlyChecksTheVersionAndRebuildsTheViews)
     EXPECT_EQ(option(1, Options::Column::Valu2), "600");
     for (const QString& v : viewNames())
         EXPECT_TRUE(db().viewExists(v)) << v.toStdString();
+}
+
+// A login on an up-to-date database reads and leaves things as they are: the views stay
+// (their fingerprint matches), the options are not written. A changed fingerprint, a missing
+// view or "Database Update" rebuild them all.
+TEST_P(UpgradeTest, ALoginRebuildsTheViewsOnlyWhenTheyChanged)
+{
+    ensureSchema(db());
+    ASSERT_TRUE(RunSchemaUpgrade(db()).ok());
+    EXPECT_EQ(option(25, Options::Column::Des2), viewDefinitionsFingerprint());
+    auto staffColumns = [this] {
+        QSqlQuery q = db().exec("select * from QStaff2 where 1=0");
+        const int n = q.record().count();
+        q.finish();
+        return n;
+    };
+    const int columns = staffColumns();
+    auto changeByHand = [this] {
+        db().exec("drop view QStaff2");
+        db().exec("create view QStaff2 as select 1 as x");
+    };
+    changeByHand();
+
+    // Nothing may write the options now.
+    if (db().isSqlite()) {
+        db().exec("create trigger sysop_read_only before update on SysOP begin select raise(abort, 'options written'); end");
+    } else {
+        db().exec("create function sysop_read_only() returns trigger as $$ begin raise exception 'options written'; end "
+                  "$$ language plpgsql");
+        db().exec("create trigger sysop_read_only before update on SysOP for each row execute function sysop_read_only()");
+    }
+    const UpgradeResult login = RunSchemaUpgrade(db());
+    EXPECT_EQ(login.outcome, UpgradeResult::Outcome::UpToDate) << login.message.toStdString();
+    EXPECT_EQ(staffColumns(), 1);   // left alone
+    db().exec(db().isSqlite() ? "drop trigger sysop_read_only" : "drop trigger sysop_read_only on SysOP");
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::function<UpgradeResult()> run;
+    };
+    const Case cases[] = {
+        {"a view missing", [this] { db().exec("drop view QRollNumber"); }, [this] { return RunSchemaUpgrade(db()); }},
+        {"another fingerprint", [this] { db().exec("update SysOP set Des2 = 'older' where SNO = 25"); },
+         [this] { return RunSchemaUpgrade(db()); }},
+        {"Database Update", [] {}, [this] { return DatabaseUpdate(db()); }},
+        {"Update All", [] {}, [this] { return UpdateAll(db()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        changeByHand();
+        c.change();
+        const UpgradeResult r = c.run();
+        EXPECT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(staffColumns(), columns);
+        for (const QString& v : viewNames())
+            EXPECT_TRUE(db().viewExists(v)) << v.toStdString();
+        EXPECT_EQ(option(25, Options::Column::Des2), viewDefinitionsFingerprint());
+    }
+}
+
+// The option defaults are written only where one is missing, and then filled in.
+TEST_P(UpgradeTest, OptionDefaultsAreWrittenOnlyWhenMissing)
+{
+    ensureSchema(db());
+    ASSERT_TRUE(RunSchemaUpgrade(db()).ok());
+    db().exec("update SysOP set Valu2 = 'mine' where SNO = 1");
+    db().exec("update SysOP set Des2 = NULL where SNO = 2");
+    Options::applyDefaults(db());
+    EXPECT_EQ(option(1, Options::Column::Valu2), "mine");
+    EXPECT_EQ(option(2, Options::Column::Des2), "Bottom Margin");
+    db().exec("update SysOP set Valu = NULL where SNO = 24");
+    db().exec("update SysOP set Valu2 = NULL where SNO = 2");
+    Options::applyDefaults(db());
+    EXPECT_EQ(option(24, Options::Column::Valu), "33");
+    EXPECT_EQ(option(2, Options::Column::Valu2), "600");
+    EXPECT_EQ(option(1, Options::Column::Valu2), "mine");
 }
 
 TEST_P(UpgradeTest, OldDatabaseReachesTheLastStepWithItsData)
