@@ -32,7 +32,7 @@ const std::array<MonthBoxInfo, kMonthBoxCount> kBoxes = {{
     {MonthBox::Bise, "BISERegFee", "BISE Reg. Fee", "txtBISERegFee", true},
 }};
 
-constexpr qint64 kReceiptNumberLock = 640401;   // PostgreSQL advisory lock: receipt numbers
+constexpr int kReceiptNumberLock = 640401;   // PostgreSQL advisory lock: receipt numbers (with the schema)
 
 QString boxColumns()
 {
@@ -56,7 +56,8 @@ QString likePattern(const QString& text)
 void lockReceiptNumbers(Db& db)
 {
     if (db.isPostgres())
-        db.exec(QStringLiteral("select pg_advisory_xact_lock(?)"), {kReceiptNumberLock});
+        db.exec(QStringLiteral("select pg_advisory_xact_lock(?, hashtext(current_schema() || ':receipts'))"),
+                {kReceiptNumberLock});
 }
 
 // The number the receipt is booked under. A number the program proposed and the cashier left

@@ -116,7 +116,7 @@ TEST_P(TwoWorkstationsTest, LookingAtAnAccountNeitherWaitsNorWrites)
     EXPECT_EQ(f.rec, 300);
     EXPECT_EQ(f.receipts, 300);
     EXPECT_EQ(f.bal, 700);
-    EXPECT_EQ(accountProblems(db()), QStringList());
+    EXPECT_EQ(accountProblems(db()).join('\n').toStdString(), "");
 }
 
 // ---- every write takes the pupil's lock before it reads ------------------------------------------------
@@ -176,7 +176,7 @@ TEST_P(TwoWorkstationsTest, EveryWriteOfAnAccountWaitsForThePupilsLock)
         EXPECT_EQ(f.rec, received) << "a payment was written over";
         EXPECT_EQ(f.receipts, received);
         EXPECT_EQ(f.bal, f.gtotal - f.rec);
-        EXPECT_EQ(accountProblems(db()), QStringList());
+        EXPECT_EQ(accountProblems(db()).join('\n').toStdString(), "");
     }
 }
 
@@ -332,7 +332,7 @@ TEST_P(TwoWorkstationsTest, BusyCashiersWithProposedNumbersAreNeverRefused)
     EXPECT_EQ(refused.load(), 0);
     EXPECT_EQ(toMoney(db().scalar("select count(*) from RecDetail")), 4 * kEach);
     EXPECT_EQ(toMoney(db().scalar("select count(distinct RecNo) from RecDetail")), 4 * kEach);
-    EXPECT_EQ(accountProblems(db()), QStringList());
+    EXPECT_EQ(accountProblems(db()).join('\n').toStdString(), "");
 }
 
 } // namespace
