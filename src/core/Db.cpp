@@ -23,7 +23,83 @@ QString errorText(const QSqlError& e)
     return text;
 }
 
+std::function<void(const QString&)>& reconnectNotice()
+{
+    static std::function<void(const QString&)> notice;
+    return notice;
+}
+
+// The kind of a driver error, from its code (SQLSTATE on PostgreSQL, the result code on SQLite)
+// and, where the drivers give no code, from its text.
+DbErrorKind classify(const QSqlError& e, Dialect dialect)
+{
+    const QString code = e.nativeErrorCode().trimmed();
+    const QString text = (e.databaseText() + QLatin1Char(' ') + e.driverText()).toLower();
+    if (dialect == Dialect::SQLite) {
+        if (code == QLatin1String("5") || code == QLatin1String("6") || text.contains(QLatin1String("database is locked"))
+            || text.contains(QLatin1String("database table is locked")))
+            return DbErrorKind::Busy;
+        if (text.contains(QLatin1String("unique constraint failed")))
+            return DbErrorKind::Duplicate;
+        return DbErrorKind::Refused;
+    }
+    if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P"))
+        || text.contains(QLatin1String("server closed the connection")) || text.contains(QLatin1String("no connection to the server"))
+        || text.contains(QLatin1String("terminating connection")) || text.contains(QLatin1String("connection to server"))
+        || text.contains(QLatin1String("could not receive data from server")) || text.contains(QLatin1String("could not send data to server"))
+        || text.contains(QLatin1String("connection is closed")))
+        return DbErrorKind::ConnectionLost;
+    if (code == QLatin1String("22001") || text.contains(QLatin1String("value too long")))
+        return DbErrorKind::TooLong;
+    if (code == QLatin1String("22003") || text.contains(QLatin1String("out of range")))
+        return DbErrorKind::OutOfRange;
+    if (code == QLatin1String("23505") || text.contains(QLatin1String("duplicate key")))
+        return DbErrorKind::Duplicate;
+    if (code == QLatin1String("40P01") || code == QLatin1String("40001") || text.contains(QLatin1String("deadlock detected")))
+        return DbErrorKind::Conflict;
+    return DbErrorKind::Refused;
+}
+
+QString withDatabaseText(const QString& explanation, const QString& databaseText)
+{
+    if (databaseText.isEmpty())
+        return explanation;
+    return explanation + QStringLiteral("\n\nThe database said: ") + databaseText;
+}
+
 } // namespace
+
+QString explainDbError(DbErrorKind kind)
+{
+    switch (kind) {
+    case DbErrorKind::Busy:
+        return QStringLiteral("The database is busy: another workstation or program is holding it, so this was not done. "
+                              "Wait a moment and try again. If it goes on, close any other program that has the "
+                              "school's database file open.");
+    case DbErrorKind::ConnectionLost:
+        return QStringLiteral("The connection to the database server was lost and could not be restored, so this was not "
+                              "done. Check that the server is running and that this computer is on the network, then try "
+                              "again.");
+    case DbErrorKind::TooLong:
+        return QStringLiteral("A text is longer than the database keeps for it, so nothing was saved. Shorten it and save "
+                              "again.");
+    case DbErrorKind::OutOfRange:
+        return QStringLiteral("A number is larger than the database can keep, so nothing was saved. Correct it and save "
+                              "again.");
+    case DbErrorKind::Duplicate:
+        return QStringLiteral("This record already exists (another workstation may have saved it a moment ago), so nothing "
+                              "was saved. Look at the record again and save once more if it is still needed.");
+    case DbErrorKind::Conflict:
+        return QStringLiteral("Another workstation was saving the same records at the same moment, so nothing was saved. "
+                              "Save again.");
+    case DbErrorKind::Refused:
+        return QStringLiteral("The database refused this, so nothing of it was saved. If it happens again, tell the person "
+                              "who looks after the program, with the text below.");
+    case DbErrorKind::Other:
+        break;
+    }
+    return {};
+}
 
 QString ConnectionSettings::describe() const
 {
@@ -51,6 +127,12 @@ DbError::DbError(const QString& message, const QString& sql)
 {
 }
 
+DbError::DbError(DbErrorKind kind, const QString& explanation, const QString& databaseText, const QString& sql)
+    : std::runtime_error(withDatabaseText(explanation, databaseText).toStdString()),
+      m_message(withDatabaseText(explanation, databaseText)), m_databaseText(databaseText), m_sql(sql), m_kind(kind)
+{
+}
+
 qint64 Lookup::toInt(qint64 fallback) const
 {
     return hasValue() ? toMoney(value) : fallback;
@@ -75,7 +157,7 @@ std::unique_ptr<Db> Db::open(const ConnectionSettings& settings)
             throw DbError(QStringLiteral("The SQLite driver of Qt is not installed."));
         h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         h.setDatabaseName(settings.sqlitePath);
-        h.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+        h.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, settings.busyTimeoutMs)));
     } else {
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
             throw DbError(QStringLiteral("The PostgreSQL driver of Qt is not installed."));
@@ -94,16 +176,85 @@ std::unique_ptr<Db> Db::open(const ConnectionSettings& settings)
         throw DbError(QStringLiteral("Could not open the %1: %2").arg(settings.describe(), why));
     }
     h.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (settings.kind == Dialect::SQLite) {
-        db->exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-        db->exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-        db->exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
-    } else {
-        db->exec(QStringLiteral("SET client_min_messages TO warning"));
-        if (!settings.schema.isEmpty())
-            db->exec(QStringLiteral("SET search_path TO %1").arg(identifier(settings.schema)));
-    }
+    db->configureSession();
     return db;
+}
+
+void Db::configureSession()
+{
+    if (isSqlite()) {
+        execOnce(QStringLiteral("PRAGMA foreign_keys = ON"), {});
+        execOnce(QStringLiteral("PRAGMA journal_mode = WAL"), {});
+        execOnce(QStringLiteral("PRAGMA synchronous = NORMAL"), {});
+    } else {
+        execOnce(QStringLiteral("SET client_min_messages TO warning"), {});
+        if (!m_settings.schema.isEmpty())
+            execOnce(QStringLiteral("SET search_path TO %1").arg(identifier(m_settings.schema)), {});
+    }
+}
+
+bool Db::firstTimeInTransaction(const QString& lockName)
+{
+    if (!m_inTransaction)
+        return true;
+    if (m_locksHeld.contains(lockName))
+        return false;
+    m_locksHeld.insert(lockName);
+    return true;
+}
+
+void Db::setReconnectNotice(std::function<void(const QString&)> notice)
+{
+    reconnectNotice() = std::move(notice);
+}
+
+QString Db::reconnectedMessage()
+{
+    return QStringLiteral("The connection to the database server was lost (the server may have been restarted) and has "
+                          "been restored. Nothing that was saved has been lost.");
+}
+
+// Opens the connection to the server again, with the same settings. The transaction that was
+// open on the lost connection is gone: the server rolled it back.
+bool Db::reconnect()
+{
+    QSqlDatabase h = handle();
+    h.close();
+    m_inTransaction = false;
+    if (!h.open())
+        return false;
+    try {
+        configureSession();
+    } catch (const DbError&) {
+        return false;
+    }
+    ++m_reconnections;
+    return true;
+}
+
+void Db::fail(const QSqlError& error, const QString& sql)
+{
+    const DbErrorKind kind = classify(error, dialect());
+    const QString text = errorText(error);
+    if (kind == DbErrorKind::ConnectionLost && isPostgres()) {
+        const bool wasInTransaction = m_inTransaction;
+        if (reconnect()) {
+            if (wasInTransaction)
+                throw DbError(kind,
+                              QStringLiteral("The connection to the database server was lost (the server may have been "
+                                             "restarted) and has been restored, but what was being saved at that moment "
+                                             "was not saved. Nothing that was saved before has been lost: do it again."),
+                              text, sql);
+            // exec() runs a statement again that failed outside a transaction; this reaches the
+            // user only from a read that failed part way.
+            throw DbError(kind,
+                          QStringLiteral("The connection to the database server was lost (the server may have been "
+                                         "restarted) and has been restored. Nothing has been lost, but this was not "
+                                         "done: do it again."),
+                          text, sql);
+        }
+    }
+    throw DbError(kind, explainDbError(kind), text, sql);
 }
 
 Db::Db(const ConnectionSettings& settings, QString name)
@@ -132,16 +283,39 @@ QSqlDatabase Db::handle() const
 void Db::prepareAndBind(QSqlQuery& q, const QString& sql, const QVariantList& binds)
 {
     if (!q.prepare(sql))
-        throw DbError(errorText(q.lastError()), sql);
+        fail(q.lastError(), sql);
     for (const QVariant& v : binds)
         q.addBindValue(v);
 }
 
+// A statement run outside a transaction (a read, or the BEGIN of one) on a connection the
+// server has closed is run again once the connection is restored, and the program is told once.
+// Inside a transaction the statement fails: the server has rolled the transaction back.
 QSqlQuery Db::exec(const QString& sql, const QVariantList& binds)
 {
+    const bool wasInTransaction = m_inTransaction;
+    const int reconnectionsBefore = m_reconnections;
+    try {
+        return execOnce(sql, binds);
+    } catch (const DbError& e) {
+        if (e.kind() != DbErrorKind::ConnectionLost || wasInTransaction || m_reconnections == reconnectionsBefore)
+            throw;
+    }
+    QSqlQuery q = execOnce(sql, binds);
+    if (reconnectNotice())
+        reconnectNotice()(reconnectedMessage());
+    return q;
+}
+
+QSqlQuery Db::execOnce(const QString& sql, const QVariantList& binds)
+{
     QSqlDatabase h = handle();
-    if (!h.isOpen())
-        throw DbError(QStringLiteral("The connection to the database is closed."), sql);
+    if (!h.isOpen()) {
+        if (!isPostgres() || m_inTransaction || !reconnect())
+            throw DbError(DbErrorKind::ConnectionLost, explainDbError(DbErrorKind::ConnectionLost),
+                          QStringLiteral("The connection to the database is closed."), sql);
+        h = handle();
+    }
     QSqlQuery q(h);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     q.setForwardOnly(true);
@@ -153,7 +327,7 @@ QSqlQuery Db::exec(const QString& sql, const QVariantList& binds)
         ok = q.exec();
     }
     if (!ok)
-        throw DbError(errorText(q.lastError()), sql);
+        fail(q.lastError(), sql);
     return q;
 }
 
@@ -178,6 +352,8 @@ Lookup Db::lookup(const QString& sql, const QVariantList& binds)
         r.state = v.isNull() ? Lookup::State::Null : Lookup::State::Value;
         r.value = v;
     }
+    if (q.lastError().isValid())
+        fail(q.lastError(), sql);
     q.finish();
     return r;
 }
@@ -188,6 +364,8 @@ QVariant Db::scalar(const QString& sql, const QVariantList& binds)
     QVariant v;
     if (q.next())
         v = q.value(0);
+    if (q.lastError().isValid())
+        fail(q.lastError(), sql);
     q.finish();
     return v;
 }
@@ -204,6 +382,10 @@ std::vector<Row> Db::rows(const QString& sql, const QVariantList& binds)
             r.append(q.value(i));
         out.push_back(std::move(r));
     }
+    // A query that fails while its rows are read (the server, a division by zero in row 900)
+    // ends the loop like the last row: what was read so far must not pass for the answer.
+    if (q.lastError().isValid())
+        fail(q.lastError(), sql);
     q.finish();
     return out;
 }
@@ -214,6 +396,8 @@ QVariantList Db::column(const QString& sql, const QVariantList& binds)
     QVariantList out;
     while (q.next())
         out.append(q.value(0));
+    if (q.lastError().isValid())
+        fail(q.lastError(), sql);
     q.finish();
     return out;
 }
@@ -224,12 +408,12 @@ void Db::execMany(const QString& sql, const std::vector<QVariantList>& rows)
         return;
     QSqlQuery q(handle());
     if (!q.prepare(sql))
-        throw DbError(errorText(q.lastError()), sql);
+        fail(q.lastError(), sql);
     for (const QVariantList& r : rows) {
         for (int i = 0; i < r.size(); ++i)
             q.bindValue(i, r.at(i));
         if (!q.exec())
-            throw DbError(errorText(q.lastError()), sql);
+            fail(q.lastError(), sql);
     }
 }
 
@@ -276,6 +460,8 @@ Transaction::Transaction(Db& db) : m_db(db)
 {
     if (m_db.m_depth == 0) {
         m_db.exec(m_db.isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        m_db.m_inTransaction = true;
+        m_db.m_locksHeld.clear();
         m_db.m_doomed = false;
     } else if (m_db.m_joinNested) {
         m_joined = true;
@@ -308,11 +494,14 @@ void Transaction::commit()
     if (m_savepoint.isEmpty() && m_db.m_doomed) {
         m_db.m_doomed = false;
         m_db.exec(QStringLiteral("ROLLBACK"));
+        m_db.m_inTransaction = false;
         throw DbError(QStringLiteral("A part of the operation failed, so nothing of it was saved."));
     }
-    if (m_savepoint.isEmpty())
+    if (m_savepoint.isEmpty()) {
+        // A COMMIT that fails (the connection lost) is never run again: the caller hears of it.
         m_db.exec(QStringLiteral("COMMIT"));
-    else
+        m_db.m_inTransaction = false;
+    } else
         m_db.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
 }
 
@@ -326,10 +515,16 @@ void Transaction::rollback()
         m_db.m_doomed = true;   // the enclosing transaction can no longer commit
         return;
     }
+    m_db.m_locksHeld.clear();
     if (m_savepoint.isEmpty()) {
         m_db.m_doomed = false;
-        m_db.exec(QStringLiteral("ROLLBACK"));
+        const bool open = m_db.m_inTransaction;
+        m_db.m_inTransaction = false;
+        if (open)
+            m_db.execOnce(QStringLiteral("ROLLBACK"), {});
     } else {
+        if (!m_db.m_inTransaction)
+            return;   // the connection was lost and restored: the server rolled everything back
         m_db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
         m_db.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
     }

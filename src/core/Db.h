@@ -3,12 +3,14 @@
 #pragma once
 
 #include <QDate>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -29,6 +31,7 @@ struct ConnectionSettings {
     QString password;           // never logged or shown
     QString schema;             // PostgreSQL only: search_path to use (tests use a schema each)
     int connectTimeoutSeconds = 10;
+    int busyTimeoutMs = 15000;  // SQLite only: how long to wait for another writer before giving up
 
     QString describe() const;   // for messages: no password
 
@@ -37,16 +40,38 @@ struct ConnectionSettings {
     static ConnectionSettings testServer();
 };
 
+// What kind of failure a database error is, as far as the user can do something about it.
+enum class DbErrorKind {
+    Other,              // raised by this layer, or a failure the program does not tell apart
+    Busy,               // SQLite: another program or workstation holds the database ("database is locked")
+    ConnectionLost,     // the server closed the connection (a restart, the network); restored if possible
+    TooLong,            // a text longer than its column
+    OutOfRange,         // a number the column cannot hold
+    Duplicate,          // a unique key: the row exists (possibly saved by another workstation just now)
+    Conflict,           // deadlock or serialisation failure: two workstations at the same rows
+    Refused,            // any other refusal by the database (syntax, constraint, type...)
+};
+
 // An error raised by the database, or by this layer when a statement cannot be run.
+// Errors of the database carry what happened and what to do, in the program's words, with the
+// database's own text beneath (`message()`); `databaseText()` is that text alone.
 class DbError : public std::runtime_error {
 public:
     DbError(const QString& message, const QString& sql = {});
-    QString message() const { return m_message; }   // the database's own text
+    DbError(DbErrorKind kind, const QString& explanation, const QString& databaseText, const QString& sql = {});
+    QString message() const { return m_message; }   // what to show
+    QString databaseText() const { return m_databaseText.isEmpty() ? m_message : m_databaseText; }
     QString sql() const { return m_sql; }
+    DbErrorKind kind() const { return m_kind; }
 private:
     QString m_message;
+    QString m_databaseText;
     QString m_sql;
+    DbErrorKind m_kind = DbErrorKind::Other;
 };
+
+// The program's words for an error of the database: what happened and what to do.
+QString explainDbError(DbErrorKind kind);
 
 // What a single-value lookup found: no row, a NULL, or a value. Keeps the three apart.
 struct Lookup {
@@ -103,6 +128,17 @@ public:
     QString serverVersionText();
 
     int transactionDepth() const { return m_depth; }
+    // Inside a transaction: true the first time a lock of this name is asked for, false when
+    // this transaction holds it already (a lock taken is held to the end of the transaction;
+    // any rollback forgets what was taken, so the lock is asked for again).
+    bool firstTimeInTransaction(const QString& lockName);
+
+    // Called (once per reconnection) when a lost connection to the server was restored before an
+    // action, so that the action went on as if nothing had happened. The program shows the text.
+    static void setReconnectNotice(std::function<void(const QString&)> notice);
+    static QString reconnectedMessage();
+    // How often this connection has been restored.
+    int reconnections() const { return m_reconnections; }
 
 private:
     friend class Transaction;
@@ -110,6 +146,11 @@ private:
     friend class CommitEachStatement;
     explicit Db(const ConnectionSettings& settings, QString name);
     void prepareAndBind(QSqlQuery& q, const QString& sql, const QVariantList& binds);
+    QSqlQuery execOnce(const QString& sql, const QVariantList& binds);
+    void configureSession();
+    bool reconnect();
+    // Turns a failure of the driver into a DbError; restores a lost connection (see exec).
+    [[noreturn]] void fail(const QSqlError& error, const QString& sql);
 
     ConnectionSettings m_settings;
     QString m_name;
@@ -117,6 +158,9 @@ private:
     int m_savepointSerial = 0;
     bool m_joinNested = false;   // nested guards join the open transaction (JoinNestedTransactions)
     bool m_doomed = false;       // a joined guard was left without commit: the transaction must not commit
+    bool m_inTransaction = false; // BEGIN ran and neither COMMIT nor ROLLBACK has yet
+    int m_reconnections = 0;
+    QSet<QString> m_locksHeld;
 };
 
 // RAII transaction. Nested guards become savepoints, so an operation that runs in its own

@@ -279,11 +279,25 @@ QString BuildResult::message() const
     return {};
 }
 
+// ---- the account lock ---------------------------------------------------------------------
+
+void lockPupilAccount(Db& db, qint64 stid)
+{
+    if (!db.isPostgres() || !db.firstTimeInTransaction(QStringLiteral("account %1").arg(stid)))
+        return;
+    // The advisory lock covers an account that has no month row yet; the row locks make a
+    // writer that does not take the advisory lock finish first.
+    // Advisory locks belong to the whole database: the key names the schema too.
+    db.exec(QStringLiteral("select pg_advisory_xact_lock(hashtext(current_schema() || ':account'), ?)"), {int(stid)});
+    db.exec(QStringLiteral("select SNO from MonthFee where STID = ? order by SNO for update"), {stid});
+}
+
 // ---- carrying balances --------------------------------------------------------------------
 
 void recalcFee(Db& db, qint64 stid)
 {
     Transaction tx(db);
+    lockPupilAccount(db, stid);
     const qint64 last = toMoney(db.scalar(QStringLiteral("select max(SNO) from MonthFee where STID = ?"), {stid}));
     if (last <= 0) {
         tx.commit();
@@ -359,6 +373,7 @@ BuildResult FeeEngine::buildMonthRow(const MonthRowRequest& req)
         throw DbError(QStringLiteral("\"%1\" is not a fee month (expected a month such as Apr-2019).").arg(req.mont));
 
     Transaction tx(m_db);
+    lockPupilAccount(m_db, req.stid);
 
     // The pupil, active only, with his class.
     const auto pupil = m_db.rows(QStringLiteral("select Student.ClassID, Student.SecID, Student.Hostel, Student.BusID, "
@@ -767,6 +782,7 @@ void FeeEngine::rechainReceipts(qint64 stid)
     if (m_ctx.feeMonth.isEmpty())
         return;
     Transaction tx(m_db);
+    lockPupilAccount(m_db, stid);
     const Lookup g = m_db.lookup(QStringLiteral("select Gtotal from MonthFee where STID = ? and Mont = ?"), {stid, m_ctx.feeMonth});
     if (!g.found()) {
         tx.commit();
@@ -798,6 +814,7 @@ void FeeEngine::refreshSessionPivot(qint64 stid, const QString& mont, const QStr
     if (!cols.isValid())
         throw DbError(QStringLiteral("\"%1\" is not a fee month (expected a month such as Apr-2019).").arg(mont));
     Transaction tx(m_db);
+    lockPupilAccount(m_db, stid);
     const auto rows = m_db.rows(QStringLiteral("select SchSession, Gtotal, Rec, Bal from MonthFee where STID = ? and Mont = ? "
                                                "order by SNO"),
                                 {stid, mont});

@@ -76,9 +76,17 @@ struct BuildResult {
     bool built() const { return status == BuildStatus::Built; }
 };
 
+// Inside a transaction: takes the pupil's account lock, held to the end of the transaction.
+// Every write of a pupil's account (month rows, receipts, pivot) takes it before it reads what
+// it is going to write back, so two workstations writing the same account queue one after the
+// other and neither writes back figures the other has changed meanwhile. SQLite's write
+// transaction already serialises writers; on PostgreSQL it is an advisory lock of the pupil
+// and his month rows locked in SNO order. Looking at an account takes no lock and writes nothing.
+void lockPupilAccount(Db& db, qint64 stid);
+
 // Carries balances forward over the pupil's last three month rows (by SNO): Total, Prev,
 // Gtotal, Rec and Bal. Rows before the window are final and are not read. Every screen that
-// changes a month row or a receipt calls this one function.
+// changes a month row or a receipt calls this one function. Takes the pupil's account lock.
 void recalcFee(Db& db, qint64 stid);
 
 // The month's head switches as stored on its FeeMonthCrt row (all off when there is none).

@@ -32,7 +32,7 @@ const std::array<MonthBoxInfo, kMonthBoxCount> kBoxes = {{
     {MonthBox::Bise, "BISERegFee", "BISE Reg. Fee", "txtBISERegFee", true},
 }};
 
-constexpr qint64 kReceiptNumberLock = 640401;   // PostgreSQL advisory lock: receipt numbers
+constexpr int kReceiptNumberLock = 640401;   // PostgreSQL advisory lock: receipt numbers (with the schema)
 
 QString boxColumns()
 {
@@ -47,24 +47,23 @@ QString boxColumns()
 void lockReceiptNumbers(Db& db)
 {
     if (db.isPostgres())
-        db.exec(QStringLiteral("select pg_advisory_xact_lock(?)"), {kReceiptNumberLock});
+        db.exec(QStringLiteral("select pg_advisory_xact_lock(?, hashtext(current_schema() || ':receipts'))"),
+                {kReceiptNumberLock});
 }
 
-// The pupil's month rows, locked in SNO order before any is written, so that two workstations
-// working on the same account queue instead of deadlocking.
-void lockPupilRows(Db& db, qint64 stid)
-{
-    if (db.isPostgres())
-        db.exec(QStringLiteral("select SNO from MonthFee where STID = ? order by SNO for update"), {stid});
-}
-
-void checkReceiptNumber(Db& db, qint64 receiptNo)
+// The number the receipt is booked under. A number the program proposed and the cashier left
+// as it was gives way to the next free one when another workstation took it meanwhile; a number
+// the cashier typed is refused when taken.
+qint64 takeReceiptNumber(Db& db, qint64 receiptNo, bool proposed)
 {
     if (receiptNo <= 0)
         throw ReceiptError(QStringLiteral("Enter the receipt number, Please."), QStringLiteral("Receipt No"));
     lockReceiptNumbers(db);
-    if (receiptNumberUsed(db, receiptNo))
-        throw ReceiptError(receiptNumberUsedMessage(receiptNo), QStringLiteral("Receipt No"));
+    if (!receiptNumberUsed(db, receiptNo))
+        return receiptNo;
+    if (proposed)
+        return nextReceiptNumber(db);
+    throw ReceiptError(receiptNumberUsedMessage(receiptNo), QStringLiteral("Receipt No"));
 }
 
 void checkCommon(const UserRights& rights, const FeeContext& ctx, qint64 amount, const QDate& date)
@@ -206,17 +205,6 @@ QString dueDateCaption(const QDate& due)
     return QStringLiteral("Due Date :     ") + (due.isValid() ? QLocale::c().toString(due, QStringLiteral("dd-MMM-yyyy")) : QString());
 }
 
-void prepareReceiptData(Db& db, const QString& session)
-{
-    Transaction tx(db);
-    if (!session.isEmpty())
-        db.exec(QStringLiteral("update MonthFee set SchSession = ? where SchSession is null"), {session});
-    db.exec(QStringLiteral("update MonthFee set HostelFee = 0 where HostelFee is null"));
-    db.exec(QStringLiteral("update MonthFee set DiscRem = '..' where DiscRem is null"));
-    db.exec(QStringLiteral("update MonthFee set StatF = 0 where StatF is null"));
-    tx.commit();
-}
-
 // ---- the pupil -------------------------------------------------------------------------------
 
 std::optional<PupilSummary> pupilSummary(Db& db, qint64 stid)
@@ -296,13 +284,9 @@ QString monthReceiptNumbers(Db& db, qint64 stid, const QString& mont, const QStr
 
 std::optional<MonthAccount> loadMonthAccount(Db& db, const FeeContext& ctx, qint64 stid)
 {
-    Transaction tx(db);
     const auto pupil = pupilSummary(db, stid);
-    if (!pupil) {
-        tx.commit();
+    if (!pupil)
         return std::nullopt;
-    }
-    recalcFee(db, stid);
 
     MonthAccount a;
     a.pupil = *pupil;
@@ -310,10 +294,8 @@ std::optional<MonthAccount> loadMonthAccount(Db& db, const FeeContext& ctx, qint
     if (a.mont.isEmpty())
         a.mont = db.lookup(QStringLiteral("select Mont from MonthFee where STID = ? order by SNO desc limit 1"), {stid}).text();
     if (!a.mont.isEmpty()) {
-        db.exec(QStringLiteral("update MonthFee set Rec = 0 where STID = ? and Mont = ? and Rec is null"), {stid, a.mont});
-        db.exec(QStringLiteral("update MonthFee set Bal = coalesce(Gtotal, 0) - Rec where STID = ? and Mont = ? and Bal is null"),
-                {stid, a.mont});
-        const auto rows = db.rows(QStringLiteral("select %1, Fine, DiscRem, Rec, Gtotal, Bal from MonthFee "
+        const auto rows = db.rows(QStringLiteral("select %1, Fine, DiscRem, coalesce(Rec, 0), Gtotal, "
+                                                 "coalesce(Bal, coalesce(Gtotal, 0) - coalesce(Rec, 0)) from MonthFee "
                                                  "where STID = ? and Mont = ?")
                                       .arg(boxColumns()),
                                   {stid, a.mont});
@@ -336,7 +318,6 @@ std::optional<MonthAccount> loadMonthAccount(Db& db, const FeeContext& ctx, qint
                                         {stid, ctx.session}))
                       > 0;
     a.siblingGroup = siblingGroupOf(db, stid);
-    tx.commit();
     return a;
 }
 
@@ -403,6 +384,41 @@ QString badMobileMessage()
 
 // ---- a payment -----------------------------------------------------------------------------------
 
+QString monthChangedTitle()
+{
+    return QStringLiteral("Changed on Another Workstation");
+}
+
+QString describeChanges(const std::vector<ChangedBox>& boxes, qint64 receivedShown, qint64 receivedNow)
+{
+    QStringList lines;
+    for (const ChangedBox& c : boxes) {
+        QString caption = QString::fromLatin1(monthBoxInfo(c.box).caption).trimmed();
+        if (caption.endsWith(QLatin1Char(':')))
+            caption.chop(1);
+        lines << QStringLiteral("%1: %2 \u2192 %3").arg(caption).arg(c.shown).arg(c.now);
+    }
+    if (receivedShown != receivedNow)
+        lines << QStringLiteral("Received: %1 \u2192 %2").arg(receivedShown).arg(receivedNow);
+    return lines.join(QLatin1Char('\n'));
+}
+
+namespace {
+
+// The boxes a payment may write, with the row's columns they come from.
+struct PaymentBox {
+    MonthBox box;
+    qint64 PaymentInput::*field;
+};
+constexpr PaymentBox kPaymentBoxes[] = {
+    {MonthBox::Misc, &PaymentInput::misc},
+    {MonthBox::Stationery, &PaymentInput::stationery},
+    {MonthBox::LateFine, &PaymentInput::lateFine},
+    {MonthBox::Discount, &PaymentInput::discount},
+};
+
+} // namespace
+
 PaymentResult postPayment(Db& db, const UserRights& rights, const FeeContext& ctx, const PaymentInput& in)
 {
     checkCommon(rights, ctx, in.amount, in.date);
@@ -411,33 +427,72 @@ PaymentResult postPayment(Db& db, const UserRights& rights, const FeeContext& ct
     res.stid = in.stid;
     res.mont = in.mont;
     res.amount = in.amount;
-    res.receiptNo = in.receiptNo;
 
     Transaction tx(db);
     const auto pupil = pupilForSms(db, in.stid);
     if (!pupil)
         throw ReceiptError(QStringLiteral("The student is not on roll. Can not save."), QStringLiteral("Student"));
-    checkReceiptNumber(db, in.receiptNo);
-    lockPupilRows(db, in.stid);
+    res.receiptNo = takeReceiptNumber(db, in.receiptNo, in.receiptNoProposed);
+    res.receiptNoReplaced = res.receiptNo != in.receiptNo;
+    lockPupilAccount(db, in.stid);
 
-    const auto row = db.rows(QStringLiteral("select Disc, DiscRem from MonthFee where STID = ? and Mont = ?"), {in.stid, in.mont});
+    // The row as it is now, read under the pupil's lock.
+    const auto row = db.rows(QStringLiteral("select %1, Fine, coalesce(Rec, 0) from MonthFee where STID = ? and Mont = ?")
+                                 .arg(boxColumns()),
+                             {in.stid, in.mont});
     if (row.empty())
         throw ReceiptError(QStringLiteral("There is no fee of %1 for this student.").arg(in.mont), QStringLiteral("Save"));
+    MonthCharges stored;
+    for (int i = 0; i < kMonthBoxCount; ++i)
+        stored.amount[std::size_t(i)] = toMoney(row[0][i]);
+    stored.hiddenFine = toMoney(row[0][kMonthBoxCount]);
+    const qint64 storedReceived = toMoney(row[0][kMonthBoxCount + 1]);
+    const ShownMonth shown = in.shown.value_or(ShownMonth{stored, storedReceived});
+
+    // What another workstation changed since the window showed the month.
+    std::vector<ChangedBox> elsewhere;
+    for (const MonthBoxInfo& b : kBoxes)
+        if (stored[b.box] != shown.charges[b.box])
+            elsewhere.push_back({b.box, shown.charges[b.box], stored[b.box]});
+    const bool changedElsewhere = !elsewhere.empty() || storedReceived != shown.received
+                                  || stored.hiddenFine != shown.charges.hiddenFine;
+
+    // The boxes the user changed on the window are written; the others keep what is stored.
+    QStringList sets;
+    QVariantList binds;
+    std::vector<ChangedBox> clashes;
+    for (const PaymentBox& pb : kPaymentBoxes) {
+        const qint64 typed = in.*(pb.field);
+        if (typed == shown.charges[pb.box])
+            continue;
+        if (stored[pb.box] != shown.charges[pb.box]) {
+            clashes.push_back({pb.box, shown.charges[pb.box], stored[pb.box]});
+            continue;
+        }
+        sets << identifier(QString::fromLatin1(monthBoxInfo(pb.box).column)) + QStringLiteral(" = ?");
+        binds << (pb.box == MonthBox::LateFine ? QVariant(double(typed)) : QVariant(typed));
+    }
+    if (!clashes.empty())
+        throw ReceiptError(QStringLiteral("This month was changed on another workstation after this screen showed it, "
+                                          "and you changed the same boxes here:\n%1\n\nNothing was saved. The screen now "
+                                          "shows the current figures: check them and save again.")
+                               .arg(describeChanges(clashes, 0, 0)),
+                           monthChangedTitle());
     // The discount box is always open on the window, but a discount is an adjustment: it is
     // written only with the Edit right and a reason, as the adjustment asks.
-    QString reason = row[0][1].toString();
-    if (in.discount != toMoney(row[0][0])) {
+    if (in.discount != shown.charges[MonthBox::Discount]) {
         requireRight(rights, Section::FeeCollection, Right::Edit);
-        reason = discountReasonToStore(in.discount, in.discountReason);
+        sets << QStringLiteral("DiscRem = ?");
+        binds << discountReasonToStore(in.discount, in.discountReason);
     }
 
-    const Booked b = bookAmount(db, ctx, in.stid, in.mont, in.amount, in.receiptNo, in.date,
-                                {QStringLiteral("OtherF = ?"), QStringLiteral("StatF = ?"), QStringLiteral("LtFine = ?"),
-                                 QStringLiteral("Disc = ?"), QStringLiteral("DiscRem = ?")},
-                                {in.misc, in.stationery, double(in.lateFine), in.discount, reason});
+    const Booked b = bookAmount(db, ctx, in.stid, in.mont, in.amount, res.receiptNo, in.date, sets, binds);
     res.receiptSno = b.receiptSno;
     res.balanceBefore = b.before;
     res.balanceAfter = b.after;
+    res.changedElsewhere = changedElsewhere;
+    if (changedElsewhere)
+        res.changes = describeChanges(elsewhere, shown.received, storedReceived);
 
     if (in.asAdmissionFee) {
         const bool paid = toMoney(db.scalar(QStringLiteral("select count(*) from StdAdmission where STID = ? and SchSession = ?"),
@@ -467,7 +522,7 @@ void adjustMonth(Db& db, const UserRights& rights, const FeeContext& ctx, const 
     if (!pupil || !pupil->active)
         throw ReceiptError(QStringLiteral("The student is not on roll. Can not save."), QStringLiteral("Student"));
     const QString reason = discountReasonToStore(in.charges[MonthBox::Discount], in.discountReason);
-    lockPupilRows(db, in.stid);
+    lockPupilAccount(db, in.stid);
 
     const auto stored = db.rows(QStringLiteral("select %1 from MonthFee where STID = ? and Mont = ?").arg(boxColumns()),
                                 {in.stid, in.mont});
@@ -507,19 +562,12 @@ std::vector<SiblingMember> siblingMembers(Db& db, qint64 group, const QString& m
 {
     if (group == 0)
         return {};
-    const QString sql = QStringLiteral("select StdSibling.STID, StdSibling.Name, StdSibling.FName, StdSibling.ClassName, "
-                                       "StdSibling.SecName, StdSibling.cellNo, MonthFee.Bal from StdSibling "
-                                       "inner join MonthFee on MonthFee.STID = StdSibling.STID "
-                                       "where StdSibling.SBGID = ? and MonthFee.Mont = ? order by StdSibling.STID");
-    auto rows = db.rows(sql, {group, mont});
-    bool carried = false;
-    for (const Row& r : rows)
-        if (r[6].isNull()) {
-            recalcFee(db, toMoney(r[0]));
-            carried = true;
-        }
-    if (carried)
-        rows = db.rows(sql, {group, mont});
+    const auto rows = db.rows(QStringLiteral("select StdSibling.STID, StdSibling.Name, StdSibling.FName, StdSibling.ClassName, "
+                                             "StdSibling.SecName, StdSibling.cellNo, "
+                                             "coalesce(MonthFee.Bal, coalesce(MonthFee.Gtotal, 0) - coalesce(MonthFee.Rec, 0)) "
+                                             "from StdSibling inner join MonthFee on MonthFee.STID = StdSibling.STID "
+                                             "where StdSibling.SBGID = ? and MonthFee.Mont = ? order by StdSibling.STID"),
+                              {group, mont});
     std::vector<SiblingMember> out;
     for (const Row& r : rows) {
         SiblingMember m;
@@ -577,11 +625,14 @@ SiblingPaymentResult postSiblingPayment(Db& db, const UserRights& rights, const 
     SiblingPaymentResult res;
     std::vector<std::pair<PaymentResult, PupilForSms>> booked;
     Transaction tx(db);
-    checkReceiptNumber(db, in.receiptNo);
-    // Lock the members' rows first, then read the balances that the shares are worked out on.
+    const qint64 receiptNo = takeReceiptNumber(db, in.receiptNo, in.receiptNoProposed);
+    // Lock the members' accounts first (in ID order), carry them forward, then read the
+    // balances that the shares are worked out on.
     const QVariantList ids = db.column(QStringLiteral("select STID from StdSibling where SBGID = ? order by STID"), {in.group});
     for (const QVariant& id : ids)
-        lockPupilRows(db, toMoney(id));
+        lockPupilAccount(db, toMoney(id));
+    for (const QVariant& id : ids)
+        recalcFee(db, toMoney(id));
     const std::vector<SiblingMember> members = siblingMembers(db, in.group, in.mont);
     if (members.empty())
         throw ReceiptError(QStringLiteral("No member of this sibling group has a fee of %1.").arg(in.mont), QStringLiteral("Sibling"));
@@ -596,12 +647,13 @@ SiblingPaymentResult postSiblingPayment(Db& db, const UserRights& rights, const 
         if (shares[i] <= 0)
             continue;
         const SiblingMember& m = members[i];
-        const Booked b = bookAmount(db, ctx, m.stid, in.mont, shares[i], in.receiptNo, in.date);
+        const Booked b = bookAmount(db, ctx, m.stid, in.mont, shares[i], receiptNo, in.date);
         PaymentResult p;
         p.stid = m.stid;
         p.mont = in.mont;
         p.amount = shares[i];
-        p.receiptNo = in.receiptNo;
+        p.receiptNo = receiptNo;
+        p.receiptNoReplaced = receiptNo != in.receiptNo;
         p.receiptSno = b.receiptSno;
         p.balanceBefore = b.before;
         p.balanceAfter = b.after;

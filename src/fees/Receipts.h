@@ -89,10 +89,6 @@ ReceiptTotals receiptTotals(const MonthCharges& charges, qint64 received, qint64
 // "Due Date :     " + the date as dd-MMM-yyyy.
 QString dueDateCaption(const QDate& due);
 
-// Fills what older rows left empty: SchSession on month rows (the current session), HostelFee
-// and StatF 0, DiscRem "..". One transaction.
-void prepareReceiptData(Db& db, const QString& session);
-
 // ---- the pupil and his month ---------------------------------------------------------------
 
 struct PupilSummary {
@@ -136,8 +132,9 @@ struct MonthAccount {
     qint64 siblingGroup = 0;    // 0: in no group
 };
 
-// Carries the pupil's balances forward, then reads the month shown: the open fee month for an
-// active pupil, his latest month for one who left. None when there is no such pupil.
+// Reads the month shown: the open fee month for an active pupil, his latest month for one who
+// left. None when there is no such pupil. Looking at an account writes nothing: every write
+// carries the balances forward itself (a row whose balance was never carried shows Gtotal - Rec).
 std::optional<MonthAccount> loadMonthAccount(Db& db, const FeeContext& ctx, qint64 stid);
 
 // The receipt numbers of the pupil's month in receipt order, joined with `separator`; "0"
@@ -185,6 +182,25 @@ struct SmsOutcome {
 
 // ---- a payment ----------------------------------------------------------------------------
 
+// What a receipt window showed of the month when it loaded it: the payment compares it with the
+// row as it is when the payment runs, to write only what the user changed and to see what
+// another workstation changed meanwhile.
+struct ShownMonth {
+    MonthCharges charges;
+    qint64 received = 0;
+    static ShownMonth of(const MonthAccount& a) { return {a.charges, a.received}; }
+};
+
+// A box of the month whose stored value is no longer what the window showed.
+struct ChangedBox {
+    MonthBox box;
+    qint64 shown = 0;
+    qint64 now = 0;
+};
+// "Discount: 0 → 200" lines, and the amount received, for the messages below.
+QString describeChanges(const std::vector<ChangedBox>& boxes, qint64 receivedShown, qint64 receivedNow);
+QString monthChangedTitle();   // "Changed on Another Workstation"
+
 struct PaymentInput {
     qint64 stid = 0;
     QString mont;                 // the month shown
@@ -198,6 +214,12 @@ struct PaymentInput {
     QString discountReason;       // "Remarks:"; asked for only when the discount changes
     bool asAdmissionFee = false;  // "As Admission Fee"
     SmsRequest sms;
+    // What the window showed; without it every box that differs from the row counts as changed
+    // by the user.
+    std::optional<ShownMonth> shown;
+    // The receipt number is the one the program proposed and the cashier left it as it was:
+    // when another workstation has taken it meanwhile, the payment takes the next free number.
+    bool receiptNoProposed = false;
 };
 
 struct PaymentResult {
@@ -211,10 +233,18 @@ struct PaymentResult {
     QString receiptNumbers;       // CRNO after the payment
     bool admissionRecorded = false;
     SmsOutcome sms;
+    bool receiptNoReplaced = false;   // the proposed number was taken meanwhile: receiptNo is the one used
+    // The month had been changed by another workstation since the window showed it (the
+    // payment wrote only the amount and the boxes the user changed); what changed, to tell.
+    bool changedElsewhere = false;
+    QString changes;
 };
 
-// Books a payment. Refusals (ReceiptError, RightsError) write nothing; so does a database error
-// part way (DbError), the transaction being rolled back.
+// Books a payment: adds the amount received and writes only the boxes the user changed (with
+// `shown`). A box the user changed that another workstation changed too since the window
+// showed it refuses the payment (ReceiptError titled monthChangedTitle(): load the month again).
+// Refusals (ReceiptError, RightsError) write nothing; so does a database error part way
+// (DbError), the transaction being rolled back.
 PaymentResult postPayment(Db& db, const UserRights& rights, const FeeContext& ctx, const PaymentInput& in);
 
 // ---- the adjustment ("Update") --------------------------------------------------------------
@@ -269,6 +299,7 @@ struct SiblingPaymentInput {
     qint64 receiptNo = 0;     // one number for the whole group
     QDate date;
     SmsRequest sms;
+    bool receiptNoProposed = false;   // as PaymentInput::receiptNoProposed
 };
 
 struct SiblingPaymentResult {

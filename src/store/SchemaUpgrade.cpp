@@ -705,8 +705,31 @@ void ensurePartialUniqueIndexes(Db& db)
     }
 }
 
+// What older programs left empty on the fee month rows: the session, the hostel fee and
+// stationery, the discount reason, what was received and the balance. Filled here once, so
+// that the receipt window only ever reads.
+void fillMonthRowBlanks(Db& db, const QString& session)
+{
+    if (!db.tableExists(QStringLiteral("MonthFee")))
+        return;
+    // A step that failed may have left a column out; its fill waits for the next run.
+    auto fill = [&db](const char* column, const QString& value, const QVariantList& binds = {}) {
+        const QString c = QString::fromLatin1(column);
+        if (db.columnExists(QStringLiteral("MonthFee"), c))
+            db.exec(QStringLiteral("UPDATE MonthFee SET %1 = %2 WHERE %1 IS NULL").arg(identifier(c), value), binds);
+    };
+    if (!session.isEmpty())
+        fill("SchSession", QStringLiteral("?"), {session});
+    fill("HostelFee", QStringLiteral("0"));
+    fill("DiscRem", QStringLiteral("'..'"));
+    fill("StatF", QStringLiteral("0"));
+    fill("Rec", QStringLiteral("0"));
+    if (db.columnExists(QStringLiteral("MonthFee"), QStringLiteral("Gtotal")))
+        fill("Bal", QStringLiteral("COALESCE(Gtotal, 0) - COALESCE(Rec, 0)"));
+}
+
 // What every run does after the steps, in the transaction that rebuilds the views.
-void finalWork(Db& db)
+void finalWork(Db& db, const StepContext& context)
 {
     ensurePartialUniqueIndexes(db);
     for (const char* t : {"Student", "StdExam", "StdExamSummary"})
@@ -719,6 +742,7 @@ void finalWork(Db& db)
     // Withdrawn pupils leave their sibling groups.
     ensureTable(db, QStringLiteral("Sibling"));
     db.exec(QStringLiteral("DELETE FROM Sibling WHERE STID IN (SELECT STID FROM Student WHERE ACT = 0)"));
+    fillMonthRowBlanks(db, activeSession(db, context));
 }
 
 // Inside a transaction: makes a second workstation that upgrades at the same moment wait until
@@ -868,7 +892,7 @@ UpgradeResult RunSchemaUpgrade(Db& db, const UpgradeOptions& options)
     try {
         Transaction tx(db);
         holdUpgradeLock(db);
-        finalWork(db);
+        finalWork(db, context);
         CreatProcedures(db);
         // Drop all, create all, inside this transaction; only when they may differ from the
         // program's (a login on an up-to-date database leaves them alone).

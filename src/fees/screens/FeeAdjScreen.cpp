@@ -1,6 +1,7 @@
 #include "fees/screens/FeeAdjScreen.h"
 
 #include "fees/ReceiptReports.h"
+#include "fees/ReceiptWindowRules.h"
 #include "fees/screens/QuickFeeScreen.h"
 #include "reports/GridModel.h"
 #include "reports/ReportError.h"
@@ -163,12 +164,11 @@ FeeAdjScreen::FeeAdjScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), 
 
     Db& db = *m_ctx.db;
     try {
-        prepareReceiptData(db, m_ctx.currentSession);
         const OpenFeeMonth open = openFeeMonth(db);
         m_dueDate = open.dueDate;
         if (open.dueDate.isValid())
             m_ctx.feeDueDate = open.dueDate;
-        m_month->setText(m_ctx.currentFeeMonth.isEmpty() ? open.month : m_ctx.currentFeeMonth);
+        m_month->setText(receiptWindowMonth(m_ctx.currentFeeMonth, open));
         m_due->setText(dueDateCaption(m_dueDate));
         m_printDirect->setChecked(printDirectlyOption(db));
         m_sendSms->setChecked(receiptSmsSwitch(db));
@@ -464,21 +464,17 @@ void FeeAdjScreen::buildUi()
 
 void FeeAdjScreen::applyRights()
 {
-    const UserRights& r = m_ctx.rights;
-    const bool canSave = r.can(Section::FeeCollection, Right::Save);
-    const bool canEdit = r.can(Section::FeeCollection, Right::Edit);
-    const bool headsOpen = r.can(Section::FeeCreation, Right::Edit);
-    const bool loaded = m_account && m_account->hasRow;
-    m_save->setEnabled(canSave && loaded && !m_saved);
-    m_sibSave->setEnabled(canSave && loaded && !m_saved && m_siblings.size() > 1);
-    m_sibAmount->setEnabled(m_siblings.size() > 1);
-    m_update->setEnabled(canEdit && loaded);
-    m_date->setEnabled(canEdit);
-    m_sibDate->setEnabled(canEdit);
+    const ReceiptControls c = receiptControls(m_ctx.rights, m_account && m_account->hasRow, m_saved, m_siblings.size());
+    m_save->setEnabled(c.save);
+    m_sibSave->setEnabled(c.siblingSave);
+    m_sibAmount->setEnabled(c.siblingAmount);
+    m_update->setEnabled(c.update);
+    m_date->setEnabled(c.dateEditable);
+    m_sibDate->setEnabled(c.dateEditable);
     for (const MonthBoxInfo& b : monthBoxes())
         if (b.head)
-            m_boxes[b.box]->setReadOnly(!headsOpen);
-    m_print->setEnabled(r.can(Section::FeeCollection, Right::View));
+            m_boxes[b.box]->setReadOnly(!c.headsEditable);
+    m_print->setEnabled(c.print);
 }
 
 qint64 FeeAdjScreen::number(QLineEdit* e) const
@@ -565,6 +561,7 @@ void FeeAdjScreen::showAccount()
     m_date->setDate(QDate::currentDate());
     try {
         const qint64 next = nextReceiptNumber(*m_ctx.db);
+        m_proposedReceiptNo = next;
         m_receiptNo->setText(QString::number(next));
         m_sibReceiptNo->setText(QString::number(next));
     } catch (const DbError& e) {
@@ -636,19 +633,12 @@ void FeeAdjScreen::fillSiblings()
 
 void FeeAdjScreen::siblingAmountChanged()
 {
-    std::vector<qint64> balances;
-    qint64 total = 0;
-    for (const SiblingMember& m : m_siblings) {
-        balances.push_back(m.balance);
-        total += m.balance;
-    }
-    const qint64 received = number(m_sibAmount);
-    const std::vector<qint64> shares = splitSiblingPayment(received, balances);
-    for (int r = 0; r < int(shares.size()) && r < m_siblingGrid->rowCount(); ++r)
+    const SiblingPanel panel = siblingPanel(m_siblings, number(m_sibAmount));
+    for (int r = 0; r < int(panel.shares.size()) && r < m_siblingGrid->rowCount(); ++r)
         if (QTableWidgetItem* item = m_siblingGrid->item(r, 6))
-            item->setText(QString::number(shares[std::size_t(r)]));
-    m_sibTotal->setText(QString::number(total));
-    m_sibNet->setText(QString::number(total - received));
+            item->setText(QString::number(panel.shares[std::size_t(r)]));
+    m_sibTotal->setText(QString::number(panel.total));
+    m_sibNet->setText(QString::number(panel.remaining));
 }
 
 // A number taken meanwhile (by another workstation) is replaced by the next free one.
@@ -657,7 +647,8 @@ void FeeAdjScreen::proposeReceiptNumber(const ReceiptError& e)
     if (e.title() != QLatin1String("Receipt No"))
         return;
     try {
-        const QString next = QString::number(nextReceiptNumber(*m_ctx.db));
+        m_proposedReceiptNo = nextReceiptNumber(*m_ctx.db);
+        const QString next = QString::number(m_proposedReceiptNo);
         m_receiptNo->setText(next);
         m_sibReceiptNo->setText(next);
     } catch (const DbError&) {
@@ -768,23 +759,31 @@ void FeeAdjScreen::handleSms(const SmsOutcome& sms)
     }
 }
 
+void FeeAdjScreen::refuse(const Refusal& r)
+{
+    ui::warn(this, r.title(), r.message());
+    if (!r.field().isEmpty())
+        if (auto* w = findChild<QWidget*>(r.field()))
+            w->setFocus();
+}
+
+// A refusal because another workstation changed the month: the screen loads the current figures.
+bool FeeAdjScreen::reloadIfChangedElsewhere(const ReceiptError& e)
+{
+    if (e.title() != monthChangedTitle() || !m_account)
+        return false;
+    loadStudent(m_account->pupil.stid);
+    return true;
+}
+
 void FeeAdjScreen::save()
 {
-    if (!m_ctx.rights.can(Section::FeeCollection, Right::Save)) {
-        ui::warn(this, rightsTitle(), rightsMessage(Right::Save));
-        return;
-    }
-    if (number(m_amount) <= 0) {
-        ui::warn(this, QStringLiteral("Save"), QStringLiteral("Enter received amount, Please"));
-        m_amount->setFocus();
+    if (const auto r = checkPaymentForm(m_ctx.rights, m_account, number(m_amount))) {
+        refuse(*r);
         return;
     }
     if (!ui::ask(this, QStringLiteral("Receiving"), QStringLiteral("Do you want to save this record?")))
         return;
-    if (!m_account) {
-        ui::warn(this, QStringLiteral("Student"), QStringLiteral("The student is not on roll. Can not save."));
-        return;
-    }
     PaymentInput in;
     in.stid = m_account->pupil.stid;
     in.mont = m_account->mont;
@@ -799,12 +798,15 @@ void FeeAdjScreen::save()
     in.asAdmissionFee = m_asAdmission->isEnabled() && m_asAdmission->isChecked();
     in.sms.send = m_sendSms->isChecked();
     in.sms.signature = m_ctx.smsSignature;
+    in.shown = ShownMonth::of(*m_account);
+    in.receiptNoProposed = in.receiptNo == m_proposedReceiptNo;
     PaymentResult res;
     try {
         res = postPayment(*m_ctx.db, m_ctx.rights, feeContext(), in);
     } catch (const ReceiptError& e) {
         ui::warn(this, e.title(), e.message());
-        proposeReceiptNumber(e);
+        if (!reloadIfChangedElsewhere(e))
+            proposeReceiptNumber(e);
         return;
     } catch (const RightsError& e) {
         ui::warn(this, rightsTitle(), e.message());
@@ -821,28 +823,20 @@ void FeeAdjScreen::save()
     }
     m_saved = true;
     applyRights();
+    // The number the receipt was booked under (another may have been shown).
+    m_receiptNo->setText(QString::number(res.receiptNo));
     handleSms(res.sms);
-    ui::inform(this, QStringLiteral("Save"), QStringLiteral("Records Saved."));
+    ui::inform(this, QStringLiteral("Save"), paymentSavedMessage(res));
 }
 
 void FeeAdjScreen::updateMonth()
 {
-    if (!m_ctx.rights.can(Section::FeeCollection, Right::Edit)) {
-        ui::warn(this, rightsTitle(), rightsMessage(Right::Save));
-        return;
-    }
-    if (!m_account || !m_account->pupil.active) {
-        ui::warn(this, QStringLiteral("Student"), QStringLiteral("The student is not on roll. Can not save."));
-        return;
-    }
     const MonthCharges charges = chargesFromBoxes();
-    if (charges[MonthBox::Discount] > 0 && m_remarks->text().trimmed().size() < 3) {
-        ui::warn(this, QStringLiteral("Discount"), QStringLiteral("Enter a valid Reason for discount Please."));
-        m_remarks->setFocus();
+    if (const auto r = checkAdjustmentForm(m_ctx.rights, m_account, charges[MonthBox::Discount], m_remarks->text())) {
+        refuse(*r);
         return;
     }
-    if (charges[MonthBox::Discount] <= 0)
-        m_remarks->setText(QStringLiteral(".."));
+    m_remarks->setText(adjustmentReason(charges[MonthBox::Discount], m_remarks->text()));
     if (!ui::ask(this, QStringLiteral("Editing"), QStringLiteral("Do you want to save this record?")))
         return;
     AdjustmentInput in;
@@ -878,6 +872,7 @@ void FeeAdjScreen::saveSiblings()
     in.mont = m_account->mont;
     in.amount = number(m_sibAmount);
     in.receiptNo = number(m_sibReceiptNo);
+    in.receiptNoProposed = in.receiptNo == m_proposedReceiptNo;
     in.date = m_sibDate->date();
     in.sms.send = m_sendSms->isChecked();
     in.sms.signature = m_ctx.smsSignature;

@@ -8,6 +8,7 @@
 #include "reports/ReportDocument.h"
 #include "reports/screens/ReportPreview.h"
 #include "core/AppContext.h"
+#include "core/Refusal.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -92,6 +93,8 @@ private:
     void present(report::ReportDocument doc);
     void handleSms(const SmsOutcome& sms);
     void proposeReceiptNumber(const ReceiptError& e);
+    void refuse(const Refusal& r);
+    bool reloadIfChangedElsewhere(const ReceiptError& e);
     bool canView();
     qint64 number(QLineEdit* e) const;
     MonthCharges chargesFromBoxes() const;
@@ -149,6 +152,7 @@ private:
     QPushButton* m_sibPrint = nullptr;
     std::map<Printout, QRadioButton*> m_printouts;
     QPushButton* m_print = nullptr;
+    qint64 m_proposedReceiptNo = 0;   // the number the window proposed last
     bool m_saved = false;     // Save and the sibling save stay off until the next pupil is loaded
 };
 

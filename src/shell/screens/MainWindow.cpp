@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -85,6 +86,18 @@ MainWindow::MainWindow(AppContext& ctx, QWidget* parent)
             return std::nullopt;
         return typed;
     };
+
+    // A connection to the server restored before an action: said once, after the action.
+    Db::setReconnectNotice([self = QPointer<MainWindow>(this)](const QString& text) {
+        if (self)
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, text] {
+                    if (self)
+                        showMessage(self, MessageIcon::Information, QStringLiteral("Connection"), text);
+                },
+                Qt::QueuedConnection);
+    });
 
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MDIArea"));
