@@ -32,17 +32,6 @@ class SmsReply;
 
 namespace school::fees {
 
-// A payment or adjustment refused before anything was written: the message and title to show.
-class ReceiptError : public std::runtime_error {
-public:
-    ReceiptError(QString message, QString title)
-        : std::runtime_error(message.toStdString()), m_message(std::move(message)), m_title(std::move(title)) {}
-    QString message() const { return m_message; }
-    QString title() const { return m_title; }
-private:
-    QString m_message;
-    QString m_title;
-};
 
 // ---- the month's boxes ---------------------------------------------------------------------
 
@@ -214,7 +203,7 @@ struct PaymentResult {
     SmsOutcome sms;
 };
 
-// Books a payment. Refusals (ReceiptError, RightsError) write nothing; so does a database error
+// Books a payment. Refusals (Refusal, RightsError) write nothing; so does a database error
 // part way (DbError), the transaction being rolled back.
 PaymentResult postPayment(Db& db, const UserRights& rights, const FeeContext& ctx, const PaymentInput& in);
 

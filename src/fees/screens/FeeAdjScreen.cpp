@@ -155,7 +155,7 @@ void registerReceiptScreens()
 
 // ---- the window ----------------------------------------------------------------------------------
 
-FeeAdjScreen::FeeAdjScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+FeeAdjScreen::FeeAdjScreen(AppContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmFeeAdj"));
     setWindowTitle(QStringLiteral("Fee Adjustment"));
@@ -651,12 +651,12 @@ void FeeAdjScreen::siblingAmountChanged()
     m_sibNet->setText(QString::number(total - received));
 }
 
-// A number taken meanwhile (by another workstation) is replaced by the next free one.
-void FeeAdjScreen::proposeReceiptNumber(const ReceiptError& e)
+// A blank number, or one taken meanwhile (by another workstation), is replaced by the next free one.
+void FeeAdjScreen::proposeReceiptNumber(qint64 refusedNo)
 {
-    if (e.title() != QLatin1String("Receipt No"))
-        return;
     try {
+        if (refusedNo > 0 && !receiptNumberUsed(*m_ctx.db, refusedNo))
+            return;
         const QString next = QString::number(nextReceiptNumber(*m_ctx.db));
         m_receiptNo->setText(next);
         m_sibReceiptNo->setText(next);
@@ -800,17 +800,8 @@ void FeeAdjScreen::save()
     in.sms.send = m_sendSms->isChecked();
     in.sms.signature = m_ctx.smsSignature;
     PaymentResult res;
-    try {
-        res = postPayment(*m_ctx.db, m_ctx.rights, feeContext(), in);
-    } catch (const ReceiptError& e) {
-        ui::warn(this, e.title(), e.message());
-        proposeReceiptNumber(e);
-        return;
-    } catch (const RightsError& e) {
-        ui::warn(this, rightsTitle(), e.message());
-        return;
-    } catch (const DbError& e) {
-        ui::error(this, QStringLiteral("Error"), e.message());
+    if (!attempt([&] { res = postPayment(*m_ctx.db, m_ctx.rights, feeContext(), in); })) {
+        proposeReceiptNumber(in.receiptNo);
         return;
     }
     const bool admission = in.asAdmissionFee;
@@ -850,18 +841,8 @@ void FeeAdjScreen::updateMonth()
     in.mont = m_account->mont;
     in.charges = charges;
     in.discountReason = m_remarks->text();
-    try {
-        adjustMonth(*m_ctx.db, m_ctx.rights, feeContext(), in);
-    } catch (const ReceiptError& e) {
-        ui::warn(this, e.title(), e.message());
+    if (!attempt([&] { adjustMonth(*m_ctx.db, m_ctx.rights, feeContext(), in); }))
         return;
-    } catch (const RightsError& e) {
-        ui::warn(this, rightsTitle(), e.message());
-        return;
-    } catch (const DbError& e) {
-        ui::error(this, QStringLiteral("Error"), e.message());
-        return;
-    }
     const bool saved = m_saved;
     loadStudent(in.stid);
     m_saved = saved;
@@ -882,17 +863,8 @@ void FeeAdjScreen::saveSiblings()
     in.sms.send = m_sendSms->isChecked();
     in.sms.signature = m_ctx.smsSignature;
     SiblingPaymentResult res;
-    try {
-        res = postSiblingPayment(*m_ctx.db, m_ctx.rights, feeContext(), in);
-    } catch (const ReceiptError& e) {
-        ui::warn(this, e.title(), e.message());
-        proposeReceiptNumber(e);
-        return;
-    } catch (const RightsError& e) {
-        ui::warn(this, rightsTitle(), e.message());
-        return;
-    } catch (const DbError& e) {
-        ui::error(this, QStringLiteral("Error"), e.message());
+    if (!attempt([&] { res = postSiblingPayment(*m_ctx.db, m_ctx.rights, feeContext(), in); })) {
+        proposeReceiptNumber(in.receiptNo);
         return;
     }
     loadStudent(m_account->pupil.stid);
