@@ -63,10 +63,6 @@ QString className(Db& db, const QVariant& classId);
 QString sectionName(Db& db, const QVariant& sectionId);
 
 // Grid queries (with their bound values).
-struct Query {
-    QString sql;
-    QVariantList binds;
-};
 Query levelGrid();
 Query classGrid();                       // ClassID, Name, ELID (hidden), LevelName
 Query sectionGrid(const QVariant& classId);   // SecID, NAME, ClassID, ClassName, SecGender

@@ -43,6 +43,12 @@ qint64 NextNumberQuiet(Db& db, const QString& table, const QString& field, const
 QVariant LastValue(Db& db, const QString& table, const QString& field, const QString& condition,
                    const QString& order, const QVariantList& binds = {});
 
+// A query with its bound values, as a grid or a report is filled from it.
+struct Query {
+    QString sql;
+    QVariantList binds;
+};
+
 // One entry of a pick list: the text shown and the identifier kept beside it.
 struct ListItem {
     QString text;

@@ -11,6 +11,11 @@
 
 namespace school {
 
+Refusal pictureRefusal(const QString& message)
+{
+    return Refusal(QStringLiteral("Picture"), message);
+}
+
 bool isPicture(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
@@ -31,18 +36,18 @@ QByteArray readPictureFile(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
-        throw PictureError(QStringLiteral("The file \"%1\" does not exist.").arg(QDir::toNativeSeparators(path)));
+        throw pictureRefusal(QStringLiteral("The file \"%1\" does not exist.").arg(QDir::toNativeSeparators(path)));
     if (info.size() == 0)
-        throw PictureError(QStringLiteral("The file \"%1\" is empty.").arg(info.fileName()));
+        throw pictureRefusal(QStringLiteral("The file \"%1\" is empty.").arg(info.fileName()));
     if (info.size() > kMaxPictureBytes)
-        throw PictureError(QStringLiteral("The file \"%1\" is larger than 5 MB. Please choose a smaller picture.")
+        throw pictureRefusal(QStringLiteral("The file \"%1\" is larger than 5 MB. Please choose a smaller picture.")
                                .arg(info.fileName()));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw PictureError(QStringLiteral("The file \"%1\" cannot be read: %2").arg(info.fileName(), f.errorString()));
+        throw pictureRefusal(QStringLiteral("The file \"%1\" cannot be read: %2").arg(info.fileName(), f.errorString()));
     QByteArray bytes = f.readAll();
     if (!isPicture(bytes))
-        throw PictureError(QStringLiteral("The file \"%1\" is not a picture. Please choose a JPEG, PNG, GIF or BMP file.")
+        throw pictureRefusal(QStringLiteral("The file \"%1\" is not a picture. Please choose a JPEG, PNG, GIF or BMP file.")
                                .arg(info.fileName()));
     return bytes;
 }
@@ -115,11 +120,11 @@ bool canChangeSchoolImages(const UserRights& rights)
 void writeImageFile(const QString& folder, const QString& fileName, const QByteArray& bytes)
 {
     if (!QDir().mkpath(folder))
-        throw PictureError(QStringLiteral("The folder \"%1\" cannot be made.").arg(QDir::toNativeSeparators(folder)));
+        throw pictureRefusal(QStringLiteral("The folder \"%1\" cannot be made.").arg(QDir::toNativeSeparators(folder)));
     const QString target = QDir(folder).filePath(fileName);
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw PictureError(QStringLiteral("The picture cannot be written to \"%1\": %2")
+        throw pictureRefusal(QStringLiteral("The picture cannot be written to \"%1\": %2")
                                .arg(QDir::toNativeSeparators(target), out.errorString()));
     for (const QString& other : spellingsOf(folder, fileName))
         if (other != fileName)
@@ -130,7 +135,7 @@ void storeSchoolImage(Db& db, const UserRights& rights, int row, const QString& 
 {
     const SchoolImage* image = schoolImage(row);
     if (!image)
-        throw PictureError(QStringLiteral("There is no school image number %1.").arg(row));
+        throw pictureRefusal(QStringLiteral("There is no school image number %1.").arg(row));
     requireRight(rights, Section::GeneralSections, Right::Save);
     requireRight(rights, Section::GeneralSections, Right::Edit);
     const QByteArray bytes = readPictureFile(sourcePath);

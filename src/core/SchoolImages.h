@@ -7,6 +7,8 @@
 #include "core/Rights.h"
 
 #include <QByteArray>
+#include "core/Refusal.h"
+
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -17,16 +19,11 @@ namespace school {
 // Largest picture the program takes (logo, signatures, pupils' and staff pictures).
 constexpr qint64 kMaxPictureBytes = 5 * 1024 * 1024;
 
-// A chosen file that is not a picture, too large, or unreadable. Nothing was changed.
-class PictureError : public std::runtime_error {
-public:
-    explicit PictureError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-private:
-    QString m_message;
-};
+// A chosen file that is not a picture, too large, or unreadable: a Refusal titled "Picture".
+// Nothing was changed.
+Refusal pictureRefusal(const QString& message);
 
-// Reads a picture file whole; throws PictureError when it is empty, larger than
+// Reads a picture file whole; throws a picture refusal when it is empty, larger than
 // kMaxPictureBytes, unreadable or not a picture.
 QByteArray readPictureFile(const QString& path);
 // True when `bytes` hold a picture the program can show.

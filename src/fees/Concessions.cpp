@@ -1,4 +1,5 @@
 #include "fees/Concessions.h"
+#include "core/Refusal.h"
 
 #include "fees/FeeMoney.h"
 
@@ -58,7 +59,8 @@ void Concessions::save(Db& db, const UserRights& rights, qint64 stid, const Conc
 {
     requireRight(rights, Section::FeeConcession, Right::Save);
     if (c.reason.trimmed().isEmpty())
-        throw FeeInputError(QStringLiteral("Enter reason for concession please."), QStringLiteral("Concession"));
+        throw Refusal(QStringLiteral("Concession"), QStringLiteral("Enter reason for concession please."), {},
+                      Refusal::Severity::Notice);
 
     Transaction tx(db);
     const bool exists = db.lookup(QStringLiteral("select STID from Concession where STID = ?"), {stid}).found();

@@ -1,6 +1,7 @@
 #include "fees/FeeStructure.h"
 
 #include "fees/FeeStructureReport.h"
+#include "core/Refusal.h"
 
 #include <QRegularExpression>
 
@@ -41,6 +42,11 @@ QVariantList amountBinds(const FeeAmounts& a)
 
 } // namespace
 
+QString feeBoxName(FeeColumn c)
+{
+    return QStringLiteral("txt") + feeColumnName(c);
+}
+
 FeeAmounts parseFeeAmounts(const std::array<QString, kFeeColumnCount>& text)
 {
     static const QRegularExpression digits(QStringLiteral("^\\d+$"));
@@ -51,17 +57,16 @@ FeeAmounts parseFeeAmounts(const std::array<QString, kFeeColumnCount>& text)
         if (t.isEmpty())
             continue;
         if (!digits.match(t).hasMatch() || t.size() > kMaxDigits)
-            throw FeeInputError(QStringLiteral("Enter %1 in whole figures Please").arg(feeColumnShortCaption(c)),
-                                QStringLiteral("Invalid Value"), c);
+            throw Refusal(QStringLiteral("Invalid Value"),
+                          QStringLiteral("Enter %1 in whole figures Please").arg(feeColumnShortCaption(c)), feeBoxName(c));
         out[std::size_t(c)] = t.toLongLong();
     }
     auto empty = [&](FeeColumn c) { return text[std::size_t(c)].trimmed().isEmpty(); };
     for (FeeColumn c : {FeeColumn::Promotion, FeeColumn::Admission, FeeColumn::Computer, FeeColumn::Event})
         if (empty(c))
-            throw FeeInputError(QStringLiteral("Enter ") + QStringLiteral("Fee") + QStringLiteral(" Please"), kNullTitle, c);
+            throw Refusal(kNullTitle, QStringLiteral("Enter Fee Please"), feeBoxName(c));
     if (empty(FeeColumn::HostelFee))
-        throw FeeInputError(QStringLiteral("Enter ") + QStringLiteral("Hostel Fee") + QStringLiteral(" Please"), kNullTitle,
-                            FeeColumn::HostelFee);
+        throw Refusal(kNullTitle, QStringLiteral("Enter Hostel Fee Please"), feeBoxName(FeeColumn::HostelFee));
     // Every other empty box is 0 (already so in `out`).
     return out;
 }
@@ -103,32 +108,32 @@ FeeStructure FeeStructures::save(Db& db, const UserRights& rights, const QString
     if (form.editingId)
         requireRight(rights, Section::FeeDefining, Right::Edit);
     if (form.session.isEmpty() || form.session != currentSession)
-        throw FeeInputError(QStringLiteral("The fee structure of a past session cannot be changed."), kStructureTitle);
+        throw Refusal(kStructureTitle, QStringLiteral("The fee structure of a past session cannot be changed."));
     if (form.classId <= 0)
-        throw FeeInputError(QStringLiteral("Select a Class Please"), kNullTitle);
+        throw Refusal(kNullTitle, QStringLiteral("Select a Class Please"), QStringLiteral("cboClass"));
     const FeeAmounts amounts = parseFeeAmounts(form.text);
 
     Transaction tx(db);
     const Lookup className = db.lookup(QStringLiteral("select Name from Classes where ClassID = ?"), {form.classId});
     if (!className.found())
-        throw FeeInputError(QStringLiteral("Select a Class Please"), kNullTitle);
+        throw Refusal(kNullTitle, QStringLiteral("Select a Class Please"), QStringLiteral("cboClass"));
 
     std::optional<FeeStructure> editing;
     if (form.editingId) {
         editing = byId(db, *form.editingId);
         if (editing && editing->session != currentSession)
-            throw FeeInputError(QStringLiteral("The fee structure of a past session cannot be changed."), kStructureTitle);
+            throw Refusal(kStructureTitle, QStringLiteral("The fee structure of a past session cannot be changed."));
     }
     const qint64 selfId = editing ? editing->id : -1;
     const Lookup other = db.lookup(QStringLiteral("select ID from Fee where ClassID = ? and SchSession = ? and ID <> ? order by ID"),
                                    {form.classId, form.session, selfId});
     if (other.found())
-        throw FeeInputError(QStringLiteral("Class : %1 already has a fee structure (Fee ID %2) for the session %3. "
-                                           "Double-click it in the list to change it.")
-                                .arg(className.text().trimmed())
-                                .arg(other.toInt())
-                                .arg(form.session),
-                            kStructureTitle);
+        throw Refusal(kStructureTitle, QStringLiteral("Class : %1 already has a fee structure (Fee ID %2) for the session %3. "
+                                                      "Double-click it in the list to change it.")
+                                           .arg(className.text().trimmed())
+                                           .arg(other.toInt())
+                                           .arg(form.session),
+                      QStringLiteral("cboClass"));
 
     FeeStructure saved;
     saved.classId = form.classId;
@@ -169,7 +174,7 @@ void FeeStructures::remove(Db& db, const UserRights& rights, const QString& curr
         return;
     }
     if (s->session != currentSession)
-        throw FeeInputError(QStringLiteral("The fee structure of a past session cannot be changed."), kStructureTitle);
+        throw Refusal(kStructureTitle, QStringLiteral("The fee structure of a past session cannot be changed."));
     db.exec(QStringLiteral("delete from Fee where ID = ?"), {id});
     tx.commit();
 }

@@ -37,24 +37,13 @@ struct FeeStructureForm {
     QString& box(FeeColumn c) { return text[std::size_t(c)]; }
 };
 
-// Input refused, with the message and title to show and the box to put the cursor in.
-class FeeInputError : public std::runtime_error {
-public:
-    FeeInputError(QString message, QString title, std::optional<FeeColumn> field = std::nullopt)
-        : std::runtime_error(message.toStdString()), m_message(std::move(message)), m_title(std::move(title)),
-          m_field(field) {}
-    QString message() const { return m_message; }
-    QString title() const { return m_title; }
-    std::optional<FeeColumn> field() const { return m_field; }
-private:
-    QString m_message;
-    QString m_title;
-    std::optional<FeeColumn> m_field;
-};
+// The object name of a head's box on the structure screen ("txtTutionF"), the field a
+// refused amount names.
+QString feeBoxName(FeeColumn c);
 
 // The amounts of the boxes: digits only; empty boxes are 0 except promotion, admission,
 // computer, event ("Enter Fee Please") and hostel fee ("Enter Hostel Fee Please"), which must
-// be filled. Throws FeeInputError naming the first box refused.
+// be filled. Throws a Refusal naming the first box refused.
 FeeAmounts parseFeeAmounts(const std::array<QString, kFeeColumnCount>& text);
 
 class FeeStructures {

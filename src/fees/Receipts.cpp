@@ -1,5 +1,7 @@
 #include "fees/Receipts.h"
 
+#include "core/Refusal.h"
+
 #include "fees/FeeMoney.h"
 #include "sms/SmsGateway.h"
 #include "core/Options.h"
@@ -8,6 +10,14 @@
 #include <QStringList>
 
 namespace school::fees {
+
+namespace {
+// A payment or adjustment refused before anything was written: shown with the warning icon.
+Refusal receiptRefusal(const QString& title, const QString& message)
+{
+    return Refusal(title, message, {}, Refusal::Severity::Warning);
+}
+} // namespace
 
 namespace {
 
@@ -57,22 +67,22 @@ void lockReceiptNumbers(Db& db)
 qint64 takeReceiptNumber(Db& db, qint64 receiptNo, bool proposed)
 {
     if (receiptNo <= 0)
-        throw ReceiptError(QStringLiteral("Enter the receipt number, Please."), QStringLiteral("Receipt No"));
+        throw receiptRefusal(QStringLiteral("Receipt No"), QStringLiteral("Enter the receipt number, Please."));
     lockReceiptNumbers(db);
     if (!receiptNumberUsed(db, receiptNo))
         return receiptNo;
     if (proposed)
         return nextReceiptNumber(db);
-    throw ReceiptError(receiptNumberUsedMessage(receiptNo), QStringLiteral("Receipt No"));
+    throw receiptRefusal(QStringLiteral("Receipt No"), receiptNumberUsedMessage(receiptNo));
 }
 
 void checkCommon(const UserRights& rights, const FeeContext& ctx, qint64 amount, const QDate& date)
 {
     requireRight(rights, Section::FeeCollection, Right::Save);
     if (amount <= 0)
-        throw ReceiptError(QStringLiteral("Enter received amount, Please"), QStringLiteral("Save"));
+        throw receiptRefusal(QStringLiteral("Save"), QStringLiteral("Enter received amount, Please"));
     if (!date.isValid())
-        throw ReceiptError(QStringLiteral("Enter a valid receipt date, Please."), QStringLiteral("Date"));
+        throw receiptRefusal(QStringLiteral("Date"), QStringLiteral("Enter a valid receipt date, Please."));
     if (date != ctx.today)
         requireRight(rights, Section::FeeCollection, Right::Edit);
 }
@@ -83,7 +93,7 @@ QString discountReasonToStore(qint64 discount, const QString& reason)
         return QStringLiteral("..");
     const QString r = reason.trimmed();
     if (r.size() < 3)
-        throw ReceiptError(QStringLiteral("Enter a valid Reason for discount Please."), QStringLiteral("Discount"));
+        throw receiptRefusal(QStringLiteral("Discount"), QStringLiteral("Enter a valid Reason for discount Please."));
     return r;
 }
 
@@ -119,7 +129,7 @@ Booked bookAmount(Db& db, const FeeContext& ctx, qint64 stid, const QString& mon
     binds += rowBinds;
     binds << stid << mont;
     if (db.execAffected(QStringLiteral("update MonthFee set %1 where STID = ? and Mont = ?").arg(sets), binds) != 1)
-        throw ReceiptError(QStringLiteral("There is no fee of %1 for this student.").arg(mont), QStringLiteral("Save"));
+        throw receiptRefusal(QStringLiteral("Save"), QStringLiteral("There is no fee of %1 for this student.").arg(mont));
     recalcFee(db, stid);
 
     Booked b;
@@ -177,6 +187,11 @@ SmsOutcome sendPaymentSms(const SmsRequest& req, qint64 stid, const PupilForSms&
 const std::array<MonthBoxInfo, kMonthBoxCount>& monthBoxes()
 {
     return kBoxes;
+}
+
+const MonthBoxInfo& monthBoxInfo(MonthBox b)
+{
+    return kBoxes[std::size_t(b)];
 }
 
 qint64 MonthCharges::netTotal() const
@@ -431,7 +446,7 @@ PaymentResult postPayment(Db& db, const UserRights& rights, const FeeContext& ct
     Transaction tx(db);
     const auto pupil = pupilForSms(db, in.stid);
     if (!pupil)
-        throw ReceiptError(QStringLiteral("The student is not on roll. Can not save."), QStringLiteral("Student"));
+        throw receiptRefusal(QStringLiteral("Student"), QStringLiteral("The student is not on roll. Can not save."));
     res.receiptNo = takeReceiptNumber(db, in.receiptNo, in.receiptNoProposed);
     res.receiptNoReplaced = res.receiptNo != in.receiptNo;
     lockPupilAccount(db, in.stid);
@@ -441,7 +456,7 @@ PaymentResult postPayment(Db& db, const UserRights& rights, const FeeContext& ct
                                  .arg(boxColumns()),
                              {in.stid, in.mont});
     if (row.empty())
-        throw ReceiptError(QStringLiteral("There is no fee of %1 for this student.").arg(in.mont), QStringLiteral("Save"));
+        throw receiptRefusal(QStringLiteral("Save"), QStringLiteral("There is no fee of %1 for this student.").arg(in.mont));
     MonthCharges stored;
     for (int i = 0; i < kMonthBoxCount; ++i)
         stored.amount[std::size_t(i)] = toMoney(row[0][i]);
@@ -473,11 +488,10 @@ PaymentResult postPayment(Db& db, const UserRights& rights, const FeeContext& ct
         binds << (pb.box == MonthBox::LateFine ? QVariant(double(typed)) : QVariant(typed));
     }
     if (!clashes.empty())
-        throw ReceiptError(QStringLiteral("This month was changed on another workstation after this screen showed it, "
+        throw receiptRefusal(monthChangedTitle(), QStringLiteral("This month was changed on another workstation after this screen showed it, "
                                           "and you changed the same boxes here:\n%1\n\nNothing was saved. The screen now "
                                           "shows the current figures: check them and save again.")
-                               .arg(describeChanges(clashes, 0, 0)),
-                           monthChangedTitle());
+                               .arg(describeChanges(clashes, 0, 0)));
     // The discount box is always open on the window, but a discount is an adjustment: it is
     // written only with the Edit right and a reason, as the adjustment asks.
     if (in.discount != shown.charges[MonthBox::Discount]) {
@@ -520,14 +534,14 @@ void adjustMonth(Db& db, const UserRights& rights, const FeeContext& ctx, const 
     Transaction tx(db);
     const auto pupil = pupilSummary(db, in.stid);
     if (!pupil || !pupil->active)
-        throw ReceiptError(QStringLiteral("The student is not on roll. Can not save."), QStringLiteral("Student"));
+        throw receiptRefusal(QStringLiteral("Student"), QStringLiteral("The student is not on roll. Can not save."));
     const QString reason = discountReasonToStore(in.charges[MonthBox::Discount], in.discountReason);
     lockPupilAccount(db, in.stid);
 
     const auto stored = db.rows(QStringLiteral("select %1 from MonthFee where STID = ? and Mont = ?").arg(boxColumns()),
                                 {in.stid, in.mont});
     if (stored.empty())
-        throw ReceiptError(QStringLiteral("There is no fee of %1 for this student.").arg(in.mont), QStringLiteral("Update"));
+        throw receiptRefusal(QStringLiteral("Update"), QStringLiteral("There is no fee of %1 for this student.").arg(in.mont));
     QStringList sets;
     QVariantList binds;
     for (const MonthBoxInfo& b : kBoxes) {
@@ -620,7 +634,7 @@ SiblingPaymentResult postSiblingPayment(Db& db, const UserRights& rights, const 
 {
     checkCommon(rights, ctx, in.amount, in.date);
     if (in.group == 0)
-        throw ReceiptError(QStringLiteral("This student is not in a sibling group."), QStringLiteral("Sibling"));
+        throw receiptRefusal(QStringLiteral("Sibling"), QStringLiteral("This student is not in a sibling group."));
 
     SiblingPaymentResult res;
     std::vector<std::pair<PaymentResult, PupilForSms>> booked;
@@ -635,7 +649,7 @@ SiblingPaymentResult postSiblingPayment(Db& db, const UserRights& rights, const 
         recalcFee(db, toMoney(id));
     const std::vector<SiblingMember> members = siblingMembers(db, in.group, in.mont);
     if (members.empty())
-        throw ReceiptError(QStringLiteral("No member of this sibling group has a fee of %1.").arg(in.mont), QStringLiteral("Sibling"));
+        throw receiptRefusal(QStringLiteral("Sibling"), QStringLiteral("No member of this sibling group has a fee of %1.").arg(in.mont));
     std::vector<qint64> balances;
     qint64 total = 0;
     for (const SiblingMember& m : members) {

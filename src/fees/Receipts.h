@@ -32,17 +32,6 @@ class SmsReply;
 
 namespace school::fees {
 
-// A payment or adjustment refused before anything was written: the message and title to show.
-class ReceiptError : public std::runtime_error {
-public:
-    ReceiptError(QString message, QString title)
-        : std::runtime_error(message.toStdString()), m_message(std::move(message)), m_title(std::move(title)) {}
-    QString message() const { return m_message; }
-    QString title() const { return m_title; }
-private:
-    QString m_message;
-    QString m_title;
-};
 
 // ---- the month's boxes ---------------------------------------------------------------------
 
@@ -60,6 +49,7 @@ struct MonthBoxInfo {
     const char* objectName;  // the box's object name
     bool head;               // a charged head: locked without the Edit right of "Fee Creation"
 };
+const MonthBoxInfo& monthBoxInfo(MonthBox b);
 const std::array<MonthBoxInfo, kMonthBoxCount>& monthBoxes();
 
 // What the boxes hold. `hiddenFine` is the row's Fine column, which has no box but is part of
@@ -242,8 +232,8 @@ struct PaymentResult {
 
 // Books a payment: adds the amount received and writes only the boxes the user changed (with
 // `shown`). A box the user changed that another workstation changed too since the window
-// showed it refuses the payment (ReceiptError titled monthChangedTitle(): load the month again).
-// Refusals (ReceiptError, RightsError) write nothing; so does a database error part way
+// showed it refuses the payment (a Refusal titled monthChangedTitle(): load the month again).
+// Refusals (Refusal, RightsError) write nothing; so does a database error part way
 // (DbError), the transaction being rolled back.
 PaymentResult postPayment(Db& db, const UserRights& rights, const FeeContext& ctx, const PaymentInput& in);
 

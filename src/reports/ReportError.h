@@ -2,18 +2,17 @@
 // cannot be written, and a run the user cancelled.
 #pragma once
 
+#include "core/Refusal.h"
+
 #include <QString>
 #include <stdexcept>
 
 namespace school::report {
 
-class ReportError : public std::runtime_error {
+// Shown like any refusal (title "Error"), so ui::attempt() shows it too.
+class ReportError : public Refusal {
 public:
-    explicit ReportError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-private:
-    QString m_message;
+    explicit ReportError(const QString& message) : Refusal(QStringLiteral("Error"), message) {}
 };
 
 // Thrown out of a run whose progress callback asked to stop. Not an error to show.

@@ -1,5 +1,7 @@
 #include "shell/DemoSchool.h"
 
+#include "core/Refusal.h"
+
 #include "academics/AcademicStructure.h"
 #include "academics/Holidays.h"
 #include "academics/Sessions.h"
@@ -43,6 +45,12 @@
 namespace school::demo {
 
 namespace {
+
+// A demo school that cannot be made: said with the title "Demo School".
+Refusal demoStop(const QString& message)
+{
+    return Refusal(QStringLiteral("Demo School"), message);
+}
 
 constexpr int kClasses = 10;
 constexpr int kFeeMonths = 3;
@@ -216,11 +224,11 @@ void Builder::makeInstitution()
     // The logo goes through the options screen's own path: a picture file, checked and stored.
     QTemporaryDir scratch;
     if (!scratch.isValid())
-        throw DemoError(QStringLiteral("No temporary folder could be made for the school's logo."));
+        throw demoStop(QStringLiteral("No temporary folder could be made for the school's logo."));
     const QString file = scratch.filePath(QStringLiteral("logo.png"));
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(demoLogoPng(QString::fromLatin1(kInitials))) <= 0)
-        throw DemoError(QStringLiteral("The school's logo could not be written to %1.").arg(file));
+        throw demoStop(QStringLiteral("The school's logo could not be written to %1.").arg(file));
     out.close();
     const QString folder = m_opt.imageFolder.isEmpty() ? scratch.filePath(QStringLiteral("images")) : m_opt.imageFolder;
     storeSchoolImage(m_db, m_rights, 1, file, folder);
@@ -559,14 +567,14 @@ void Builder::runFeeMonth(int index)
     if (r.status == fees::GenerationResult::Status::Cancelled)
         throw Cancelled{};
     if (!r.ok())
-        throw DemoError(r.message);
+        throw demoStop(r.message);
 
     collectFees(month, start, open);
 
     if (!open) {
         const fees::CloseResult closed = fees::closeMonth(m_db, m_rights, month);
         if (!closed.closed)
-            throw DemoError(closed.message);
+            throw demoStop(closed.message);
     }
 }
 
@@ -677,7 +685,7 @@ void Builder::countWhatWasMade()
 DemoResult Builder::run()
 {
     if (m_opt.pupils < 10)
-        throw DemoError(QStringLiteral("A demo school needs at least 10 pupils."));
+        throw demoStop(QStringLiteral("A demo school needs at least 10 pupils."));
     m_today = m_opt.today.isValid() ? m_opt.today : QDate::currentDate();
     m_firstMonth = firstOfMonth(m_today).addMonths(-(kFeeMonths - 1));
     // The steps the bar moves by: the frame, each pupil's admission, each pupil's row in each
@@ -686,7 +694,7 @@ DemoResult Builder::run()
 
     const QString refused = demoRefusal(m_db);
     if (!refused.isEmpty())
-        throw DemoError(refused);
+        throw demoStop(refused);
 
     try {
         setStage(QStringLiteral("Preparing the database"));

@@ -73,17 +73,10 @@ struct DemoResult {
 using DemoProgress = std::function<bool(int done, int total, const QString& stage)>;
 
 // Refused when the database already holds a school (classes, pupils or users): the demo is
-// made only in a new, empty database. Throws DemoError for that, DbError for the database's
+// made only in a new, empty database. Throws a Refusal (title "Demo School") for that, DbError for the database's
 // own failures, and whatever a logic function refused (which would be a fault of the demo).
 DemoResult createDemoSchool(Db& db, const DemoOptions& options, const DemoProgress& progress = {});
 
-class DemoError : public std::runtime_error {
-public:
-    explicit DemoError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-private:
-    QString m_message;
-};
 
 // The reason a database cannot take the demo school, or "" when it can.
 QString demoRefusal(Db& db);

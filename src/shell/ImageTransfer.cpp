@@ -19,7 +19,7 @@ ImageTransferResult download(Db& db, const QString& sql, const QString& folder)
     ImageTransferResult r;
     r.folder = withSeparator(folder);
     if (!QDir().mkpath(folder))
-        throw PictureError(QStringLiteral("The folder \"%1\" cannot be made.").arg(r.folder));
+        throw pictureRefusal(QStringLiteral("The folder \"%1\" cannot be made.").arg(r.folder));
     QSqlQuery q = db.exec(sql);
     while (q.next()) {
         if (q.value(1).isNull())
@@ -91,7 +91,7 @@ ImageTransferResult uploadStudentImages(Db& db, const UserRights& rights, const 
         QByteArray bytes;
         try {
             bytes = readPictureFile(path);
-        } catch (const PictureError&) {
+        } catch (const Refusal&) {
             ++r.skipped;
             continue;
         }

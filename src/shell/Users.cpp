@@ -345,7 +345,7 @@ QString userRemovedMessage()
                           "Please log in again.");
 }
 
-UserRemovedError::UserRemovedError() : std::runtime_error(userRemovedMessage().toStdString()) {}
+UserRemovedError::UserRemovedError() : Refusal(QStringLiteral("Login"), userRemovedMessage()) {}
 
 void refreshCurrentUser(AppContext& ctx)
 {

@@ -4,6 +4,7 @@
 
 #include "core/AppContext.h"
 #include "core/Db.h"
+#include "core/Refusal.h"
 #include "core/Rights.h"
 
 #include <QString>
@@ -128,10 +129,10 @@ bool saveRights(Db& db, const AdminSession& admin, int userId, const UserRights&
 // Shown to a user whom the administrator deleted while he was logged in.
 QString userRemovedMessage();
 
-class UserRemovedError : public std::runtime_error {
+// A refusal (title "Login") the screens tell apart: the user is logged off.
+class UserRemovedError : public Refusal {
 public:
     UserRemovedError();
-    QString message() const { return userRemovedMessage(); }
 };
 
 // Reloads the logged-in user's rights from the database, so that the administrator's changes

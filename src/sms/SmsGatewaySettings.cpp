@@ -1,6 +1,7 @@
 #include "sms/SmsGatewaySettings.h"
 
 #include "core/Options.h"
+#include "core/Refusal.h"
 
 namespace school::sms {
 
@@ -105,11 +106,26 @@ void saveGatewayKind(Db& db, const UserRights& rights, GatewayKind kind)
         throw DbError(QStringLiteral("Options row %1 is missing.").arg(rows::Mode));
 }
 
+QString settingsFieldName(SettingsProblem::Field f)
+{
+    using F = SettingsProblem::Field;
+    switch (f) {
+    case F::PhoneUser: return QStringLiteral("txtUserName");
+    case F::PhonePassword: return QStringLiteral("txtPassword");
+    case F::PhoneAddress: return QStringLiteral("txtIPAddress");
+    case F::ProviderBrand: return QStringLiteral("txtBrandName");
+    case F::ProviderSecret: return QStringLiteral("txtApiPassword");
+    case F::ProviderToken: return QStringLiteral("txtApiText");
+    case F::ProviderUrl: return QStringLiteral("txtApiUrl");
+    }
+    return {};
+}
+
 GatewaySettings saveGatewaySettings(Db& db, const UserRights& rights, const GatewaySettings& s)
 {
     requireRight(rights, Section::SmsManagement, Right::Save);
     if (auto p = missingForSaving(s))
-        throw SettingsError(*p);
+        throw Refusal(p->title, p->message, settingsFieldName(p->field), Refusal::Severity::Warning);
     Transaction tx(db);
     saveGatewayKind(db, rights, s.kind);
     switch (s.kind) {

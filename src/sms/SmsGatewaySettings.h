@@ -64,21 +64,15 @@ std::optional<SettingsProblem> missingForSending(const GatewaySettings& s);
 // What the settings window requires before saving ("Enter User Name please." ...).
 std::optional<SettingsProblem> missingForSaving(const GatewaySettings& s);
 
-// Thrown by saveGatewaySettings when a required value is missing.
-class SettingsError : public std::runtime_error {
-public:
-    explicit SettingsError(SettingsProblem p) : std::runtime_error(p.message.toStdString()), m_problem(std::move(p)) {}
-    const SettingsProblem& problem() const { return m_problem; }
-private:
-    SettingsProblem m_problem;
-};
+// The object name of the settings window's box a problem names ("txtUserName" ...).
+QString settingsFieldName(SettingsProblem::Field f);
 
 // Writes row 22 (the kind). Needs the Save right of "SMS Management" (throws RightsError).
 void saveGatewayKind(Db& db, const UserRights& rights, GatewayKind kind);
 
 // Saves the settings of `s.kind` in one transaction, trimmed, with the kind in row 22:
 // Smartphone rows 12-14, Provider rows 15-18, None "0" in rows 15-18. Needs the Save right of
-// "SMS Management" (RightsError); a missing value throws SettingsError and writes nothing.
+// "SMS Management" (RightsError); a missing value throws a Refusal (warning, naming its box) and writes nothing.
 // Returns what was stored (trimmed), as load() would read it back.
 GatewaySettings saveGatewaySettings(Db& db, const UserRights& rights, const GatewaySettings& s);
 

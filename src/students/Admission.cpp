@@ -245,7 +245,7 @@ qint64 checkAdmission(const AdmissionForm& form, const QDate& today)
     validate(r, today);
     if (form.availConcession && form.concession.reason.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Concession"), QStringLiteral("Enter reason for concession please."),
-                      QStringLiteral("txtReason"));
+                      QStringLiteral("txtReason"), Refusal::Severity::Notice);
     return stid;
 }
 
@@ -286,7 +286,7 @@ SaveOutcome saveAdmission(Db& db, const UserRights& rights, const AdmissionConte
             if (!left.isValid())
                 left = toDate(db.scalar(QStringLiteral("select max(DOW) from Withdraw where STID = ?"), {stid}));
             throw Refusal(QStringLiteral("Withdrawn"), withdrawnMessage(stid, e[1].toString(), left),
-                          QStringLiteral("txtStID"));
+                          QStringLiteral("txtStID"), Refusal::Severity::Warning);
         }
         if (form.loadedStid != stid)
             throw Refusal(QStringLiteral("Save"),
@@ -625,7 +625,7 @@ void saveConcession(Db& db, const UserRights& rights, const AdmissionContext& ct
     requireRight(rights, kAdmissionSection, Right::Save);
     if (avail && concession.reason.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Concession"), QStringLiteral("Enter reason for concession please."),
-                      QStringLiteral("txtReason"));
+                      QStringLiteral("txtReason"), Refusal::Severity::Notice);
     Transaction tx(db);
     if (!db.lookup(QStringLiteral("select sTID from Student where sTID = ? and ACT = 1"), {stid}).found())
         throw Refusal(QStringLiteral("No Record"),

@@ -49,7 +49,8 @@ void storePicture(Db& db, const UserRights& rights, qint64 stid, const QByteArra
     if (!rights.can(kAdmissionPictureSection, Right::Save) && !rights.can(kAdmissionPictureSection, Right::Edit))
         throw RightsError(Right::Save);
     if (pictureTooLarge(bytes.size()))
-        throw Refusal(QStringLiteral("Image Size"), QStringLiteral("Image Size must not be greater than 60 KB."));
+        throw Refusal(QStringLiteral("Image Size"), QStringLiteral("Image Size must not be greater than 60 KB."), {},
+                      Refusal::Severity::Warning);
     if (!isPicture(bytes))
         throw Refusal(QStringLiteral("Image"),
                       QStringLiteral("The file is not a picture. Please choose a JPEG, PNG, GIF, BMP or ICO file."));
@@ -73,7 +74,8 @@ void storePictureFile(Db& db, const UserRights& rights, qint64 stid, const QStri
                       QStringLiteral("The file \"%1\" cannot be read: %2").arg(QFileInfo(path).fileName(), f.errorString()));
     // Only as much as can be refused: a huge file is not read whole.
     if (pictureTooLarge(f.size()))
-        throw Refusal(QStringLiteral("Image Size"), QStringLiteral("Image Size must not be greater than 60 KB."));
+        throw Refusal(QStringLiteral("Image Size"), QStringLiteral("Image Size must not be greater than 60 KB."), {},
+                      Refusal::Severity::Warning);
     storePicture(db, rights, stid, f.readAll());
 }
 

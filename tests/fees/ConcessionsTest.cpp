@@ -2,6 +2,7 @@
 #include "FeeFixture.h"
 
 #include "fees/Concessions.h"
+#include "core/Refusal.h"
 
 using namespace school;
 using namespace school::fees;
@@ -108,7 +109,7 @@ TEST_P(ConcessionsTest, SaveReplaceAndRemove)
     try {
         Concessions::save(db(), UserRights::all(), 1, c);
         ADD_FAILURE();
-    } catch (const FeeInputError& e) {
+    } catch (const Refusal& e) {
         EXPECT_EQ(e.message(), "Enter reason for concession please.");
         EXPECT_EQ(e.title(), "Concession");
     }

@@ -59,8 +59,8 @@ TEST(FeeAmountsTest, EmptyAndTypedBoxes)
         try {
             parseFeeAmounts(boxes);
             ADD_FAILURE() << "accepted";
-        } catch (const FeeInputError& e) {
-            EXPECT_EQ(e.field(), c.refused);
+        } catch (const Refusal& e) {
+            EXPECT_EQ(e.field(), feeBoxName(*c.refused));
             EXPECT_EQ(e.message(), c.message);
         }
     }
@@ -119,7 +119,7 @@ TEST_P(StructureTest, SecondStructureForAClassAndSessionIsRefused)
     try {
         FeeStructures::save(db(), rights, kSession, form(1, "2000"));
         ADD_FAILURE() << "a second structure was saved";
-    } catch (const FeeInputError& e) {
+    } catch (const Refusal& e) {
         EXPECT_EQ(e.title(), "Fee Structure");
         EXPECT_TRUE(e.message().startsWith("Class : Nursery already has a fee structure (Fee ID 1)")) << e.message().toStdString();
     }
@@ -134,7 +134,7 @@ TEST_P(StructureTest, SecondStructureForAClassAndSessionIsRefused)
     const FeeStructure second = FeeStructures::save(db(), rights, kSession, form(2));
     auto move = form(1);
     move.editingId = second.id;
-    EXPECT_THROW(FeeStructures::save(db(), rights, kSession, move), FeeInputError);
+    EXPECT_THROW(FeeStructures::save(db(), rights, kSession, move), Refusal);
     EXPECT_EQ(FeeStructures::byId(db(), second.id)->classId, 2);
 
     // The same class in another session is another structure.
@@ -186,14 +186,14 @@ TEST_P(StructureTest, PastSessionsAreReadOnly)
     setFee(1, {{FeeColumn::Tuition, 900}}, QStringLiteral("2014-15"), 5);
     auto f = form(1);
     f.session = QStringLiteral("2014-15");
-    EXPECT_THROW(FeeStructures::save(db(), rights, kSession, f), FeeInputError);
+    EXPECT_THROW(FeeStructures::save(db(), rights, kSession, f), Refusal);
     f.editingId = 5;
-    EXPECT_THROW(FeeStructures::save(db(), rights, kSession, f), FeeInputError);
+    EXPECT_THROW(FeeStructures::save(db(), rights, kSession, f), Refusal);
     // Nor can a current-session form overwrite the past row by its ID.
     auto g = form(1);
     g.editingId = 5;
-    EXPECT_THROW(FeeStructures::save(db(), rights, kSession, g), FeeInputError);
-    EXPECT_THROW(FeeStructures::remove(db(), rights, kSession, 5), FeeInputError);
+    EXPECT_THROW(FeeStructures::save(db(), rights, kSession, g), Refusal);
+    EXPECT_THROW(FeeStructures::remove(db(), rights, kSession, 5), Refusal);
     EXPECT_EQ(FeeStructures::byId(db(), 5)->amount(FeeColumn::Tuition), 900);
     EXPECT_EQ(feeRows(), 1);
 
@@ -203,8 +203,8 @@ TEST_P(StructureTest, PastSessionsAreReadOnly)
 
 TEST_P(StructureTest, AClassMustBeChosen)
 {
-    EXPECT_THROW(FeeStructures::save(db(), rights, kSession, form(0)), FeeInputError);
-    EXPECT_THROW(FeeStructures::save(db(), rights, kSession, form(42)), FeeInputError);
+    EXPECT_THROW(FeeStructures::save(db(), rights, kSession, form(0)), Refusal);
+    EXPECT_THROW(FeeStructures::save(db(), rights, kSession, form(42)), Refusal);
     EXPECT_EQ(feeRows(), 0);
 }
 

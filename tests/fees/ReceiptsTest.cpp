@@ -148,7 +148,7 @@ TEST_P(ReceiptTest, RefusedPaymentsWriteNothing)
             try {
                 postPayment(db(), c.who, ctx(), in);
                 ADD_FAILURE() << "accepted";
-            } catch (const ReceiptError& e) {
+            } catch (const Refusal& e) {
                 EXPECT_EQ(e.message(), QString::fromLatin1(c.message));
             }
         }
@@ -226,7 +226,7 @@ TEST_P(ReceiptTest, AdjustmentRules)
     try {
         adjustMonth(db(), rights, ctx(), in);
         ADD_FAILURE() << "a two-letter reason was accepted";
-    } catch (const ReceiptError& e) {
+    } catch (const Refusal& e) {
         EXPECT_EQ(e.message(), "Enter a valid Reason for discount Please.");
         EXPECT_EQ(e.title(), "Discount");
     }
@@ -267,7 +267,7 @@ TEST_P(ReceiptTest, AdjustmentRules)
 
     // A pupil who left cannot be adjusted.
     db().exec("update Student set ACT = 0 where sTID = 7");
-    EXPECT_THROW(adjustMonth(db(), rights, ctx(), heads), ReceiptError);
+    EXPECT_THROW(adjustMonth(db(), rights, ctx(), heads), Refusal);
 }
 
 // ---- siblings -------------------------------------------------------------------------------------------
@@ -347,8 +347,8 @@ TEST_P(SiblingTest, OnePaymentIsSharedOverTheGroup)
     EXPECT_EQ(toMoney(last[0][2]), 100);
     EXPECT_EQ(toMoney(last[0][4]), -100);
     // The group's number is now used.
-    EXPECT_THROW(postSiblingPayment(db(), rights, ctx(), group(10, 20)), ReceiptError);
-    EXPECT_THROW(postPayment(db(), rights, ctx(), payment(11, 10, 20)), ReceiptError);
+    EXPECT_THROW(postSiblingPayment(db(), rights, ctx(), group(10, 20)), Refusal);
+    EXPECT_THROW(postPayment(db(), rights, ctx(), payment(11, 10, 20)), Refusal);
 }
 
 TEST_P(SiblingTest, MemberInCreditDoesNotRaiseWhatIsBooked)
@@ -428,7 +428,7 @@ TEST_P(ReceiptTest, OneReceiptNumberTakenByTwoWorkstationsAtOnce)
             postPayment(*conn, UserRights::all(), FeeContext{QString::fromLatin1(kSession), kApr, kToday},
                         payment(stid, 50, 77));
             ++booked;
-        } catch (const ReceiptError&) {
+        } catch (const Refusal&) {
             ++refused;
         }
     };

@@ -249,7 +249,7 @@ TEST_P(StaleWindowTest, BoxChangedOnBothWorkstationsIsRefused)
     try {
         postPayment(db(), rights, ctx(), in);
         FAIL() << "the stale window's box was written over the correction";
-    } catch (const ReceiptError& e) {
+    } catch (const Refusal& e) {
         EXPECT_EQ(e.title(), monthChangedTitle());
         EXPECT_TRUE(e.message().contains(QStringLiteral("Miscellenious Fees: 0 \u2192 700"))) << e.message().toStdString();
     }
@@ -290,7 +290,7 @@ TEST_P(TwoWorkstationsTest, ProposedReceiptNumberTakenMeanwhileGivesWayToTheNext
     postPayment(*secondConnection(), rights, ctx(), payment(8, 100, proposed));
 
     PaymentInput typed = payment(7, 50, proposed);
-    EXPECT_THROW(postPayment(db(), rights, ctx(), typed), ReceiptError) << "a typed number that is taken is refused";
+    EXPECT_THROW(postPayment(db(), rights, ctx(), typed), Refusal) << "a typed number that is taken is refused";
 
     PaymentInput left = payment(7, 50, proposed);
     left.receiptNoProposed = true;

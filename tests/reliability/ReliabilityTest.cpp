@@ -233,7 +233,7 @@ TEST_P(ReliabilityTest, ViewerAndPayerOnTheSamePupil)
             try {
                 postPayment(*payer, UserRights::all(), ctx, in);
                 ++f.booked;
-            } catch (const ReceiptError& e) {
+            } catch (const Refusal& e) {
                 ++f.refused;
                 refusals << e.message();
             } catch (const DbError& e) {
@@ -419,7 +419,7 @@ TEST(ReliabilityWorker, Run)
                 in.receiptNoProposed = true;
                 const PaymentResult r = postPayment(*db, UserRights::all(), ctx, in);
                 say(QStringLiteral("booked %1 %2 %3").arg(r.receiptNo).arg(in.stid).arg(in.amount));
-            } catch (const ReceiptError& e) {
+            } catch (const Refusal& e) {
                 say(QStringLiteral("refused ") + e.message().simplified());
             } catch (const DbError& e) {
                 say(QStringLiteral("refused ") + e.message().simplified());

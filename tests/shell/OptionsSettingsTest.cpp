@@ -172,7 +172,7 @@ TEST_P(SchoolImagesTest, ABadFileChangesNothing)
         try {
             storeSchoolImage(db(), generalAndSms(), 2, source(c.file), mono());
             ADD_FAILURE() << c.file << " was taken";
-        } catch (const PictureError& e) {
+        } catch (const Refusal& e) {
             EXPECT_TRUE(e.message().contains(c.words)) << e.message().toStdString();
         }
         EXPECT_EQ(Options::picture(db(), 2), first) << c.file;

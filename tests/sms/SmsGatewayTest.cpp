@@ -1,6 +1,7 @@
 #include "common/DbFixture.h"
 #include "sms/FakeGateway.h"
 #include "sms/SmsGateway.h"
+#include "core/Refusal.h"
 #include "core/Options.h"
 #include "store/Schema.h"
 
@@ -224,7 +225,7 @@ TEST_P(SmsSettingsTest, EachModeWritesItsOwnRows)
     GatewaySettings bad = p;
     bad.providerToken.clear();
     bad.providerBrand = "OTHER";
-    EXPECT_THROW(saveGatewaySettings(db(), all, bad), SettingsError);
+    EXPECT_THROW(saveGatewaySettings(db(), all, bad), school::Refusal);
     EXPECT_EQ(row(15), "SCHOOL");
 
     GatewaySettings off;

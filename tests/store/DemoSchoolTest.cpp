@@ -205,7 +205,7 @@ TEST_P(DemoSchoolTest, RefusesADatabaseThatHoldsASchool)
     try {
         demo::createDemoSchool(db(), smallSchool(20));
         FAIL() << "a database with a class was taken";
-    } catch (const demo::DemoError& e) {
+    } catch (const Refusal& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("already holds a school"))) << e.what();
     }
     EXPECT_EQ(count(db(), "select count(*) from Classes"), 1);
@@ -248,7 +248,7 @@ TEST(DemoSchoolOptionsTest, TooSmallASchoolIsRefused)
     school::test::ScratchDatabase scratch(Dialect::SQLite);
     auto db = scratch.connect();
     demo::DemoOptions o = smallSchool(5);
-    EXPECT_THROW(demo::createDemoSchool(*db, o), demo::DemoError);
+    EXPECT_THROW(demo::createDemoSchool(*db, o), Refusal);
 }
 
 // Whatever the day, the school is whole: the session the day falls in (from April), the two

@@ -8,7 +8,7 @@
 #include "core/AppContext.h"
 #include "core/screens/ScreenHost.h"
 
-namespace school::academics::ui {
+namespace school::academics {
 
 void registerAcademicsScreens()
 {
@@ -33,4 +33,4 @@ void registerAcademicsScreens()
     });
 }
 
-} // namespace school::academics::ui
+} // namespace school::academics

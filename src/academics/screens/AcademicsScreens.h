@@ -2,9 +2,9 @@
 // frmManageHoliday, frmSyllabus and frmStdGroup.
 #pragma once
 
-namespace school::academics::ui {
+namespace school::academics {
 
 // Registers the five screens (idempotent).
 void registerAcademicsScreens();
 
-} // namespace school::academics::ui
+} // namespace school::academics

@@ -4,7 +4,8 @@
 #include "academics/AcademicStructure.h"
 #include "core/InUse.h"
 #include "core/Refusal.h"
-#include "academics/screens/ScreenParts.h"
+#include "core/screens/ScreenKit.h"
+#include "reports/screens/GridView.h"
 #include "reports/GridModel.h"
 #include "reports/screens/GridView.h"
 #include "reports/screens/ReportPreview.h"
@@ -22,27 +23,16 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace school::academics::ui {
+namespace school::academics {
 
 namespace {
 
 constexpr Section kAdditionScreenSection = Section::AdmissionWithdrawal;
 
-QWidget* tabPage(QFormLayout*& form, QTableView* grid)
-{
-    auto* page = new QWidget;
-    auto* v = new QVBoxLayout(page);
-    form = new QFormLayout;
-    form->setLabelAlignment(Qt::AlignRight);
-    v->addLayout(form);
-    v->addWidget(grid, 1);
-    return page;
-}
-
 } // namespace
 
 AdditionScreen::AdditionScreen(school::ScreenContext& ctx, int initialTab, QWidget* parent)
-    : QWidget(parent), m_ctx(ctx)
+    : ui::ScreenBase(ctx, parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmAdd"));
     setWindowTitle(QStringLiteral("Addition Section"));
@@ -55,39 +45,39 @@ AdditionScreen::AdditionScreen(school::ScreenContext& ctx, int initialTab, QWidg
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
 
     QFormLayout* form = nullptr;
-    m_levelGrid = gridView("grdLevels");
-    m_tabs->addTab(tabPage(form, m_levelGrid), QStringLiteral("Education Levels"));
-    m_levelId = digitsEdit("txtLevelID");
-    m_levelName = lineEdit("txtLevelName");
+    m_levelGrid = ui::gridView("grdLevels");
+    m_tabs->addTab(ui::formPage(form, m_levelGrid), QStringLiteral("Education Levels"));
+    m_levelId = ui::digitsEdit("txtLevelID");
+    m_levelName = ui::lineEdit("txtLevelName");
     form->addRow(QStringLiteral("Level ID:"), m_levelId);
     form->addRow(QStringLiteral("Level Name:"), m_levelName);
 
-    m_classGrid = gridView("grdClasses");
-    m_tabs->addTab(tabPage(form, m_classGrid), QStringLiteral("Class Addition"));
-    m_classId = digitsEdit("txtClassID");
-    m_className = lineEdit("txtClassName");
-    m_level = pickList("cboLevel");
+    m_classGrid = ui::gridView("grdClasses");
+    m_tabs->addTab(ui::formPage(form, m_classGrid), QStringLiteral("Class Addition"));
+    m_classId = ui::digitsEdit("txtClassID");
+    m_className = ui::lineEdit("txtClassName");
+    m_level = ui::pickList("cboLevel");
     form->addRow(QStringLiteral("Class SNO:"), m_classId);
     form->addRow(QStringLiteral("Class Name:"), m_className);
     form->addRow(QStringLiteral("Education Level:"), m_level);
 
-    m_sectionGrid = gridView("grdSections");
-    m_tabs->addTab(tabPage(form, m_sectionGrid), QStringLiteral("Section"));
-    m_class = pickList("cboClass");
-    m_secId = digitsEdit("txtSecID");
-    m_secName = lineEdit("txtSecName");
-    m_gender = pickList("cboGender");
+    m_sectionGrid = ui::gridView("grdSections");
+    m_tabs->addTab(ui::formPage(form, m_sectionGrid), QStringLiteral("Section"));
+    m_class = ui::pickList("cboClass");
+    m_secId = ui::digitsEdit("txtSecID");
+    m_secName = ui::lineEdit("txtSecName");
+    m_gender = ui::pickList("cboGender");
     m_gender->addItems(sectionGenders());
     form->addRow(QStringLiteral("Class Name:"), m_class);
     form->addRow(QStringLiteral("Section ID:"), m_secId);
     form->addRow(QStringLiteral("Section Name:"), m_secName);
     form->addRow(QStringLiteral("Section Gender:"), m_gender);
 
-    m_save = button("cmdSave", QStringLiteral("Save"));
-    m_delete = button("cmdDelete", QStringLiteral("Delete"));
-    m_report = button("cmdReport", QStringLiteral("Report"));
-    m_clear = button("cmdClear", QStringLiteral("Clear"));
-    m_close = button("cmdClose", QStringLiteral("Close"));
+    m_save = ui::button("cmdSave", QStringLiteral("Save"));
+    m_delete = ui::button("cmdDelete", QStringLiteral("Delete"));
+    m_report = ui::button("cmdReport", QStringLiteral("Report"));
+    m_clear = ui::button("cmdClear", QStringLiteral("Clear"));
+    m_close = ui::button("cmdClose", QStringLiteral("Close"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     for (QPushButton* b : {m_save, m_delete, m_report, m_clear, m_close}) {
@@ -115,7 +105,7 @@ AdditionScreen::AdditionScreen(school::ScreenContext& ctx, int initialTab, QWidg
     connect(m_delete, &QPushButton::clicked, this, &AdditionScreen::remove);
     connect(m_report, &QPushButton::clicked, this, &AdditionScreen::report);
     connect(m_clear, &QPushButton::clicked, this, &AdditionScreen::clear);
-    connect(m_close, &QPushButton::clicked, this, [this] { school::ui::closeScreenWindow(this); });
+    connect(m_close, &QPushButton::clicked, this, [this] { closeScreen(); });
     connect(m_tabs, &QTabWidget::currentChanged, this, &AdditionScreen::tabChanged);
     connect(m_class, &QComboBox::currentIndexChanged, this, [this] { refreshGrid(SectionsTab); });
     connect(m_levelGrid, &QTableView::clicked, this, [this](const QModelIndex& i) { loadRow(LevelsTab, i.row()); });
@@ -123,9 +113,9 @@ AdditionScreen::AdditionScreen(school::ScreenContext& ctx, int initialTab, QWidg
     connect(m_sectionGrid, &QTableView::clicked, this,
             [this](const QModelIndex& i) { loadRow(SectionsTab, i.row()); });
 
-    m_save->setEnabled(rights().can(kAdditionScreenSection, Right::Save));
-    m_delete->setEnabled(rights().can(kAdditionScreenSection, Right::Delete));
-    m_report->setEnabled(rights().can(kAdditionScreenSection, Right::View));
+    enableFor(m_save, kAdditionScreenSection, Right::Save);
+    enableFor(m_delete, kAdditionScreenSection, Right::Delete);
+    enableFor(m_report, kAdditionScreenSection, Right::View);
 
     clear();
     refreshLists();
@@ -138,15 +128,7 @@ AdditionScreen::AdditionScreen(school::ScreenContext& ctx, int initialTab, QWidg
 
 AdditionScreen::~AdditionScreen() = default;
 
-Db& AdditionScreen::db() const
-{
-    return *m_ctx.app.db;
-}
 
-const UserRights& AdditionScreen::rights() const
-{
-    return m_ctx.app.rights;
-}
 
 int AdditionScreen::currentTab() const
 {
@@ -160,9 +142,9 @@ void AdditionScreen::showTab(int tab)
 
 void AdditionScreen::refreshLists()
 {
-    attempt(this, [&] {
-        fillPickList(m_class, classItems(db()), chosenId(m_class));
-        fillPickList(m_level, levelItems(db()), chosenId(m_level));
+    attempt([&] {
+        ui::fillPickList(m_class, classItems(db()), ui::chosenId(m_class));
+        ui::fillPickList(m_level, levelItems(db()), ui::chosenId(m_level));
     });
 }
 
@@ -182,14 +164,14 @@ void AdditionScreen::refreshGrid(int tab)
         }
         break;
     case SectionsTab:
-        fillGrid(this, db(), sectionGrid(chosenId(m_class)), *m_sectionModel, m_sectionGrid);
+        fillGrid(this, db(), sectionGrid(ui::chosenId(m_class)), *m_sectionModel, m_sectionGrid);
         break;
     }
 }
 
 void AdditionScreen::proposeNextIds()
 {
-    attempt(this, [&] {
+    attempt([&] {
         m_levelId->setText(QString::number(nextLevelId(db())));
         m_classId->setText(QString::number(nextClassId(db())));
         m_secId->setText(QString::number(nextSectionId(db())));
@@ -201,17 +183,17 @@ void AdditionScreen::tabChanged(int tab)
     refreshLists();
     switch (tab) {
     case LevelsTab:
-        attempt(this, [&] { m_levelId->setText(QString::number(nextLevelId(db()))); });
+        attempt([&] { m_levelId->setText(QString::number(nextLevelId(db()))); });
         refreshGrid(LevelsTab);
         m_levelName->setFocus();
         break;
     case ClassesTab:
-        attempt(this, [&] { m_classId->setText(QString::number(nextClassId(db()))); });
+        attempt([&] { m_classId->setText(QString::number(nextClassId(db()))); });
         refreshGrid(ClassesTab);
         m_className->setFocus();
         break;
     case SectionsTab:
-        attempt(this, [&] { m_secId->setText(QString::number(nextSectionId(db()))); });
+        attempt([&] { m_secId->setText(QString::number(nextSectionId(db()))); });
         refreshGrid(SectionsTab);
         m_secName->setFocus();
         break;
@@ -231,11 +213,11 @@ void AdditionScreen::loadRow(int tab, int row)
     case ClassesTab:
         m_classId->setText(m_classModel->value(row, 1).toString());
         m_className->setText(m_classModel->value(row, 2).toString());
-        chooseId(m_level, m_classModel->value(row, 3));
+        ui::chooseId(m_level, m_classModel->value(row, 3));
         break;
     case SectionsTab: {
         const QSignalBlocker block(m_class);
-        chooseId(m_class, m_sectionModel->value(row, 3));
+        ui::chooseId(m_class, m_sectionModel->value(row, 3));
         m_secId->setText(m_sectionModel->value(row, 1).toString());
         m_secName->setText(m_sectionModel->value(row, 2).toString());
         m_gender->setCurrentText(m_sectionModel->value(row, 5).toString());
@@ -247,16 +229,16 @@ void AdditionScreen::loadRow(int tab, int row)
 void AdditionScreen::save()
 {
     const int tab = currentTab();
-    const bool ok = attempt(this, [&] {
+    const bool ok = attempt([&] {
         switch (tab) {
         case LevelsTab:
             saveLevel(db(), rights(), {m_levelId->text(), m_levelName->text()});
             break;
         case ClassesTab:
-            saveClass(db(), rights(), {m_classId->text(), m_className->text(), chosenId(m_level)});
+            saveClass(db(), rights(), {m_classId->text(), m_className->text(), ui::chosenId(m_level)});
             break;
         case SectionsTab:
-            saveSection(db(), rights(), {chosenId(m_class), m_secId->text(), m_secName->text(), m_gender->currentText()});
+            saveSection(db(), rights(), {ui::chosenId(m_class), m_secId->text(), m_secName->text(), m_gender->currentText()});
             break;
         }
     });
@@ -280,7 +262,7 @@ void AdditionScreen::remove()
     }
     if (!school::ui::askYesNo(this, QStringLiteral("Delete"), QStringLiteral("Are you sure to delete the record?")))
         return;
-    const bool ok = attempt(this, [&] {
+    const bool ok = attempt([&] {
         switch (tab) {
         case LevelsTab: deleteLevel(db(), rights(), *id); break;
         case ClassesTab: deleteClass(db(), rights(), *id); break;
@@ -297,10 +279,8 @@ void AdditionScreen::report()
     const int tab = currentTab();
     if (tab == LevelsTab)
         return;
-    if (!rights().can(kAdditionScreenSection, Right::View)) {
-        school::ui::showMessage(this, school::ui::MessageIcon::Error, QStringLiteral("User Rights"), rightsMessage(Right::View));
+    if (!allowed(kAdditionScreenSection, Right::View))
         return;
-    }
     const ReportJob job = tab == ClassesTab ? classListReport() : sectionListReport();
     report::ShowReport(this, db(), job.layout, job.query.sql, job.query.binds);
 }
@@ -313,4 +293,4 @@ void AdditionScreen::clear()
     proposeNextIds();
 }
 
-} // namespace school::academics::ui
+} // namespace school::academics

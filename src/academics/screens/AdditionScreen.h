@@ -2,6 +2,8 @@
 // its grid, and the buttons Save, Delete, Report, Clear and Close common to the tabs.
 #pragma once
 
+#include "core/screens/ScreenBase.h"
+
 #include "core/screens/ScreenHost.h"
 
 #include <QWidget>
@@ -16,9 +18,9 @@ namespace school {
 class GridModel;
 }
 
-namespace school::academics::ui {
+namespace school::academics {
 
-class AdditionScreen : public QWidget {
+class AdditionScreen : public ui::ScreenBase {
     Q_OBJECT
 public:
     enum Tab { LevelsTab = 0, ClassesTab = 1, SectionsTab = 2 };
@@ -37,8 +39,6 @@ public slots:
     void clear();
 
 private:
-    Db& db() const;
-    const UserRights& rights() const;
     void tabChanged(int tab);
     void refreshLists();
     void refreshGrid(int tab);
@@ -69,4 +69,4 @@ private:
     QPushButton* m_close = nullptr;
 };
 
-} // namespace school::academics::ui
+} // namespace school::academics

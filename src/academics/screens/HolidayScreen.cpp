@@ -3,7 +3,8 @@
 #include "academics/AcademicReports.h"
 #include "academics/Holidays.h"
 #include "academics/Sessions.h"
-#include "academics/screens/ScreenParts.h"
+#include "core/screens/ScreenKit.h"
+#include "reports/screens/GridView.h"
 #include "reports/GridModel.h"
 #include "reports/screens/GridView.h"
 #include "reports/screens/ReportPreview.h"
@@ -25,7 +26,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace school::academics::ui {
+namespace school::academics {
 
 namespace {
 
@@ -44,7 +45,7 @@ QDateEdit* datePicker(const char* name)
 
 } // namespace
 
-HolidayScreen::HolidayScreen(school::ScreenContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+HolidayScreen::HolidayScreen(school::ScreenContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmManageHoliday"));
     setWindowTitle(QStringLiteral("Holidays Management"));
@@ -58,10 +59,10 @@ HolidayScreen::HolidayScreen(school::ScreenContext& ctx, QWidget* parent) : QWid
     heading->setFont(f);
     heading->setAlignment(Qt::AlignCenter);
 
-    m_session = pickList("cboSession");
+    m_session = ui::pickList("cboSession");
     m_snoLabel = new QLabel;
     m_snoLabel->setObjectName(QStringLiteral("lblSNo"));
-    m_name = lineEdit("txtName");
+    m_name = ui::lineEdit("txtName");
     m_name->setMaxLength(100);
     m_from = datePicker("dtpFrom");
     m_to = datePicker("dtpTo");
@@ -96,15 +97,15 @@ HolidayScreen::HolidayScreen(school::ScreenContext& ctx, QWidget* parent) : QWid
     top->addLayout(form, 3);
     top->addWidget(week, 2);
 
-    m_grid = gridView("grdHolidays");
+    m_grid = ui::gridView("grdHolidays");
     auto* listLabel = new QLabel(QStringLiteral("Holidays List"));
     listLabel->setObjectName(QStringLiteral("lblList"));
 
-    m_save = button("cmdSave", QStringLiteral("Save"));
-    m_delete = button("cmdDelete", QStringLiteral("Delete"));
-    m_report = button("cmdReport", QStringLiteral("Report"));
-    m_clear = button("cmdClear", QStringLiteral("Clear"));
-    m_close = button("cmdClose", QStringLiteral("Close"));
+    m_save = ui::button("cmdSave", QStringLiteral("Save"));
+    m_delete = ui::button("cmdDelete", QStringLiteral("Delete"));
+    m_report = ui::button("cmdReport", QStringLiteral("Report"));
+    m_clear = ui::button("cmdClear", QStringLiteral("Clear"));
+    m_close = ui::button("cmdClose", QStringLiteral("Close"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     for (QPushButton* b : {m_save, m_delete, m_report, m_clear, m_close}) {
@@ -129,14 +130,14 @@ HolidayScreen::HolidayScreen(school::ScreenContext& ctx, QWidget* parent) : QWid
     connect(m_delete, &QPushButton::clicked, this, &HolidayScreen::remove);
     connect(m_report, &QPushButton::clicked, this, &HolidayScreen::report);
     connect(m_clear, &QPushButton::clicked, this, &HolidayScreen::clear);
-    connect(m_close, &QPushButton::clicked, this, [this] { school::ui::closeScreenWindow(this); });
+    connect(m_close, &QPushButton::clicked, this, [this] { closeScreen(); });
 
     const bool canSave = rights().can(kHolidayScreenSection, Right::Save);
     m_save->setEnabled(canSave);
     for (QRadioButton* r : m_days)
         r->setEnabled(canSave);
-    m_delete->setEnabled(rights().can(kHolidayScreenSection, Right::Delete));
-    m_report->setEnabled(rights().can(kHolidayScreenSection, Right::View));
+    enableFor(m_delete, kHolidayScreenSection, Right::Delete);
+    enableFor(m_report, kHolidayScreenSection, Right::View);
 
     showWeekday();
     clear();
@@ -144,15 +145,7 @@ HolidayScreen::HolidayScreen(school::ScreenContext& ctx, QWidget* parent) : QWid
 
 HolidayScreen::~HolidayScreen() = default;
 
-Db& HolidayScreen::db() const
-{
-    return *m_ctx.app.db;
-}
 
-const UserRights& HolidayScreen::rights() const
-{
-    return m_ctx.app.rights;
-}
 
 QString HolidayScreen::session() const
 {
@@ -162,7 +155,7 @@ QString HolidayScreen::session() const
 void HolidayScreen::showWeekday()
 {
     QString day;
-    attempt(this, [&] { day = weeklyHoliday(db()); });
+    attempt([&] { day = weeklyHoliday(db()); });
     const int i = int(weekDayNames().indexOf(day));
     for (int k = 0; k < 7; ++k) {
         const QSignalBlocker block(m_days[k]);
@@ -172,7 +165,7 @@ void HolidayScreen::showWeekday()
 
 void HolidayScreen::weekdayChosen(int index)
 {
-    const bool ok = attempt(this, [&] { setWeeklyHoliday(db(), rights(), weekDayNames().value(index)); });
+    const bool ok = attempt([&] { setWeeklyHoliday(db(), rights(), weekDayNames().value(index)); });
     if (!ok)
         showWeekday();
 }
@@ -181,7 +174,7 @@ void HolidayScreen::startNew()
 {
     m_sno = 0;
     qint64 next = 1;
-    attempt(this, [&] { next = nextHolidayNumber(db(), session()); });
+    attempt([&] { next = nextHolidayNumber(db(), session()); });
     m_snoLabel->setText(QString::number(next));
 }
 
@@ -215,7 +208,7 @@ void HolidayScreen::loadRow(int row)
 void HolidayScreen::save()
 {
     qint64 saved = 0;
-    const bool ok = attempt(this, [&] {
+    const bool ok = attempt([&] {
         saved = saveHoliday(db(), rights(), {session(), m_sno, m_name->text(), m_from->date(), m_to->date()});
     });
     if (!ok)
@@ -232,7 +225,7 @@ void HolidayScreen::remove()
         return;
     if (!school::ui::askYesNo(this, QStringLiteral("Delete"), QStringLiteral("Are you sure to delete this holiday?")))
         return;
-    if (!attempt(this, [&] { deleteHoliday(db(), rights(), session(), m_sno); }))
+    if (!attempt([&] { deleteHoliday(db(), rights(), session(), m_sno); }))
         return;
     m_name->clear();
     startNew();
@@ -241,10 +234,8 @@ void HolidayScreen::remove()
 
 void HolidayScreen::report()
 {
-    if (!rights().can(kHolidayScreenSection, Right::View)) {
-        school::ui::showMessage(this, school::ui::MessageIcon::Error, QStringLiteral("User Rights"), rightsMessage(Right::View));
+    if (!allowed(kHolidayScreenSection, Right::View))
         return;
-    }
     const ReportJob job = holidayReport(session());
     report::ShowReport(this, db(), job.layout, job.query.sql, job.query.binds);
 }
@@ -252,7 +243,7 @@ void HolidayScreen::report()
 void HolidayScreen::clear()
 {
     QStringList sessions;
-    attempt(this, [&] { sessions = sessionTexts(db(), true); });
+    attempt([&] { sessions = sessionTexts(db(), true); });
     {
         const QSignalBlocker block(m_session);
         m_session->clear();
@@ -266,4 +257,4 @@ void HolidayScreen::clear()
     m_name->setFocus();
 }
 
-} // namespace school::academics::ui
+} // namespace school::academics

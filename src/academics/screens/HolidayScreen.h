@@ -2,6 +2,8 @@
 // off day.
 #pragma once
 
+#include "core/screens/ScreenBase.h"
+
 #include "core/screens/ScreenHost.h"
 
 #include <QWidget>
@@ -18,9 +20,9 @@ namespace school {
 class GridModel;
 }
 
-namespace school::academics::ui {
+namespace school::academics {
 
-class HolidayScreen : public QWidget {
+class HolidayScreen : public ui::ScreenBase {
     Q_OBJECT
 public:
     explicit HolidayScreen(school::ScreenContext& ctx, QWidget* parent = nullptr);
@@ -36,8 +38,6 @@ public slots:
     void clear();
 
 private:
-    Db& db() const;
-    const UserRights& rights() const;
     QString session() const;
     void sessionChanged();
     void startNew();
@@ -63,4 +63,4 @@ private:
     QPushButton* m_close = nullptr;
 };
 
-} // namespace school::academics::ui
+} // namespace school::academics

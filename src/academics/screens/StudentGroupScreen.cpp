@@ -3,7 +3,8 @@
 #include "academics/AcademicReports.h"
 #include "core/InUse.h"
 #include "academics/StudentGroups.h"
-#include "academics/screens/ScreenParts.h"
+#include "core/screens/ScreenKit.h"
+#include "reports/screens/GridView.h"
 #include "reports/GridModel.h"
 #include "reports/screens/GridView.h"
 #include "reports/screens/ReportPreview.h"
@@ -23,7 +24,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace school::academics::ui {
+namespace school::academics {
 
 namespace {
 
@@ -48,7 +49,7 @@ void setWidths(GridModel& model, QTableView* view, std::initializer_list<int> tw
 
 } // namespace
 
-StudentGroupScreen::StudentGroupScreen(school::ScreenContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+StudentGroupScreen::StudentGroupScreen(school::ScreenContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmStdGroup"));
     setWindowTitle(QStringLiteral("Student Grouping"));
@@ -65,15 +66,15 @@ StudentGroupScreen::StudentGroupScreen(school::ScreenContext& ctx, QWidget* pare
     auto* addFrame = new QGroupBox(QStringLiteral("Add Group"));
     addFrame->setObjectName(QStringLiteral("fraAddGroup"));
     auto* addForm = new QFormLayout(addFrame);
-    m_groupId = digitsEdit("txtGroupID");
+    m_groupId = ui::digitsEdit("txtGroupID");
     m_groupId->setReadOnly(true);
     m_groupId->setFocusPolicy(Qt::ClickFocus);
-    m_groupName = lineEdit("txtGroupName");
+    m_groupName = ui::lineEdit("txtGroupName");
     addForm->addRow(QStringLiteral("Group ID:"), m_groupId);
     addForm->addRow(QStringLiteral("Group Name:"), m_groupName);
-    m_saveGroup = button("cmdSaveGroup", QStringLiteral("Save"));
-    m_clearGroup = button("cmdClearGroup", QStringLiteral("Clear"));
-    m_deleteGroup = button("cmdDeleteGroup", QStringLiteral("Delete"));
+    m_saveGroup = ui::button("cmdSaveGroup", QStringLiteral("Save"));
+    m_clearGroup = ui::button("cmdClearGroup", QStringLiteral("Clear"));
+    m_deleteGroup = ui::button("cmdDeleteGroup", QStringLiteral("Delete"));
     auto* addButtons = new QHBoxLayout;
     for (QPushButton* b : {m_saveGroup, m_clearGroup, m_deleteGroup}) {
         b->setMinimumWidth(90);
@@ -81,7 +82,7 @@ StudentGroupScreen::StudentGroupScreen(school::ScreenContext& ctx, QWidget* pare
     }
     addButtons->addStretch(1);
     addForm->addRow(addButtons);
-    m_groupGrid = gridView("grdGroups");
+    m_groupGrid = ui::gridView("grdGroups");
     mv->addWidget(addFrame);
     mv->addWidget(m_groupGrid, 1);
     m_tabs->addTab(manage, QStringLiteral("Manage Group"));
@@ -93,17 +94,17 @@ StudentGroupScreen::StudentGroupScreen(school::ScreenContext& ctx, QWidget* pare
     groupFrame->setObjectName(QStringLiteral("fraGroup"));
     auto* gv = new QVBoxLayout(groupFrame);
     auto* gForm = new QFormLayout;
-    m_group = pickList("cboGroup");
-    m_memberClass = pickList("cboGClass");
-    m_memberSection = pickList("cboGSection");
+    m_group = ui::pickList("cboGroup");
+    m_memberClass = ui::pickList("cboGClass");
+    m_memberSection = ui::pickList("cboGSection");
     gForm->addRow(QStringLiteral("Group Name"), m_group);
     gForm->addRow(QStringLiteral("Class:"), m_memberClass);
     gForm->addRow(QStringLiteral("Section:"), m_memberSection);
     gv->addLayout(gForm);
-    m_memberGrid = gridView("grdMembers");
+    m_memberGrid = ui::gridView("grdMembers");
     gv->addWidget(m_memberGrid, 1);
-    m_remove = button("cmdRemove", QStringLiteral("Remove"));
-    m_report = button("cmdReport", QStringLiteral("Report"));
+    m_remove = ui::button("cmdRemove", QStringLiteral("Remove"));
+    m_report = ui::button("cmdReport", QStringLiteral("Report"));
     auto* gButtons = new QHBoxLayout;
     gButtons->addWidget(m_remove);
     gButtons->addWidget(m_report);
@@ -114,9 +115,9 @@ StudentGroupScreen::StudentGroupScreen(school::ScreenContext& ctx, QWidget* pare
     pupilFrame->setObjectName(QStringLiteral("fraStudents"));
     auto* pv = new QVBoxLayout(pupilFrame);
     auto* pForm = new QFormLayout;
-    m_pupilClass = pickList("cboClass");
-    m_pupilSection = pickList("cboSection");
-    m_search = lineEdit("txtSearch");
+    m_pupilClass = ui::pickList("cboClass");
+    m_pupilSection = ui::pickList("cboSection");
+    m_search = ui::lineEdit("txtSearch");
     pForm->addRow(QStringLiteral("Class:"), m_pupilClass);
     pForm->addRow(QStringLiteral("Section:"), m_pupilSection);
     pForm->addRow(QStringLiteral("Search by Name:"), m_search);
@@ -124,13 +125,13 @@ StudentGroupScreen::StudentGroupScreen(school::ScreenContext& ctx, QWidget* pare
     auto* hint = new QLabel(QStringLiteral("Double click the student record to add to the left side group."));
     hint->setObjectName(QStringLiteral("lblHint"));
     pv->addWidget(hint);
-    m_pupilGrid = gridView("grdPupils");
+    m_pupilGrid = ui::gridView("grdPupils");
     pv->addWidget(m_pupilGrid, 1);
     gh->addWidget(groupFrame, 4);
     gh->addWidget(pupilFrame, 5);
     m_tabs->addTab(grouping, QStringLiteral(" Student Grouping"));
 
-    auto* close = button("cmdClose", QStringLiteral("Close"));
+    auto* close = ui::button("cmdClose", QStringLiteral("Close"));
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
     bottom->addWidget(close);
@@ -159,12 +160,12 @@ StudentGroupScreen::StudentGroupScreen(school::ScreenContext& ctx, QWidget* pare
     connect(m_pupilGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { addPupil(i.row()); });
     connect(m_remove, &QPushButton::clicked, this, &StudentGroupScreen::removeMember);
     connect(m_report, &QPushButton::clicked, this, &StudentGroupScreen::report);
-    connect(close, &QPushButton::clicked, this, [this] { school::ui::closeScreenWindow(this); });
+    connect(close, &QPushButton::clicked, this, [this] { closeScreen(); });
 
-    m_saveGroup->setEnabled(rights().can(kStudentGroupScreenSection, Right::Save));
-    m_remove->setEnabled(rights().can(kStudentGroupScreenSection, Right::Save));
-    m_deleteGroup->setEnabled(rights().can(kStudentGroupScreenSection, Right::Delete));
-    m_report->setEnabled(rights().can(kStudentGroupScreenSection, Right::View));
+    enableFor(m_saveGroup, kStudentGroupScreenSection, Right::Save);
+    enableFor(m_remove, kStudentGroupScreenSection, Right::Save);
+    enableFor(m_deleteGroup, kStudentGroupScreenSection, Right::Delete);
+    enableFor(m_report, kStudentGroupScreenSection, Right::View);
 
     refreshGroups();
     fillClassLists();
@@ -175,15 +176,7 @@ StudentGroupScreen::StudentGroupScreen(school::ScreenContext& ctx, QWidget* pare
 
 StudentGroupScreen::~StudentGroupScreen() = default;
 
-Db& StudentGroupScreen::db() const
-{
-    return *m_ctx.app.db;
-}
 
-const UserRights& StudentGroupScreen::rights() const
-{
-    return m_ctx.app.rights;
-}
 
 void StudentGroupScreen::showTab(int tab)
 {
@@ -194,15 +187,15 @@ void StudentGroupScreen::refreshGroups()
 {
     fillGrid(this, db(), groupGrid(), *m_groupModel, m_groupGrid);
     setWidths(*m_groupModel, m_groupGrid, {600, 7260});
-    attempt(this, [&] { fillPickList(m_group, groupItems(db()), chosenId(m_group)); });
+    attempt([&] { ui::fillPickList(m_group, groupItems(db()), ui::chosenId(m_group)); });
 }
 
 void StudentGroupScreen::fillClassLists()
 {
-    attempt(this, [&] {
+    attempt([&] {
         const auto classes = withBlank(classItems(db()));
-        fillPickList(m_memberClass, classes);
-        fillPickList(m_pupilClass, classes);
+        ui::fillPickList(m_memberClass, classes);
+        ui::fillPickList(m_pupilClass, classes);
     });
     fillSections(m_memberClass, m_memberSection);
     fillSections(m_pupilClass, m_pupilSection);
@@ -210,20 +203,20 @@ void StudentGroupScreen::fillClassLists()
 
 void StudentGroupScreen::fillSections(QComboBox* classes, QComboBox* sections)
 {
-    attempt(this, [&] { fillPickList(sections, withBlank(sectionItems(db(), chosenId(classes)))); });
+    attempt([&] { ui::fillPickList(sections, withBlank(sectionItems(db(), ui::chosenId(classes)))); });
 }
 
 void StudentGroupScreen::refreshMembers()
 {
-    const QVariant gid = chosenId(m_group);
-    GroupFilter f{gid.isValid() ? gid.toLongLong() : -1, chosenId(m_memberClass), chosenId(m_memberSection)};
+    const QVariant gid = ui::chosenId(m_group);
+    GroupFilter f{gid.isValid() ? gid.toLongLong() : -1, ui::chosenId(m_memberClass), ui::chosenId(m_memberSection)};
     fillGrid(this, db(), groupMembers(f), *m_memberModel, m_memberGrid);
     setWidths(*m_memberModel, m_memberGrid, {700, 2200, 1300, 1200, 0});
 }
 
 void StudentGroupScreen::refreshPupils()
 {
-    fillGrid(this, db(), pupilsToAdd({chosenId(m_pupilClass), chosenId(m_pupilSection), m_search->text()}),
+    fillGrid(this, db(), pupilsToAdd({ui::chosenId(m_pupilClass), ui::chosenId(m_pupilSection), m_search->text()}),
              *m_pupilModel, m_pupilGrid);
     setWidths(*m_pupilModel, m_pupilGrid, {800, 2200, 1900, 1300, 1100, 600});
 }
@@ -233,7 +226,7 @@ void StudentGroupScreen::saveGroup()
     const auto gid = parseWholeNumber(m_groupId->text());
     if (!gid)
         return;
-    if (!attempt(this, [&] { academics::saveGroup(db(), rights(), *gid, m_groupName->text()); }))
+    if (!attempt([&] { academics::saveGroup(db(), rights(), *gid, m_groupName->text()); }))
         return;
     refreshGroups();
     m_clearGroup->setFocus();
@@ -241,7 +234,7 @@ void StudentGroupScreen::saveGroup()
 
 void StudentGroupScreen::clearGroup()
 {
-    attempt(this, [&] { m_groupId->setText(QString::number(nextGroupId(db()))); });
+    attempt([&] { m_groupId->setText(QString::number(nextGroupId(db()))); });
     m_groupName->clear();
     m_groupName->setFocus();
 }
@@ -261,7 +254,7 @@ void StudentGroupScreen::deleteGroup()
         return;
     if (!school::ui::askYesNo(this, QStringLiteral("Delete"), QStringLiteral("Do you want  to delete this group?")))
         return;
-    if (!attempt(this, [&] { academics::deleteGroup(db(), rights(), *gid); }))
+    if (!attempt([&] { academics::deleteGroup(db(), rights(), *gid); }))
         return;
     refreshGroups();
     clearGroup();
@@ -269,11 +262,11 @@ void StudentGroupScreen::deleteGroup()
 
 void StudentGroupScreen::addPupil(int row)
 {
-    const QVariant gid = chosenId(m_group);
+    const QVariant gid = ui::chosenId(m_group);
     const QVariant stid = m_pupilModel->value(row, 1);
     if (!gid.isValid() || !stid.isValid())
         return;
-    if (!attempt(this, [&] { assignToGroup(db(), rights(), stid.toLongLong(), gid.toLongLong()); }))
+    if (!attempt([&] { assignToGroup(db(), rights(), stid.toLongLong(), gid.toLongLong()); }))
         return;
     refreshPupils();
     refreshMembers();
@@ -287,7 +280,7 @@ void StudentGroupScreen::removeMember()
     if (row < 0)
         return;
     const QVariant stid = m_memberModel->value(row, 1);
-    if (!attempt(this, [&] { removeFromGroup(db(), rights(), stid.toLongLong()); }))
+    if (!attempt([&] { removeFromGroup(db(), rights(), stid.toLongLong()); }))
         return;
     refreshMembers();
     refreshPupils();
@@ -295,16 +288,14 @@ void StudentGroupScreen::removeMember()
 
 void StudentGroupScreen::report()
 {
-    if (!rights().can(kStudentGroupScreenSection, Right::View)) {
-        school::ui::showMessage(this, school::ui::MessageIcon::Error, QStringLiteral("User Rights"), rightsMessage(Right::View));
+    if (!allowed(kStudentGroupScreenSection, Right::View))
         return;
-    }
-    const QVariant gid = chosenId(m_group);
+    const QVariant gid = ui::chosenId(m_group);
     if (!gid.isValid())
         return;
-    const GroupFilter f{gid.toLongLong(), chosenId(m_memberClass), chosenId(m_memberSection)};
+    const GroupFilter f{gid.toLongLong(), ui::chosenId(m_memberClass), ui::chosenId(m_memberSection)};
     QString caption;
-    if (!attempt(this, [&] {
+    if (!attempt([&] {
             caption = groupReportCaption(groupName(db(), f.gid), className(db(), f.classId), sectionName(db(), f.sectionId));
         }))
         return;
@@ -312,4 +303,4 @@ void StudentGroupScreen::report()
     report::ShowReport(this, db(), job.layout, job.query.sql, job.query.binds);
 }
 
-} // namespace school::academics::ui
+} // namespace school::academics

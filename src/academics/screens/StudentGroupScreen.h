@@ -2,6 +2,8 @@
 // of each group, added by double-clicking them in a searchable list (tab " Student Grouping").
 #pragma once
 
+#include "core/screens/ScreenBase.h"
+
 #include "core/screens/ScreenHost.h"
 
 #include <QWidget>
@@ -16,9 +18,9 @@ namespace school {
 class GridModel;
 }
 
-namespace school::academics::ui {
+namespace school::academics {
 
-class StudentGroupScreen : public QWidget {
+class StudentGroupScreen : public ui::ScreenBase {
     Q_OBJECT
 public:
     enum Tab { ManageTab = 0, GroupingTab = 1 };
@@ -39,8 +41,6 @@ public slots:
     void refreshPupils();
 
 private:
-    Db& db() const;
-    const UserRights& rights() const;
     void refreshGroups();
     void fillClassLists();
     void fillSections(QComboBox* classes, QComboBox* sections);
@@ -72,4 +72,4 @@ private:
     GridModel* m_pupilModel = nullptr;
 };
 
-} // namespace school::academics::ui
+} // namespace school::academics

@@ -2,7 +2,8 @@
 
 #include "academics/Sessions.h"
 #include "academics/Syllabus.h"
-#include "academics/screens/ScreenParts.h"
+#include "core/screens/ScreenKit.h"
+#include "reports/screens/GridView.h"
 #include "reports/GridModel.h"
 #include "reports/Spreadsheet.h"
 #include "reports/screens/GridView.h"
@@ -21,7 +22,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace school::academics::ui {
+namespace school::academics {
 
 // ---- SyllabusModel ----
 
@@ -105,14 +106,14 @@ bool SyllabusModel::setData(const QModelIndex& index, const QVariant& value, int
 
 // ---- SyllabusScreen ----
 
-SyllabusScreen::SyllabusScreen(school::ScreenContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+SyllabusScreen::SyllabusScreen(school::ScreenContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmSyllabus"));
     setWindowTitle(QStringLiteral("Syllabus"));
 
-    m_session = pickList("cboSession");
-    m_class = pickList("cboClass");
-    m_grid = gridView("grdSyllabus");
+    m_session = ui::pickList("cboSession");
+    m_class = ui::pickList("cboClass");
+    m_grid = ui::gridView("grdSyllabus");
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -120,8 +121,8 @@ SyllabusScreen::SyllabusScreen(school::ScreenContext& ctx, QWidget* parent) : QW
     m_grid->horizontalHeader()->setStretchLastSection(false);
     m_model = new SyllabusModel(this);
     m_grid->setModel(m_model);
-    m_excel = button("cmdExcel", QStringLiteral("Print to Excel"));
-    m_close = button("cmdClose", QStringLiteral("Close"));
+    m_excel = ui::button("cmdExcel", QStringLiteral("Print to Excel"));
+    m_close = ui::button("cmdClose", QStringLiteral("Close"));
 
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("fraSyllabus"));
@@ -143,9 +144,9 @@ SyllabusScreen::SyllabusScreen(school::ScreenContext& ctx, QWidget* parent) : QW
     resize(1000, 520);
 
     QStringList sessions;
-    attempt(this, [&] {
+    attempt([&] {
         sessions = sessionTexts(db(), true);
-        fillPickList(m_class, classItems(db()));
+        ui::fillPickList(m_class, classItems(db()));
     });
     m_session->addItems(sessions);
     m_session->setCurrentIndex(sessions.isEmpty() ? -1 : 0);
@@ -156,37 +157,33 @@ SyllabusScreen::SyllabusScreen(school::ScreenContext& ctx, QWidget* parent) : QW
     connect(m_model, &QAbstractItemModel::dataChanged, m_grid,
             [this](const QModelIndex& from) { m_grid->resizeRowToContents(from.row()); });
     connect(m_excel, &QPushButton::clicked, this, &SyllabusScreen::exportToSpreadsheet);
-    connect(m_close, &QPushButton::clicked, this, [this] { school::ui::closeScreenWindow(this); });
+    connect(m_close, &QPushButton::clicked, this, [this] { closeScreen(); });
     showSyllabus();
 }
 
 SyllabusScreen::~SyllabusScreen() = default;
 
-Db& SyllabusScreen::db() const
-{
-    return *m_ctx.app.db;
-}
 
 void SyllabusScreen::showSyllabus()
 {
     const QString session = m_session->currentText();
-    const QVariant classId = chosenId(m_class);
+    const QVariant classId = ui::chosenId(m_class);
     if (session.isEmpty() || !classId.isValid())
         return;
     const qint64 cls = classId.toLongLong();
     // Another session than the current one leaves the grid as it is.
     bool shown = false;
-    attempt(this, [&] { shown = prepareSyllabus(db(), session, cls, m_ctx.app.currentSession); });
+    attempt([&] { shown = prepareSyllabus(db(), session, cls, m_ctx.app.currentSession); });
     if (!shown)
         return;
     std::vector<Row> rows;
-    if (!attempt(this, [&] {
+    if (!attempt([&] {
             const Query q = syllabusGrid(session, cls);
             rows = db().rows(q.sql, q.binds);
         }))
         return;
     m_model->setRows(std::move(rows), [this, session, cls](qint64 sbid, const QString& month, const QString& text) {
-        return attempt(this, [&] { setSyllabusMonth(db(), session, cls, sbid, month, text); });
+        return attempt([&] { setSyllabusMonth(db(), session, cls, sbid, month, text); });
     });
     m_grid->setColumnHidden(0, true);
     m_grid->setColumnHidden(1, true);
@@ -200,10 +197,10 @@ void SyllabusScreen::showSyllabus()
 
 void SyllabusScreen::exportToSpreadsheet()
 {
-    const QVariant classId = chosenId(m_class);
+    const QVariant classId = ui::chosenId(m_class);
     GridModel grid;
     if (classId.isValid())
-        attempt(this, [&] {
+        attempt([&] {
             const Query q = syllabusExport(m_session->currentText(), classId.toLongLong());
             FillGrid(db(), q.sql, q.binds, grid);
         });
@@ -218,4 +215,4 @@ void SyllabusScreen::exportToSpreadsheet()
         school::ui::showMessage(this, school::ui::MessageIcon::Error, QStringLiteral("Error"), result.error);
 }
 
-} // namespace school::academics::ui
+} // namespace school::academics

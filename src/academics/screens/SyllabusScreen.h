@@ -2,6 +2,8 @@
 // class; the month cells are edited in place and saved as they are left.
 #pragma once
 
+#include "core/screens/ScreenBase.h"
+
 #include "core/screens/ScreenHost.h"
 
 #include <QAbstractTableModel>
@@ -14,7 +16,7 @@ class QComboBox;
 class QPushButton;
 class QTableView;
 
-namespace school::academics::ui {
+namespace school::academics {
 
 // The syllabus rows of one class: ClassID and SchSession (hidden), SBID, Subject and the
 // twelve months. Only the month cells can be edited; each edit goes to `write`, and a
@@ -41,7 +43,7 @@ private:
     Writer m_write;
 };
 
-class SyllabusScreen : public QWidget {
+class SyllabusScreen : public ui::ScreenBase {
     Q_OBJECT
 public:
     explicit SyllabusScreen(school::ScreenContext& ctx, QWidget* parent = nullptr);
@@ -54,7 +56,6 @@ public slots:
     void exportToSpreadsheet();
 
 private:
-    Db& db() const;
 
     school::ScreenContext& m_ctx;
     QComboBox* m_session = nullptr;
@@ -65,4 +66,4 @@ private:
     QPushButton* m_close = nullptr;
 };
 
-} // namespace school::academics::ui
+} // namespace school::academics

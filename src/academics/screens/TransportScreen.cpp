@@ -3,7 +3,8 @@
 #include "academics/AcademicReports.h"
 #include "core/InUse.h"
 #include "academics/Transport.h"
-#include "academics/screens/ScreenParts.h"
+#include "core/screens/ScreenKit.h"
+#include "reports/screens/GridView.h"
 #include "reports/GridModel.h"
 #include "reports/screens/GridView.h"
 #include "reports/screens/ReportPreview.h"
@@ -22,28 +23,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace school::academics::ui {
+namespace school::academics {
 
 namespace {
 
 constexpr Section kTransportScreenSection = Section::GeneralSections;
-
-// A tab: a titled frame of fields above its grid.
-QWidget* tabPage(const char* frameName, const QString& frameTitle, QFormLayout*& form, QTableView* grid)
-{
-    auto* page = new QWidget;
-    auto* v = new QVBoxLayout(page);
-    auto* frame = new QGroupBox(frameTitle);
-    frame->setObjectName(QString::fromLatin1(frameName));
-    form = new QFormLayout(frame);
-    form->setLabelAlignment(Qt::AlignRight);
-    v->addWidget(frame);
-    if (grid)
-        v->addWidget(grid, 1);
-    else
-        v->addStretch(1);
-    return page;
-}
 
 QLineEdit* readOnly(QLineEdit* e)
 {
@@ -54,7 +38,7 @@ QLineEdit* readOnly(QLineEdit* e)
 
 } // namespace
 
-TransportScreen::TransportScreen(school::ScreenContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+TransportScreen::TransportScreen(school::ScreenContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmTransport"));
     setWindowTitle(QStringLiteral("Transport Section"));
@@ -67,11 +51,11 @@ TransportScreen::TransportScreen(school::ScreenContext& ctx, QWidget* parent) : 
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
     QFormLayout* form = nullptr;
 
-    m_routeGrid = gridView("grdRout");
-    m_tabs->addTab(tabPage("fraRout", QStringLiteral("Rout Entry"), form, m_routeGrid), QStringLiteral("Rout Information"));
-    m_tripId = digitsEdit("txtTripID");
-    m_tripName = lineEdit("txtTripName");
-    m_tripFee = lineEdit("txtTripFee");
+    m_routeGrid = ui::gridView("grdRout");
+    m_tabs->addTab(ui::formPage(form, m_routeGrid, "fraRout", QStringLiteral("Rout Entry")), QStringLiteral("Rout Information"));
+    m_tripId = ui::digitsEdit("txtTripID");
+    m_tripName = ui::lineEdit("txtTripName");
+    m_tripFee = ui::lineEdit("txtTripFee");
     m_tripFee->setMaximumWidth(140);
     m_tripFee->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,12}(\\.\\d{0,2})?")), m_tripFee));
@@ -79,15 +63,15 @@ TransportScreen::TransportScreen(school::ScreenContext& ctx, QWidget* parent) : 
     form->addRow(QStringLiteral("Name:"), m_tripName);
     form->addRow(QStringLiteral("Fee:"), m_tripFee);
 
-    m_vehicleGrid = gridView("grdVehicle");
-    m_tabs->addTab(tabPage("fraVehicle", QStringLiteral("Vehical Information"), form, m_vehicleGrid),
+    m_vehicleGrid = ui::gridView("grdVehicle");
+    m_tabs->addTab(ui::formPage(form, m_vehicleGrid, "fraVehicle", QStringLiteral("Vehical Information")),
                    QStringLiteral("Transport Information"));
-    m_vid = digitsEdit("txtVID");
-    m_regNo = lineEdit("txtVRegNo");
-    m_type = lineEdit("txtVType");
-    m_driver = lineEdit("txtDriver");
-    m_contact = lineEdit("txtContact");
-    m_route = digitsEdit("txtRout");
+    m_vid = ui::digitsEdit("txtVID");
+    m_regNo = ui::lineEdit("txtVRegNo");
+    m_type = ui::lineEdit("txtVType");
+    m_driver = ui::lineEdit("txtDriver");
+    m_contact = ui::lineEdit("txtContact");
+    m_route = ui::digitsEdit("txtRout");
     m_routeName = new QLabel;
     m_routeName->setObjectName(QStringLiteral("lblRoutName"));
     auto* routeRow = new QHBoxLayout;
@@ -100,17 +84,17 @@ TransportScreen::TransportScreen(school::ScreenContext& ctx, QWidget* parent) : 
     form->addRow(QStringLiteral("Contact No:"), m_contact);
     form->addRow(QStringLiteral("Rout Name:"), routeRow);
 
-    m_timingGrid = gridView("grdTiming");
-    m_tabs->addTab(tabPage("fraTiming", QStringLiteral("Transport Timing"), form, m_timingGrid), QStringLiteral("Timing"));
-    m_tVid = digitsEdit("txtTVID");
-    m_tRegNo = readOnly(lineEdit("txtTRegNo"));
-    m_tType = readOnly(lineEdit("txtTType"));
-    m_tDriver = readOnly(lineEdit("txtTDriver"));
-    m_tContact = readOnly(lineEdit("txtTContact"));
-    m_tRoute = readOnly(lineEdit("txtTRout"));
-    m_stop = lineEdit("txtStop");
-    m_departure = lineEdit("txtDepTime");
-    m_arrival = lineEdit("txtArvTime");
+    m_timingGrid = ui::gridView("grdTiming");
+    m_tabs->addTab(ui::formPage(form, m_timingGrid, "fraTiming", QStringLiteral("Transport Timing")), QStringLiteral("Timing"));
+    m_tVid = ui::digitsEdit("txtTVID");
+    m_tRegNo = readOnly(ui::lineEdit("txtTRegNo"));
+    m_tType = readOnly(ui::lineEdit("txtTType"));
+    m_tDriver = readOnly(ui::lineEdit("txtTDriver"));
+    m_tContact = readOnly(ui::lineEdit("txtTContact"));
+    m_tRoute = readOnly(ui::lineEdit("txtTRout"));
+    m_stop = ui::lineEdit("txtStop");
+    m_departure = ui::lineEdit("txtDepTime");
+    m_arrival = ui::lineEdit("txtArvTime");
     m_departure->setMaximumWidth(140);
     m_arrival->setMaximumWidth(140);
     auto* timingCols = new QHBoxLayout;
@@ -134,11 +118,11 @@ TransportScreen::TransportScreen(school::ScreenContext& ctx, QWidget* parent) : 
 
     m_tabs->addTab(new QWidget, QStringLiteral("Extra"));
 
-    m_save = button("cmdSave", QStringLiteral("Save"));
-    m_delete = button("cmdDelete", QStringLiteral("Delete"));
-    m_report = button("cmdReport", QStringLiteral("Report"));
-    m_clear = button("cmdClear", QStringLiteral("Clear"));
-    m_close = button("cmdClose", QStringLiteral("Close"));
+    m_save = ui::button("cmdSave", QStringLiteral("Save"));
+    m_delete = ui::button("cmdDelete", QStringLiteral("Delete"));
+    m_report = ui::button("cmdReport", QStringLiteral("Report"));
+    m_clear = ui::button("cmdClear", QStringLiteral("Clear"));
+    m_close = ui::button("cmdClose", QStringLiteral("Close"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     for (QPushButton* b : {m_save, m_delete, m_report, m_clear, m_close}) {
@@ -180,15 +164,15 @@ TransportScreen::TransportScreen(school::ScreenContext& ctx, QWidget* parent) : 
     connect(m_delete, &QPushButton::clicked, this, &TransportScreen::remove);
     connect(m_report, &QPushButton::clicked, this, &TransportScreen::report);
     connect(m_clear, &QPushButton::clicked, this, &TransportScreen::clear);
-    connect(m_close, &QPushButton::clicked, this, [this] { school::ui::closeScreenWindow(this); });
+    connect(m_close, &QPushButton::clicked, this, [this] { closeScreen(); });
     connect(m_tabs, &QTabWidget::currentChanged, this, &TransportScreen::tabChanged);
     connect(m_routeGrid, &QTableView::clicked, this, [this](const QModelIndex& i) { loadRow(RoutesTab, i.row()); });
     connect(m_vehicleGrid, &QTableView::clicked, this, [this](const QModelIndex& i) { loadRow(VehiclesTab, i.row()); });
     connect(m_timingGrid, &QTableView::clicked, this, [this](const QModelIndex& i) { loadRow(TimingTab, i.row()); });
 
-    m_save->setEnabled(rights().can(kTransportScreenSection, Right::Save));
-    m_delete->setEnabled(rights().can(kTransportScreenSection, Right::Delete));
-    m_report->setEnabled(rights().can(kTransportScreenSection, Right::View));
+    enableFor(m_save, kTransportScreenSection, Right::Save);
+    enableFor(m_delete, kTransportScreenSection, Right::Delete);
+    enableFor(m_report, kTransportScreenSection, Right::View);
 
     clearFields();
     tabChanged(RoutesTab);
@@ -196,15 +180,7 @@ TransportScreen::TransportScreen(school::ScreenContext& ctx, QWidget* parent) : 
 
 TransportScreen::~TransportScreen() = default;
 
-Db& TransportScreen::db() const
-{
-    return *m_ctx.app.db;
-}
 
-const UserRights& TransportScreen::rights() const
-{
-    return m_ctx.app.rights;
-}
 
 int TransportScreen::currentTab() const
 {
@@ -245,12 +221,12 @@ void TransportScreen::tabChanged(int tab)
 {
     switch (tab) {
     case RoutesTab:
-        attempt(this, [&] { m_tripId->setText(QString::number(nextRouteId(db()))); });
+        attempt([&] { m_tripId->setText(QString::number(nextRouteId(db()))); });
         refreshGrid(tab);
         m_tripId->setFocus();
         break;
     case VehiclesTab:
-        attempt(this, [&] { m_vid->setText(QString::number(nextVehicleId(db()))); });
+        attempt([&] { m_vid->setText(QString::number(nextVehicleId(db()))); });
         refreshGrid(tab);
         m_vid->setFocus();
         break;
@@ -269,7 +245,7 @@ void TransportScreen::showRouteName()
     const auto id = parseWholeNumber(m_route->text());
     QString name;
     if (id)
-        attempt(this, [&] { name = routeName(db(), *id); });
+        attempt([&] { name = routeName(db(), *id); });
     m_routeName->setText(name);
 }
 
@@ -277,7 +253,7 @@ void TransportScreen::loadTimingVehicle()
 {
     std::optional<VehicleDetails> v;
     if (const auto id = parseWholeNumber(m_tVid->text()))
-        attempt(this, [&] { v = loadVehicle(db(), *id); });
+        attempt([&] { v = loadVehicle(db(), *id); });
     m_tRegNo->setText(v ? v->regNo : QString());
     m_tType->setText(v ? v->type : QString());
     m_tDriver->setText(v ? v->driver : QString());
@@ -319,7 +295,7 @@ void TransportScreen::save()
 {
     const int tab = currentTab();
     bool done = false;
-    const bool ok = attempt(this, [&] {
+    const bool ok = attempt([&] {
         switch (tab) {
         case RoutesTab:
             saveRoute(db(), rights(), {m_tripId->text(), m_tripName->text(), m_tripFee->text()});
@@ -357,7 +333,7 @@ void TransportScreen::remove()
     }
     if (!school::ui::askYesNo(this, QStringLiteral("Delete"), QStringLiteral("Are you sure to delete the record?")))
         return;
-    const bool ok = attempt(this, [&] {
+    const bool ok = attempt([&] {
         if (tab == RoutesTab)
             deleteRoute(db(), rights(), *id);
         else
@@ -370,10 +346,8 @@ void TransportScreen::remove()
 
 void TransportScreen::report()
 {
-    if (!rights().can(kTransportScreenSection, Right::View)) {
-        school::ui::showMessage(this, school::ui::MessageIcon::Error, QStringLiteral("User Rights"), rightsMessage(Right::View));
+    if (!allowed(kTransportScreenSection, Right::View))
         return;
-    }
     ReportJob job;
     switch (currentTab()) {
     case RoutesTab: job = routeReport(); break;
@@ -400,10 +374,10 @@ void TransportScreen::clearFields()
         e->clear();
     m_departure->setText(QString::fromLatin1(kDefaultDeparture));
     m_arrival->setText(QString::fromLatin1(kDefaultArrival));
-    attempt(this, [&] {
+    attempt([&] {
         m_tripId->setText(QString::number(nextRouteId(db())));
         m_vid->setText(QString::number(nextVehicleId(db())));
     });
 }
 
-} // namespace school::academics::ui
+} // namespace school::academics

@@ -2,6 +2,8 @@
 // grid, and Save, Delete, Report, Clear and Close.
 #pragma once
 
+#include "core/screens/ScreenBase.h"
+
 #include "core/screens/ScreenHost.h"
 
 #include <QWidget>
@@ -16,9 +18,9 @@ namespace school {
 class GridModel;
 }
 
-namespace school::academics::ui {
+namespace school::academics {
 
-class TransportScreen : public QWidget {
+class TransportScreen : public ui::ScreenBase {
     Q_OBJECT
 public:
     enum Tab { RoutesTab = 0, VehiclesTab = 1, TimingTab = 2, ExtraTab = 3 };
@@ -37,8 +39,6 @@ public slots:
     void clear();
 
 private:
-    Db& db() const;
-    const UserRights& rights() const;
     void tabChanged(int tab);
     void refreshGrid(int tab);
     void showRouteName();
@@ -84,4 +84,4 @@ private:
     QPushButton* m_close = nullptr;
 };
 
-} // namespace school::academics::ui
+} // namespace school::academics

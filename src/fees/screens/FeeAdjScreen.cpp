@@ -156,7 +156,7 @@ void registerReceiptScreens()
 
 // ---- the window ----------------------------------------------------------------------------------
 
-FeeAdjScreen::FeeAdjScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+FeeAdjScreen::FeeAdjScreen(AppContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmFeeAdj"));
     setWindowTitle(QStringLiteral("Fee Adjustment"));
@@ -641,12 +641,12 @@ void FeeAdjScreen::siblingAmountChanged()
     m_sibNet->setText(QString::number(panel.remaining));
 }
 
-// A number taken meanwhile (by another workstation) is replaced by the next free one.
-void FeeAdjScreen::proposeReceiptNumber(const ReceiptError& e)
+// A blank number, or one taken meanwhile (by another workstation), is replaced by the next free one.
+void FeeAdjScreen::proposeReceiptNumber(qint64 refusedNo)
 {
-    if (e.title() != QLatin1String("Receipt No"))
-        return;
     try {
+        if (refusedNo > 0 && !receiptNumberUsed(*m_ctx.db, refusedNo))
+            return;
         m_proposedReceiptNo = nextReceiptNumber(*m_ctx.db);
         const QString next = QString::number(m_proposedReceiptNo);
         m_receiptNo->setText(next);
@@ -768,9 +768,9 @@ void FeeAdjScreen::refuse(const Refusal& r)
 }
 
 // A refusal because another workstation changed the month: the screen loads the current figures.
-bool FeeAdjScreen::reloadIfChangedElsewhere(const ReceiptError& e)
+bool FeeAdjScreen::reloadIfChangedElsewhere(const QString& refusalTitle)
 {
-    if (e.title() != monthChangedTitle() || !m_account)
+    if (refusalTitle != monthChangedTitle() || !m_account)
         return false;
     loadStudent(m_account->pupil.stid);
     return true;
@@ -801,18 +801,17 @@ void FeeAdjScreen::save()
     in.shown = ShownMonth::of(*m_account);
     in.receiptNoProposed = in.receiptNo == m_proposedReceiptNo;
     PaymentResult res;
-    try {
-        res = postPayment(*m_ctx.db, m_ctx.rights, feeContext(), in);
-    } catch (const ReceiptError& e) {
-        ui::warn(this, e.title(), e.message());
-        if (!reloadIfChangedElsewhere(e))
-            proposeReceiptNumber(e);
-        return;
-    } catch (const RightsError& e) {
-        ui::warn(this, rightsTitle(), e.message());
-        return;
-    } catch (const DbError& e) {
-        ui::error(this, QStringLiteral("Error"), e.message());
+    QString refusal;
+    if (!attempt([&] {
+            try {
+                res = postPayment(*m_ctx.db, m_ctx.rights, feeContext(), in);
+            } catch (const Refusal& r) {
+                refusal = r.title();
+                throw;
+            }
+        })) {
+        if (!reloadIfChangedElsewhere(refusal))
+            proposeReceiptNumber(in.receiptNo);
         return;
     }
     const bool admission = in.asAdmissionFee;
@@ -844,18 +843,8 @@ void FeeAdjScreen::updateMonth()
     in.mont = m_account->mont;
     in.charges = charges;
     in.discountReason = m_remarks->text();
-    try {
-        adjustMonth(*m_ctx.db, m_ctx.rights, feeContext(), in);
-    } catch (const ReceiptError& e) {
-        ui::warn(this, e.title(), e.message());
+    if (!attempt([&] { adjustMonth(*m_ctx.db, m_ctx.rights, feeContext(), in); }))
         return;
-    } catch (const RightsError& e) {
-        ui::warn(this, rightsTitle(), e.message());
-        return;
-    } catch (const DbError& e) {
-        ui::error(this, QStringLiteral("Error"), e.message());
-        return;
-    }
     const bool saved = m_saved;
     loadStudent(in.stid);
     m_saved = saved;
@@ -877,17 +866,8 @@ void FeeAdjScreen::saveSiblings()
     in.sms.send = m_sendSms->isChecked();
     in.sms.signature = m_ctx.smsSignature;
     SiblingPaymentResult res;
-    try {
-        res = postSiblingPayment(*m_ctx.db, m_ctx.rights, feeContext(), in);
-    } catch (const ReceiptError& e) {
-        ui::warn(this, e.title(), e.message());
-        proposeReceiptNumber(e);
-        return;
-    } catch (const RightsError& e) {
-        ui::warn(this, rightsTitle(), e.message());
-        return;
-    } catch (const DbError& e) {
-        ui::error(this, QStringLiteral("Error"), e.message());
+    if (!attempt([&] { res = postSiblingPayment(*m_ctx.db, m_ctx.rights, feeContext(), in); })) {
+        proposeReceiptNumber(in.receiptNo);
         return;
     }
     loadStudent(m_account->pupil.stid);

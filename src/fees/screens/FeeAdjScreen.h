@@ -4,6 +4,8 @@
 // gathers the boxes and shows the results.
 #pragma once
 
+#include "core/screens/ScreenBase.h"
+
 #include "fees/Receipts.h"
 #include "reports/ReportDocument.h"
 #include "reports/screens/ReportPreview.h"
@@ -46,7 +48,7 @@ bool printDirectlyOption(Db& db);
 // Registers frmFeeAdj and frmQuickFee with the main window's screen registry.
 void registerReceiptScreens();
 
-class FeeAdjScreen : public QWidget {
+class FeeAdjScreen : public ui::ScreenBase {
     Q_OBJECT
 public:
     // The printouts of the "Receipts" frame, in its order.
@@ -92,9 +94,9 @@ private:
     void reprintReceipt(int row);
     void present(report::ReportDocument doc);
     void handleSms(const SmsOutcome& sms);
-    void proposeReceiptNumber(const ReceiptError& e);
+    void proposeReceiptNumber(qint64 refusedNo);
     void refuse(const Refusal& r);
-    bool reloadIfChangedElsewhere(const ReceiptError& e);
+    bool reloadIfChangedElsewhere(const QString& refusalTitle);
     bool canView();
     qint64 number(QLineEdit* e) const;
     MonthCharges chargesFromBoxes() const;

@@ -1,6 +1,7 @@
 #include "fees/screens/FeeGenScreen.h"
+#include "core/screens/ScreenKit.h"
 
-#include "fees/screens/RowsTableModel.h"
+#include "core/screens/RowsTableModel.h"
 #include "core/DataHelpers.h"
 #include "core/screens/Messages.h"
 
@@ -59,7 +60,7 @@ struct FeeGenScreen::RunState {
 };
 
 FeeGenScreen::FeeGenScreen(AppContext& ctx, std::function<void(const QString&)> openCommand, QWidget* parent)
-    : QWidget(parent), m_ctx(ctx), m_openCommand(std::move(openCommand)), m_today(QDate::currentDate())
+    : ui::ScreenBase(ctx, parent), m_ctx(ctx), m_openCommand(std::move(openCommand)), m_today(QDate::currentDate())
 {
     setObjectName(QStringLiteral("frmFeeGen"));
     setWindowTitle(QStringLiteral("Fee Generation"));
@@ -234,7 +235,7 @@ FeeGenScreen::FeeGenScreen(AppContext& ctx, std::function<void(const QString&)> 
     left->addStretch();
 
     // The months created so far.
-    m_model = new RowsTableModel(this);
+    m_model = new ui::RowsTableModel(this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("grdMonths"));
     m_grid->setModel(m_model);
@@ -268,13 +269,11 @@ FeeGenScreen::FeeGenScreen(AppContext& ctx, std::function<void(const QString&)> 
     connect(m_cancel, &QPushButton::clicked, this, &FeeGenScreen::cancelGeneration);
     connect(m_closeScreen, &QPushButton::clicked, this, &QWidget::close);
 
-    try {
+    attempt([&] {
         for (const ListItem& item : FillListItems(db(), QStringLiteral("select ClassID, Name from Classes order by ClassID"), {},
                                                   true, false))
             m_class->addItem(item.text, item.id);
-    } catch (const DbError& e) {
-        ui::error(this, QStringLiteral("Error"), e.message());
-    }
+    });
     reload();
     resize(980, 560);
 }
@@ -297,12 +296,12 @@ void FeeGenScreen::setToday(const QDate& today)
 
 bool FeeGenScreen::mayGenerate() const
 {
-    return m_ctx.rights.can(Section::FeeCreation, Right::Save) && m_ctx.rights.can(Section::FeeCreation, Right::Edit);
+    return rights().can(Section::FeeCreation, Right::Save) && rights().can(Section::FeeCreation, Right::Edit);
 }
 
 void FeeGenScreen::reload()
 {
-    try {
+    attempt([&] {
         ensureFineThresholdSet(db());
         m_threshold->setText(QString::number(fineThreshold(db())));
         const MonthProposal p = proposeMonth(db(), m_today);
@@ -312,9 +311,7 @@ void FeeGenScreen::reload()
         m_fullDays = p.fullMonthDays;
         showSettings(p.settings, p.fullMonthDays);
         refreshMonths();
-    } catch (const DbError& e) {
-        ui::error(this, QStringLiteral("Error"), e.message());
-    }
+    });
     if (m_openMonth.isEmpty())
         m_all->setChecked(true);
     updateEnabling();
@@ -322,13 +319,11 @@ void FeeGenScreen::reload()
 
 void FeeGenScreen::monthChosen()
 {
-    try {
+    attempt([&] {
         const QString month = m_month->currentText();
         m_fullDays = fullMonthDays(db(), month);
         showSettings(settingsForMonth(db(), month, m_today), m_fullDays);
-    } catch (const DbError& e) {
-        ui::error(this, QStringLiteral("Error"), e.message());
-    }
+    });
     updateEnabling();
 }
 
@@ -361,13 +356,11 @@ void FeeGenScreen::classChosen()
     const QVariant classId = m_class->currentData();
     if (!classId.isValid())
         return;
-    try {
+    attempt([&] {
         for (const ListItem& item : FillListItems(db(), QStringLiteral("select SecID, Name from Sect where ClassID = ? order by SecID"),
                                                   {classId}, true, false))
             m_section->addItem(item.text, item.id);
-    } catch (const DbError& e) {
-        ui::error(this, QStringLiteral("Error"), e.message());
-    }
+    });
 }
 
 void FeeGenScreen::refreshMonths()
@@ -405,11 +398,9 @@ void FeeGenScreen::saveThreshold()
 {
     if (running())
         return;
-    try {
+    attempt([&] {
         saveFineThreshold(db(), m_threshold->text().toLongLong());
-    } catch (const DbError& e) {
-        ui::error(this, QStringLiteral("Error"), e.message());
-    }
+    });
 }
 
 GenerationRequest FeeGenScreen::request() const
@@ -450,14 +441,10 @@ void FeeGenScreen::generate()
 {
     if (running())
         return;
-    if (!m_ctx.rights.can(Section::FeeCreation, Right::Save)) {
-        ui::error(this, rightsTitle(), rightsMessage(Right::Save));
+    if (!allowed(Section::FeeCreation, Right::Save))
         return;
-    }
-    if (!m_ctx.rights.can(Section::FeeCreation, Right::Edit)) {
-        ui::error(this, rightsTitle(), rightsMessage(Right::Edit));
+    if (!allowed(Section::FeeCreation, Right::Edit))
         return;
-    }
     const GenerationRequest q = request();
     if (m_classRun->isChecked() && !q.classRun()) {
         ui::warn(this, kTitle, QStringLiteral("Choose a class and a section."));
@@ -479,7 +466,7 @@ void FeeGenScreen::generate()
     GenerationContext gc;
     gc.session = m_ctx.currentSession;
     gc.today = QDate::currentDate();
-    gc.rights = m_ctx.rights;
+    gc.rights = rights();
     const ConnectionSettings settings = db().settings();
     auto run = std::make_shared<RunState>();
     m_run = run;
@@ -562,11 +549,9 @@ void FeeGenScreen::runFinished()
         m_ctx.currentFeeMonth = r.month;
         m_ctx.feeDueDate = r.dueDate;
     }
-    try {
+    attempt([&] {
         refreshMonths();
-    } catch (const DbError& e) {
-        ui::error(this, QStringLiteral("Error"), e.message());
-    }
+    });
     updateEnabling();
     switch (r.status) {
     case GenerationResult::Status::Generated:
@@ -588,31 +573,23 @@ void FeeGenScreen::closeMonth()
 {
     if (running())
         return;
-    if (!m_ctx.rights.can(Section::FeeCreation, Right::Save)) {
-        ui::error(this, rightsTitle(), rightsMessage(Right::Save));
+    if (!allowed(Section::FeeCreation, Right::Save))
         return;
-    }
-    if (!m_ctx.rights.can(Section::FeeCreation, Right::Edit)) {
-        ui::error(this, rightsTitle(), rightsMessage(Right::Edit));
+    if (!allowed(Section::FeeCreation, Right::Edit))
         return;
-    }
     if (!ui::ask(this, QStringLiteral("Close Month"), closeMonthQuestion()))
         return;
-    try {
-        const CloseResult r = fees::closeMonth(db(), m_ctx.rights, m_month->currentText());
+    const bool done = attempt([&] {
+        const CloseResult r = fees::closeMonth(db(), rights(), m_month->currentText());
         if (!r.closed)
             ui::warn(this, QStringLiteral("Close Month"), r.message);
         // The program follows the database: no month is open now.
         const OpenFeeMonth open = openFeeMonth(db());
         m_ctx.currentFeeMonth = open.month;
         m_ctx.feeDueDate = open.dueDate;
-    } catch (const RightsError& e) {
-        ui::error(this, rightsTitle(), e.message());
+    });
+    if (!done)
         return;
-    } catch (const DbError& e) {
-        ui::error(this, QStringLiteral("Error"), e.message());
-        return;
-    }
     m_all->setChecked(true);
     reload();
 }

@@ -5,6 +5,8 @@
 // window stays responsive, shows progress, and Cancel rolls back everything the run wrote.
 #pragma once
 
+#include "core/screens/ScreenBase.h"
+
 #include "fees/FeeGeneration.h"
 #include "core/AppContext.h"
 
@@ -27,11 +29,14 @@ class QTableView;
 class QThread;
 class QTimer;
 
+namespace school::ui {
+class RowsTableModel;
+}
+
 namespace school::fees {
 
-class RowsTableModel;
 
-class FeeGenScreen : public QWidget {
+class FeeGenScreen : public ui::ScreenBase {
     Q_OBJECT
 public:
     // `openCommand` runs an entry of the main window's command table (the fee structure
@@ -60,7 +65,6 @@ protected:
 private:
     struct RunState;
 
-    Db& db() { return *m_ctx.db; }
     bool mayGenerate() const;
     void monthChosen();
     void showSettings(const MonthSettings& s, int fullDays);
@@ -82,7 +86,7 @@ private:
     QComboBox* m_month = nullptr;
     QLabel* m_activeMonth = nullptr;
     QTableView* m_grid = nullptr;
-    RowsTableModel* m_model = nullptr;
+    ui::RowsTableModel* m_model = nullptr;
     QGroupBox* m_options = nullptr;
     QRadioButton* m_all = nullptr;
     QRadioButton* m_classRun = nullptr;

@@ -1,8 +1,9 @@
 #include "fees/screens/FeeStructureScreen.h"
+#include "core/screens/ScreenKit.h"
 
 #include "fees/FeeStructure.h"
 #include "fees/FeeStructureReport.h"
-#include "fees/screens/RowsTableModel.h"
+#include "core/screens/RowsTableModel.h"
 #include "reports/screens/ReportPreview.h"
 #include "core/DataHelpers.h"
 #include "core/screens/Messages.h"
@@ -30,7 +31,7 @@ namespace {
 
 } // namespace
 
-FeeStructureScreen::FeeStructureScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+FeeStructureScreen::FeeStructureScreen(AppContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmFee"));
     setWindowTitle(QStringLiteral("Fee Structure"));
@@ -103,7 +104,7 @@ FeeStructureScreen::FeeStructureScreen(AppContext& ctx, QWidget* parent) : QWidg
         buttons->addWidget(b);
     buttons->addStretch();
 
-    m_model = new RowsTableModel(this);
+    m_model = new ui::RowsTableModel(this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("grdFee"));
     m_grid->setModel(m_model);
@@ -132,16 +133,14 @@ FeeStructureScreen::FeeStructureScreen(AppContext& ctx, QWidget* parent) : QWidg
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { loadRow(i.row()); });
 
     // Print is offered to users who may view the section.
-    m_printButton->setVisible(m_ctx.rights.can(Section::FeeDefining, Right::View));
+    m_printButton->setVisible(rights().can(Section::FeeDefining, Right::View));
 
-    try {
+    attempt([&] {
         m_session->addItems(FeeStructures::sessions(db()));
         for (const ListItem& item : FillListItems(db(), QStringLiteral("select ClassID, Name from Classes order by ClassID, Name"),
                                                   {}, true, false))
             m_class->addItem(item.text, item.id);
-    } catch (const DbError& e) {
-        ui::error(this, QStringLiteral("Error"), e.message());
-    }
+    });
     m_session->setCurrentIndex(m_session->count() > 0 ? 0 : -1);
     connect(m_session, &QComboBox::currentIndexChanged, this, &FeeStructureScreen::sessionChanged);
     sessionChanged();
@@ -165,12 +164,10 @@ void FeeStructureScreen::sessionChanged()
 
 void FeeStructureScreen::refreshGrid()
 {
-    try {
+    attempt([&] {
         m_model->setRows(FeeStructures::gridHeaders(), FeeStructures::gridRows(db(), chosenSession()));
         m_grid->setColumnWidth(2, 110);
-    } catch (const DbError& e) {
-        ui::error(this, QStringLiteral("Error"), e.message());
-    }
+    });
 }
 
 void FeeStructureScreen::newStructure()
@@ -178,11 +175,9 @@ void FeeStructureScreen::newStructure()
     m_editingId.reset();
     for (QLineEdit* e : m_boxes)
         e->setText(QStringLiteral("0"));
-    try {
+    attempt([&] {
         m_id->setText(QString::number(FeeStructures::nextId(db())));
-    } catch (const DbError& e) {
-        ui::error(this, QStringLiteral("Error"), e.message());
-    }
+    });
 }
 
 void FeeStructureScreen::selectClass(qint64 classId)
@@ -211,15 +206,11 @@ void FeeStructureScreen::loadRow(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    if (!m_ctx.rights.can(Section::FeeDefining, Right::Edit)) {
-        ui::warn(this, rightsTitle(), rightsMessage(Right::Edit));
+    if (!allowed(Section::FeeDefining, Right::Edit))
         return;
-    }
-    try {
+    attempt([&] {
         showStructure(toMoney(m_model->row(row).value(0)));
-    } catch (const DbError& e) {
-        ui::error(this, QStringLiteral("Error"), e.message());
-    }
+    });
 }
 
 void FeeStructureScreen::save()
@@ -230,55 +221,35 @@ void FeeStructureScreen::save()
     form.session = chosenSession();
     for (FeeColumn c : kFeeColumns)
         form.box(c) = box(c)->text();
-    try {
-        const FeeStructure saved = FeeStructures::save(db(), m_ctx.rights, m_ctx.currentSession, form);
+    attempt([&] {
+        const FeeStructure saved = FeeStructures::save(db(), rights(), m_ctx.currentSession, form);
         m_editingId = saved.id;
         m_id->setText(QString::number(saved.id));
         for (FeeColumn c : kFeeColumns)
             box(c)->setText(QString::number(saved.amount(c)));
         refreshGrid();
-    } catch (const RightsError& e) {
-        ui::warn(this, rightsTitle(), e.message());
-    } catch (const FeeInputError& e) {
-        ui::inform(this, e.title(), e.message());
-        if (e.field()) {
-            box(*e.field())->setFocus();
-            box(*e.field())->selectAll();
-        }
-    } catch (const DbError& e) {
-        ui::error(this, QStringLiteral("Error"), e.message());
-    }
+    });
 }
 
 void FeeStructureScreen::deleteStructure()
 {
-    if (!m_ctx.rights.can(Section::FeeDefining, Right::Delete)) {
-        ui::warn(this, rightsTitle(), rightsMessage(Right::Delete));
+    if (!allowed(Section::FeeDefining, Right::Delete))
         return;
-    }
     if (!m_editingId)
         return;   // nothing saved is shown
     if (!ui::ask(this, QStringLiteral("Delete"), QStringLiteral("Are you sure to delete this fee structure?")))
         return;
-    try {
-        FeeStructures::remove(db(), m_ctx.rights, m_ctx.currentSession, *m_editingId);
+    attempt([&] {
+        FeeStructures::remove(db(), rights(), m_ctx.currentSession, *m_editingId);
         refreshGrid();
         newStructure();
-    } catch (const RightsError& e) {
-        ui::warn(this, rightsTitle(), e.message());
-    } catch (const FeeInputError& e) {
-        ui::inform(this, e.title(), e.message());
-    } catch (const DbError& e) {
-        ui::error(this, QStringLiteral("Error"), e.message());
-    }
+    });
 }
 
 void FeeStructureScreen::print()
 {
-    if (!m_ctx.rights.can(Section::FeeDefining, Right::View)) {
-        ui::warn(this, rightsTitle(), rightsMessage(Right::View));
+    if (!allowed(Section::FeeDefining, Right::View))
         return;
-    }
     if (m_print) {
         m_print(chosenSession());
         return;

@@ -1,6 +1,8 @@
 // frmFee, "Fee Structure": the amount of every fee head per class and session.
 #pragma once
 
+#include "core/screens/ScreenBase.h"
+
 #include "fees/FeeHeads.h"
 #include "core/AppContext.h"
 
@@ -14,11 +16,14 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
+namespace school::ui {
+class RowsTableModel;
+}
+
 namespace school::fees {
 
-class RowsTableModel;
 
-class FeeStructureScreen : public QWidget {
+class FeeStructureScreen : public ui::ScreenBase {
     Q_OBJECT
 public:
     explicit FeeStructureScreen(AppContext& ctx, QWidget* parent = nullptr);
@@ -40,7 +45,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Db& db() { return *m_ctx.db; }
     QString chosenSession() const;
     void sessionChanged();
     void refreshGrid();
@@ -56,7 +60,7 @@ private:
     QComboBox* m_class = nullptr;
     std::array<QLineEdit*, kFeeColumnCount> m_boxes{};
     QTableView* m_grid = nullptr;
-    RowsTableModel* m_model = nullptr;
+    ui::RowsTableModel* m_model = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_new = nullptr;
     QPushButton* m_delete = nullptr;

@@ -1,4 +1,5 @@
 #include "fees/screens/QuickFeeScreen.h"
+#include "core/screens/ScreenKit.h"
 
 #include "fees/ReceiptReports.h"
 #include "fees/screens/FeeAdjScreen.h"
@@ -25,7 +26,7 @@
 
 namespace school::fees {
 
-QuickFeeScreen::QuickFeeScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+QuickFeeScreen::QuickFeeScreen(AppContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmQuickFee"));
     setWindowTitle(QStringLiteral("Quick Fee Reference"));
@@ -141,22 +142,18 @@ QuickFeeScreen::QuickFeeScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
     connect(m_search, &QLineEdit::textChanged, this, &QuickFeeScreen::refill);
     connect(close, &QPushButton::clicked, this, [this] { ui::closeScreenWindow(this); });
 
-    try {
-        const QStringList sessions = sessionsNewestFirst(*m_ctx.db);
+    attempt([&] {
+        const QStringList sessions = sessionsNewestFirst(db());
         m_session->addItems(sessions);
         const int current = m_session->findText(m_ctx.currentSession);
         if (current >= 0)
             m_session->setCurrentIndex(current);
-        m_firstThree->setChecked(quickSearchFirstThree(*m_ctx.db));
-    } catch (const DbError& e) {
-        ui::error(this, QStringLiteral("Error"), e.message());
-    }
+        m_firstThree->setChecked(quickSearchFirstThree(db()));
+    });
     connect(m_firstThree, &QCheckBox::toggled, this, [this](bool on) {
-        try {
-            setQuickSearchFirstThree(*m_ctx.db, on);
-        } catch (const DbError& e) {
-            ui::error(this, QStringLiteral("Error"), e.message());
-        }
+        attempt([&] {
+            setQuickSearchFirstThree(db(), on);
+        });
         refill();
     });
     resize(900, 600);
@@ -190,7 +187,7 @@ void QuickFeeScreen::refill()
         return;
     }
     try {
-        const auto rows = quickFeeSearch(*m_ctx.db, field(), status(), text);
+        const auto rows = quickFeeSearch(db(), field(), status(), text);
         m_model->setRows({QStringLiteral("StID"), QStringLiteral("Name"), QStringLiteral("Father Name"), QStringLiteral("Class"),
                           QStringLiteral("Section"), QStringLiteral("Cell No"), QStringLiteral("Contact"),
                           QStringLiteral("Address")},
@@ -228,7 +225,7 @@ void QuickFeeScreen::printout(Printout which)
         ui::warn(this, QStringLiteral("Student"), QStringLiteral("Select a student first, Please."));
         return;
     }
-    Db& db = *m_ctx.db;
+    Db& db = this->db();
     const QString session = m_session->currentText();
     try {
         report::ReportDocument doc;
@@ -243,9 +240,9 @@ void QuickFeeScreen::printout(Printout which)
         }
         }
         m_preview = printOrPreview(this, std::move(doc), printDirectlyOption(db));
+    } catch (const Refusal& e) {   // a report that cannot be made
+        ui::showRefusal(this, e);
     } catch (const DbError& e) {
-        ui::error(this, QStringLiteral("Error"), e.message());
-    } catch (const report::ReportError& e) {
         ui::error(this, QStringLiteral("Error"), e.message());
     } catch (const report::ReportCancelled&) {
     }

@@ -3,6 +3,8 @@
 // receipt details for a chosen session. It changes no data except its own search option.
 #pragma once
 
+#include "core/screens/ScreenBase.h"
+
 #include "fees/Receipts.h"
 #include "reports/screens/ReportPreview.h"
 #include "core/AppContext.h"
@@ -30,7 +32,7 @@ struct ReportDocument;
 
 namespace school::fees {
 
-class QuickFeeScreen : public QWidget {
+class QuickFeeScreen : public ui::ScreenBase {
     Q_OBJECT
 public:
     enum class Printout { FeeRecord, FeeRegister, CurrentReceipt, ReceiptDetails };

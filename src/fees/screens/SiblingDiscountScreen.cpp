@@ -1,4 +1,5 @@
 #include "fees/screens/SiblingDiscountScreen.h"
+#include "core/screens/ScreenKit.h"
 
 #include "core/screens/Messages.h"
 
@@ -13,7 +14,7 @@
 
 namespace school::fees {
 
-SiblingDiscountScreen::SiblingDiscountScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+SiblingDiscountScreen::SiblingDiscountScreen(AppContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmSibDisc"));
     setWindowTitle(QStringLiteral("Sibling Discount"));
@@ -65,13 +66,11 @@ SiblingDiscountScreen::SiblingDiscountScreen(AppContext& ctx, QWidget* parent) :
     connect(apply, &QPushButton::clicked, this, &SiblingDiscountScreen::apply);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 
-    try {
-        const SiblingRatios ratios = SiblingDiscounts::load(*m_ctx.db);
+    attempt([&] {
+        const SiblingRatios ratios = SiblingDiscounts::load(db());
         for (int i = 0; i < kSiblingPositions; ++i)
             m_lists[std::size_t(i)]->setCurrentIndex(qBound(0, ratios[std::size_t(i)], 100));
-    } catch (const DbError& e) {
-        ui::error(this, QStringLiteral("Error"), e.message());
-    }
+    });
     resize(420, 400);
 }
 
@@ -80,14 +79,8 @@ void SiblingDiscountScreen::save()
     SiblingRatios ratios{};
     for (int i = 0; i < kSiblingPositions; ++i)
         ratios[std::size_t(i)] = siblingRatioValue(m_lists[std::size_t(i)]->currentText());
-    try {
-        SiblingDiscounts::save(*m_ctx.db, m_ctx.rights, ratios);
+    if (attempt([&] { SiblingDiscounts::save(db(), rights(), ratios); }))
         ui::inform(this, QStringLiteral("Saved"), QStringLiteral("Sibling Discount Values saved."));
-    } catch (const RightsError& e) {
-        ui::warn(this, QStringLiteral("User Rights"), e.message());
-    } catch (const DbError& e) {
-        ui::error(this, QStringLiteral("Error"), e.message());
-    }
 }
 
 void SiblingDiscountScreen::apply()
@@ -96,18 +89,11 @@ void SiblingDiscountScreen::apply()
     std::array<QString, kSiblingPositions> texts;
     for (int i = 0; i < kSiblingPositions; ++i)
         texts[std::size_t(i)] = m_lists[std::size_t(i)]->currentText();
-    try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        SiblingDiscounts::apply(*m_ctx.db, m_ctx.rights, m_ctx.currentSession, texts);
-        QApplication::restoreOverrideCursor();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool done = attempt([&] { SiblingDiscounts::apply(db(), rights(), m_ctx.currentSession, texts); });
+    QApplication::restoreOverrideCursor();
+    if (done)
         ui::inform(this, QStringLiteral("Saved"), QStringLiteral("Record saved."));
-    } catch (const RightsError& e) {
-        QApplication::restoreOverrideCursor();
-        ui::warn(this, QStringLiteral("User Rights"), e.message());
-    } catch (const DbError& e) {
-        QApplication::restoreOverrideCursor();
-        ui::error(this, QStringLiteral("Error"), e.message());
-    }
 }
 
 } // namespace school::fees

@@ -2,6 +2,8 @@
 // applying it to the pupils of the current session.
 #pragma once
 
+#include "core/screens/ScreenBase.h"
+
 #include "fees/Concessions.h"
 #include "core/AppContext.h"
 
@@ -13,7 +15,7 @@ class QPushButton;
 
 namespace school::fees {
 
-class SiblingDiscountScreen : public QWidget {
+class SiblingDiscountScreen : public ui::ScreenBase {
     Q_OBJECT
 public:
     explicit SiblingDiscountScreen(AppContext& ctx, QWidget* parent = nullptr);

@@ -6,6 +6,8 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QHeaderView>
+#include "core/screens/ScreenMessages.h"
+
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QTableView>
@@ -61,6 +63,18 @@ bool exportGridWithMessages(QWidget* parent, const QAbstractItemModel& model, QP
         return false;
     }
     return true;
+}
+
+void fillGrid(QWidget* parent, Db& db, const Query& q, GridModel& model, QTableView* view)
+{
+    try {
+        FillGrid(db, q.sql, q.binds, model);
+        if (model.columnCount() > 1)
+            model.setColumnWidthTwips(1, 1000);
+    } catch (const DbError& e) {
+        ui::showMessage(parent, ui::MessageIcon::Error, QStringLiteral("Error"), e.message());
+    }
+    applyGridModel(view, &model);
 }
 
 } // namespace school

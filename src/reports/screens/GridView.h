@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "core/DataHelpers.h"
+
 class QAbstractItemModel;
 class QProgressBar;
 class QTableView;
@@ -17,6 +19,11 @@ class GridModel;
 void applyGridModel(QTableView* view, GridModel* model);
 // The model's column widths in pixels at the view's logical DPI; a width of 0 hides the column.
 void applyGridWidths(QTableView* view, const GridModel& model);
+
+// Fills the grid model from the query and puts it into the view; a failing query leaves it
+// empty and shows the database's error. The first column, a number with a bold heading, is
+// made wide enough for both.
+void fillGrid(QWidget* parent, Db& db, const Query& q, GridModel& model, QTableView* view);
 
 // Exports `model` (see ExportGridToSpreadsheet) with `progress` (may be null) counting the
 // cells; shows "Zero records to export" or the failure in a message box. true when exported.

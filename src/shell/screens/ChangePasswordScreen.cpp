@@ -1,4 +1,5 @@
 #include "shell/screens/ChangePasswordScreen.h"
+#include "core/screens/ScreenKit.h"
 
 #include "shell/Users.h"
 #include "core/screens/ScreenMessages.h"
@@ -13,7 +14,7 @@
 
 namespace school::ui {
 
-ChangePasswordScreen::ChangePasswordScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+ChangePasswordScreen::ChangePasswordScreen(AppContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmChangePW"));
     setWindowTitle(QStringLiteral("Change Password"));
@@ -70,7 +71,7 @@ void ChangePasswordScreen::save()
     }
     try {
         const PasswordChange r =
-            changeOwnPassword(*m_ctx.db, m_ctx.currentUserId, m_previous->text(), m_new->text(), m_confirm->text());
+            changeOwnPassword(db(), m_ctx.currentUserId, m_previous->text(), m_new->text(), m_confirm->text());
         switch (r) {
         case PasswordChange::Changed:
             m_previous->clear();

@@ -1,6 +1,8 @@
 // frmChangePW, caption "Change Password": the logged-in user changes his own password.
 #pragma once
 
+#include "core/screens/ScreenBase.h"
+
 #include "core/AppContext.h"
 
 #include <QWidget>
@@ -10,7 +12,7 @@ class QLineEdit;
 
 namespace school::ui {
 
-class ChangePasswordScreen : public QWidget {
+class ChangePasswordScreen : public ui::ScreenBase {
     Q_OBJECT
 public:
     explicit ChangePasswordScreen(AppContext& ctx, QWidget* parent = nullptr);

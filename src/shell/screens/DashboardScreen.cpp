@@ -1,4 +1,5 @@
 #include "shell/screens/DashboardScreen.h"
+#include "core/screens/ScreenKit.h"
 
 #include "core/AppContext.h"
 #include "core/InstitutionInfo.h"
@@ -56,7 +57,7 @@ QFrame* card(const QString& caption, QLabel* value)
 } // namespace
 
 DashboardScreen::DashboardScreen(ScreenContext& ctx, QWidget* parent)
-    : QWidget(parent), m_ctx(ctx), m_today(QDate::currentDate())
+    : ui::ScreenBase(ctx, parent), m_ctx(ctx), m_today(QDate::currentDate())
 {
     setObjectName(QStringLiteral("frmDashB"));
     setWindowTitle(QStringLiteral("Dash Board"));
@@ -160,17 +161,15 @@ void DashboardScreen::housekeeping()
 {
     if (!m_ctx.app.db)
         return;
-    Db& db = *m_ctx.app.db;
-    try {
+    Db& db = this->db();
+    attempt([&] {
         prepareOptionsRows(db);      // the options screen's start-up work
         dashboardHousekeeping(db);   // SMS settings rows 12 to 18 and 22
         sms::programGateway().setSettings(sms::GatewaySettings::load(db));
         const QString name = Options::text(db, 2, Options::Column::Valu).trimmed();
         if (!name.isEmpty())
             writeTitleLines(m_ctx.app.paths, name, Options::text(db, 19, Options::Column::Valu).trimmed());
-    } catch (const DbError& e) {
-        showMessage(this, MessageIcon::Error, QStringLiteral("Error"), e.message());
-    }
+    });
 }
 
 void DashboardScreen::refreshFigures()
@@ -178,7 +177,7 @@ void DashboardScreen::refreshFigures()
     if (!m_ctx.app.db)
         return;
     try {
-        m_figures = computeDashboard(*m_ctx.app.db, m_ctx.app.currentSession, m_today);
+        m_figures = computeDashboard(db(), m_ctx.app.currentSession, m_today);
     } catch (const DbError& e) {
         m_figures = DashboardFigures();
         showMessage(this, MessageIcon::Error, QStringLiteral("Error"), e.message());
@@ -204,7 +203,7 @@ void DashboardScreen::showTitle()
     m_version->setText(dashboardVersionText());
     if (!m_ctx.app.db)
         return;
-    Db& db = *m_ctx.app.db;
+    Db& db = this->db();
     try {
         m_title->setText(institutionTitle(loadInstitution(db)).trimmed());
         QPixmap logo;

@@ -2,6 +2,8 @@
 // most used screens. Opening it also runs the per-login housekeeping.
 #pragma once
 
+#include "core/screens/ScreenBase.h"
+
 #include "shell/Commands.h"
 #include "shell/Dashboard.h"
 
@@ -14,7 +16,7 @@ class QPushButton;
 
 namespace school::ui {
 
-class DashboardScreen : public QWidget {
+class DashboardScreen : public ui::ScreenBase {
     Q_OBJECT
 public:
     explicit DashboardScreen(ScreenContext& ctx, QWidget* parent = nullptr);

@@ -1,4 +1,6 @@
 #include "shell/screens/DemoSchoolRun.h"
+#include "core/Refusal.h"
+#include "core/screens/ScreenKit.h"
 
 #include "reports/screens/ProgressDialog.h"
 #include "core/Rights.h"
@@ -96,9 +98,9 @@ std::optional<demo::DemoResult> buildDemoSchool(QWidget* parent, Db& db, const d
             progress.setText(stage + QStringLiteral("..."));
             return progress.step(done, total);
         });
-    } catch (const demo::DemoError& e) {
+    } catch (const Refusal& e) {
         progress.hide();
-        showMessage(parent, MessageIcon::Error, QStringLiteral("Demo School"), e.message());
+        ui::showRefusal(parent, e);
         return std::nullopt;
     } catch (const DbError& e) {
         progress.hide();

@@ -39,7 +39,7 @@ QPushButton* button(const char* name, const char* caption)
 
 } // namespace
 
-InfoScreen::InfoScreen(ScreenContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+InfoScreen::InfoScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmInfo"));
     setWindowTitle(QStringLiteral("Institution Iformation"));
@@ -112,10 +112,6 @@ InfoScreen::InfoScreen(ScreenContext& ctx, QWidget* parent) : QWidget(parent), m
     load();
 }
 
-Db* InfoScreen::db() const
-{
-    return m_ctx.app.db.get();
-}
 
 InstitutionFields InfoScreen::fields() const
 {
@@ -153,14 +149,14 @@ void InfoScreen::reopen()
 void InfoScreen::load()
 {
     m_status->clear();
-    const bool editable = canEditInstitution(m_ctx.app.rights);
+    const bool editable = canEditInstitution(rights());
     m_save->setEnabled(editable);
     m_browse->setEnabled(editable);
-    if (!db())
+    if (!hasDb())
         return;
     try {
-        ensureInstitutionRows(*db());
-        setFields(loadInstitution(*db()));
+        ensureInstitutionRows(db());
+        setFields(loadInstitution(db()));
     } catch (const DbError& e) {
         showMessage(this, MessageIcon::Error, QStringLiteral("Error"), e.message());
     }
@@ -172,8 +168,8 @@ void InfoScreen::showLogo()
     QPixmap p;
     QByteArray bytes;
     try {
-        if (db())
-            bytes = Options::picture(*db(), 1);
+        if (hasDb())
+            bytes = Options::picture(db(), 1);
     } catch (const DbError&) {
         bytes.clear();
     }
@@ -192,10 +188,10 @@ void InfoScreen::save()
         m_name->setFocus();
         return;
     }
-    if (!db())
+    if (!hasDb())
         return;
     try {
-        saveInstitution(*db(), m_ctx.app.rights, f);
+        saveInstitution(db(), rights(), f);
     } catch (const RightsError& e) {
         showMessage(this, MessageIcon::Error, QStringLiteral("User Rights"), e.message());
         return;
@@ -232,20 +228,10 @@ void InfoScreen::browseLogo()
 
 bool InfoScreen::chooseLogo(const QString& path)
 {
-    if (!db())
+    if (!hasDb())
         return false;
-    try {
-        storeSchoolImage(*db(), m_ctx.app.rights, 1, path, m_ctx.app.paths.monoFolder);
-    } catch (const RightsError& e) {
-        showMessage(this, MessageIcon::Error, QStringLiteral("User Rights"), e.message());
+    if (!attempt([&] { storeSchoolImage(db(), rights(), 1, path, m_ctx.app.paths.monoFolder); }))
         return false;
-    } catch (const PictureError& e) {
-        showMessage(this, MessageIcon::Error, QStringLiteral("Picture"), e.message());
-        return false;
-    } catch (const DbError& e) {
-        showMessage(this, MessageIcon::Error, QStringLiteral("Error"), e.message());
-        return false;
-    }
     showLogo();
     return true;
 }

@@ -2,6 +2,8 @@
 // web site, e-mail, city and logo.
 #pragma once
 
+#include "core/screens/ScreenBase.h"
+
 #include "shell/Commands.h"
 #include "core/InstitutionInfo.h"
 
@@ -13,7 +15,7 @@ class QPushButton;
 
 namespace school::ui {
 
-class InfoScreen : public QWidget {
+class InfoScreen : public ui::ScreenBase {
     Q_OBJECT
 public:
     explicit InfoScreen(ScreenContext& ctx, QWidget* parent = nullptr);
@@ -32,7 +34,6 @@ private:
     void load();
     void showLogo();
     void browseLogo();
-    Db* db() const;
 
     ScreenContext& m_ctx;
     QLineEdit* m_name = nullptr;

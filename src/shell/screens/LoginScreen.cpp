@@ -1,4 +1,5 @@
 #include "shell/screens/LoginScreen.h"
+#include "core/screens/ScreenKit.h"
 
 #include "shell/Users.h"
 #include "shell/screens/AdminScreen.h"
@@ -37,7 +38,7 @@ public:
 
 } // namespace
 
-LoginScreen::LoginScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+LoginScreen::LoginScreen(AppContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Login"));

@@ -13,6 +13,8 @@
 //   exitRequested()         the database must not be used (declined conversion): end the program
 #pragma once
 
+#include "core/screens/ScreenBase.h"
+
 #include "core/AppContext.h"
 #include "shell/Login.h"
 
@@ -26,7 +28,7 @@ class QPushButton;
 
 namespace school::ui {
 
-class LoginScreen : public QWidget {
+class LoginScreen : public ui::ScreenBase {
     Q_OBJECT
 public:
     // Uses ctx.paths and ctx.computerName (filled with the standard folders and this computer's

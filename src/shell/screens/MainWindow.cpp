@@ -466,9 +466,9 @@ void MainWindow::transferImages(CommandAction action)
         failed = true;
         title = rightsTitle();
         text = e.message();
-    } catch (const PictureError& e) {
+    } catch (const Refusal& e) {
         failed = true;
-        title = QStringLiteral("Error");
+        title = e.title();
         text = e.message();
     } catch (const DbError& e) {
         failed = true;

@@ -89,7 +89,7 @@ QCheckBox* checkBox(const char* name, const char* caption)
 
 } // namespace
 
-OptionsScreen::OptionsScreen(ScreenContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+OptionsScreen::OptionsScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));
@@ -115,10 +115,6 @@ OptionsScreen::OptionsScreen(ScreenContext& ctx, QWidget* parent) : QWidget(pare
     load();
 }
 
-Db* OptionsScreen::db() const
-{
-    return m_ctx.app.db.get();
-}
 
 QWidget* OptionsScreen::buildImagesTab()
 {
@@ -322,10 +318,10 @@ void OptionsScreen::load()
     m_tabs->setCurrentIndex(0);
     for (const SchoolImage& image : schoolImages())
         showImage(image.row);
-    if (db()) {
+    if (hasDb()) {
         try {
-            prepareOptionsRows(*db());
-            const OptionsState s = loadOptionsState(*db());
+            prepareOptionsRows(db());
+            const OptionsState s = loadOptionsState(db());
             for (auto it = m_switches.begin(); it != m_switches.end(); ++it)
                 it.value()->setChecked(s.get(OptionSwitch(it.key())));
             m_tag->setText(s.smsSignature);
@@ -341,7 +337,7 @@ void OptionsScreen::load()
 
 void OptionsScreen::applyRights()
 {
-    const UserRights& r = m_ctx.app.rights;
+    const UserRights& r = rights();
     const bool general = canChangeGeneralOptions(r);
     for (QPushButton* b : std::as_const(m_browse))
         b->setEnabled(general);
@@ -379,42 +375,28 @@ void OptionsScreen::browse(int row)
 
 bool OptionsScreen::chooseImage(int row, const QString& path)
 {
-    if (!db())
+    if (!hasDb())
         return false;
-    try {
-        storeSchoolImage(*db(), m_ctx.app.rights, row, path, m_ctx.app.paths.monoFolder);
-    } catch (const RightsError& e) {
-        showMessage(this, MessageIcon::Error, QString::fromLatin1(kRightsTitle), e.message());
+    if (!attempt([&] { storeSchoolImage(db(), rights(), row, path, m_ctx.app.paths.monoFolder); }))
         return false;
-    } catch (const PictureError& e) {
-        showMessage(this, MessageIcon::Error, QStringLiteral("Picture"), e.message());
-        return false;
-    } catch (const DbError& e) {
-        showMessage(this, MessageIcon::Error, QStringLiteral("Error"), e.message());
-        return false;
-    }
     showImage(row);
     return true;
 }
 
 void OptionsScreen::saveImagesFromDatabase()
 {
-    if (!db())
+    if (!hasDb())
         return;
-    try {
-        writeImagesFromDatabase(*db(), m_ctx.app.paths.monoFolder);
-        Db& d = *db();
+    attempt([&] {
+        writeImagesFromDatabase(db(), m_ctx.app.paths.monoFolder);
+        Db& d = db();
         using C = Options::Column;
         const QString name = Options::text(d, 2, C::Valu).trimmed();
         if (!name.isEmpty())
             writeTitleLines(m_ctx.app.paths, name,
                                  Options::text(d, 6, C::Valu).trimmed() + QStringLiteral(", City : ") +
                                      Options::text(d, 19, C::Valu).trimmed());
-    } catch (const PictureError& e) {
-        showMessage(this, MessageIcon::Error, QStringLiteral("Error"), e.message());
-    } catch (const DbError& e) {
-        showMessage(this, MessageIcon::Error, QStringLiteral("Error"), e.message());
-    }
+    });
     for (const SchoolImage& image : schoolImages())
         showImage(image.row);
 }
@@ -422,11 +404,11 @@ void OptionsScreen::saveImagesFromDatabase()
 void OptionsScreen::switchToggled(OptionSwitch s, QCheckBox* box, bool on)
 {
     if (s == OptionSwitch::ReminderNote)
-        m_note->setEnabled(on && canChangeGeneralOptions(m_ctx.app.rights));
-    if (m_loading || !db())
+        m_note->setEnabled(on && canChangeGeneralOptions(rights()));
+    if (m_loading || !hasDb())
         return;
     try {
-        setOptionSwitch(*db(), m_ctx.app.rights, s, on);
+        setOptionSwitch(db(), rights(), s, on);
         return;
     } catch (const RightsError& e) {
         showMessage(this, MessageIcon::Error, QString::fromLatin1(kRightsTitle), e.message());
@@ -441,14 +423,14 @@ void OptionsScreen::switchToggled(OptionSwitch s, QCheckBox* box, bool on)
 
 void OptionsScreen::schoolCodeLeft()
 {
-    if (m_loading || !db())
+    if (m_loading || !hasDb())
         return;
     bool ok = false;
     const int code = m_schoolCode->text().trimmed().toInt(&ok);
     if (!ok)
         return;
     try {
-        setSchoolCode(*db(), m_ctx.app.rights, code);
+        setSchoolCode(db(), rights(), code);
         m_ctx.app.institutionCode = code;
     } catch (const RightsError& e) {
         showMessage(this, MessageIcon::Error, QString::fromLatin1(kRightsTitle), e.message());
@@ -459,10 +441,10 @@ void OptionsScreen::schoolCodeLeft()
 
 void OptionsScreen::noteLeft()
 {
-    if (m_loading || !db())
+    if (m_loading || !hasDb())
         return;
     try {
-        setReminderText(*db(), m_ctx.app.rights, m_note->text());
+        setReminderText(db(), rights(), m_note->text());
     } catch (const RightsError& e) {
         showMessage(this, MessageIcon::Error, QString::fromLatin1(kRightsTitle), e.message());
     } catch (const DbError& e) {
@@ -472,10 +454,10 @@ void OptionsScreen::noteLeft()
 
 void OptionsScreen::saveTag()
 {
-    if (!db() || m_tabs->currentIndex() != 0)
+    if (!hasDb() || m_tabs->currentIndex() != 0)
         return;
     try {
-        if (setSmsSignature(*db(), m_ctx.app.rights, m_tag->text()))
+        if (setSmsSignature(db(), rights(), m_tag->text()))
             m_ctx.app.smsSignature = m_tag->text().trimmed();
     } catch (const RightsError& e) {
         showMessage(this, MessageIcon::Error, QString::fromLatin1(kRightsTitle), e.message());

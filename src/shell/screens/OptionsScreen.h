@@ -3,6 +3,8 @@
 // only hides it.
 #pragma once
 
+#include "core/screens/ScreenBase.h"
+
 #include "shell/Commands.h"
 #include "core/OptionsSettings.h"
 #include "core/PrinterSettings.h"
@@ -24,7 +26,7 @@ namespace school::ui {
 
 class PagePreview;
 
-class OptionsScreen : public QWidget {
+class OptionsScreen : public ui::ScreenBase {
     Q_OBJECT
 public:
     explicit OptionsScreen(ScreenContext& ctx, QWidget* parent = nullptr);
@@ -60,7 +62,6 @@ private:
     void setDefaultPrinter();
     void orientationChosen();
     void savePaperAndOrientation();
-    Db* db() const;
 
     ScreenContext& m_ctx;
     QTabWidget* m_tabs = nullptr;

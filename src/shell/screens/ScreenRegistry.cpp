@@ -51,8 +51,8 @@ void registerScreens()
         return c.app.db ? new sms::ApiSettingsScreen(*c.app.db, c.app.rights, sms::programGateway()) : nullptr;
     });
     fees::registerFeeScreens();
-    academics::ui::registerAcademicsScreens();
-    students::ui::registerStudentScreens();
+    academics::registerAcademicsScreens();
+    students::registerStudentScreens();
 }
 
 } // namespace school::ui

@@ -2,6 +2,9 @@
 
 #include "core/AppContext.h"
 #include "sms/screens/SmsResultBox.h"
+#include "core/screens/Messages.h"
+#include "core/screens/ScreenKit.h"
+#include "core/Refusal.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -10,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -178,7 +180,7 @@ void ApiSettingsScreen::load()
     try {
         s = GatewaySettings::load(m_db);
     } catch (const DbError& e) {
-        QMessageBox::critical(this, QStringLiteral("Error"), e.message());
+        ui::error(this, QStringLiteral("Error"), e.message());
     }
     m_phoneUser->setText(shown(s.phoneUser));
     m_phonePassword->setText(shown(s.phonePassword));
@@ -239,15 +241,8 @@ void ApiSettingsScreen::kindChosen(GatewayKind kind)
 {
     if (kind == m_kind)
         return;
-    try {
-        saveGatewayKind(m_db, m_rights, kind);
-    } catch (const RightsError& e) {
+    if (!ui::attempt(this, [&] { saveGatewayKind(m_db, m_rights, kind); })) {
         setChosenKind(m_kind);
-        QMessageBox::warning(this, QStringLiteral("User Rights"), e.message());
-        return;
-    } catch (const DbError& e) {
-        setChosenKind(m_kind);
-        QMessageBox::critical(this, QStringLiteral("Error"), e.message());
         return;
     }
     m_kind = kind;
@@ -278,45 +273,16 @@ void ApiSettingsScreen::showStatus(bool connected)
                                       : QStringLiteral("QLabel { background-color: #f39c2c; color: black; }"));
 }
 
-void ApiSettingsScreen::focusField(SettingsProblem::Field f)
-{
-    using F = SettingsProblem::Field;
-    QLineEdit* e = nullptr;
-    switch (f) {
-    case F::PhoneUser: e = m_phoneUser; break;
-    case F::PhonePassword: e = m_phonePassword; break;
-    case F::PhoneAddress: e = m_phoneAddress; break;
-    case F::ProviderBrand: e = m_brand; break;
-    case F::ProviderSecret: e = m_secret; break;
-    case F::ProviderToken: e = m_token; break;
-    case F::ProviderUrl: e = m_url; break;
-    }
-    if (e)
-        e->setFocus();
-}
-
 void ApiSettingsScreen::save()
 {
     const GatewaySettings wanted = fromFields(chosenKind());
     if (auto p = missingForSaving(wanted)) {
-        QMessageBox::warning(this, p->title, p->message);
-        focusField(p->field);
+        ui::showRefusal(this, Refusal(p->title, p->message, settingsFieldName(p->field), Refusal::Severity::Warning));
         return;
     }
     GatewaySettings saved;
-    try {
-        saved = saveGatewaySettings(m_db, m_rights, wanted);
-    } catch (const RightsError& e) {
-        QMessageBox::warning(this, QStringLiteral("User Rights"), e.message());
+    if (!ui::attempt(this, [&] { saved = saveGatewaySettings(m_db, m_rights, wanted); }))
         return;
-    } catch (const SettingsError& e) {
-        QMessageBox::warning(this, e.problem().title, e.problem().message);
-        focusField(e.problem().field);
-        return;
-    } catch (const DbError& e) {
-        QMessageBox::critical(this, QStringLiteral("Error"), e.message());
-        return;
-    }
     m_kind = saved.kind;
     m_gateway.setSettings(saved);
     if (saved.kind == GatewayKind::None) {
@@ -326,20 +292,20 @@ void ApiSettingsScreen::save()
         m_url->clear();
     }
     check();
-    QMessageBox::information(this, QStringLiteral("Saved"), QStringLiteral("API information Saved"));
+    ui::inform(this, QStringLiteral("Saved"), QStringLiteral("API information Saved"));
 }
 
 void ApiSettingsScreen::sendTest()
 {
     const QString text = m_testText->toPlainText();
     if (text.trimmed().isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("Message"), QStringLiteral("Enter messgae to send."));
+        ui::warn(this, QStringLiteral("Message"), QStringLiteral("Enter messgae to send."));
         m_testText->setFocus();
         return;
     }
     const QString mobile = m_testMobile->text();
     if (!isValidMobile(mobile)) {
-        QMessageBox::warning(this, QStringLiteral("Mobile No"), QStringLiteral("Enter Mobile Number in it proper format."));
+        ui::warn(this, QStringLiteral("Mobile No"), QStringLiteral("Enter Mobile Number in it proper format."));
         m_testMobile->setFocus();
         return;
     }

@@ -47,7 +47,6 @@ private:
     void showStatus(bool connected);
     void save();
     void sendTest();
-    void focusField(SettingsProblem::Field f);
     void limitTestText();
 
     Db& m_db;

@@ -1,6 +1,6 @@
 #include "sms/screens/SmsResultBox.h"
 
-#include <QMessageBox>
+#include "core/screens/Messages.h"
 
 namespace school::sms {
 
@@ -8,7 +8,7 @@ void showSmsResult(QWidget* parent, const SendResult& result)
 {
     if (!result.shouldShow())
         return;
-    QMessageBox::critical(parent, result.title, result.message);
+    ui::error(parent, result.title, result.message);
 }
 
 } // namespace school::sms

@@ -1,7 +1,7 @@
 #include "students/screens/StudentScreen.h"
 
 #include "core/Refusal.h"
-#include "academics/screens/ScreenParts.h"
+#include "core/screens/ScreenKit.h"
 #include "fees/FeeMoney.h"
 #include "reports/GridModel.h"
 #include "reports/screens/GridView.h"
@@ -38,14 +38,14 @@
 
 #include <cmath>
 
-namespace school::students::ui {
+namespace school::students {
 
 namespace {
 
 using school::Refusal;
-using academics::ui::chooseId;
-using academics::ui::chosenId;
-using academics::ui::fillPickList;
+using ui::chooseId;
+using ui::chosenId;
+using ui::fillPickList;
 using fees::ConcessionHead;
 
 constexpr Section kStudentScreenSection = Section::AdmissionWithdrawal;
@@ -221,7 +221,7 @@ qint64 wholeNumber(const QString& text)
 
 // ---- construction ---------------------------------------------------------------------------------
 
-StudentScreen::StudentScreen(school::ScreenContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+StudentScreen::StudentScreen(school::ScreenContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmStudent"));
     setWindowTitle(QStringLiteral("Student Information"));
@@ -250,7 +250,7 @@ StudentScreen::StudentScreen(school::ScreenContext& ctx, QWidget* parent) : QWid
 
     // The search results lie over the form, under the search box.
     m_searchModel = new GridModel(this);
-    m_searchGrid = academics::ui::gridView("grdSearch", this);
+    m_searchGrid = ui::gridView("grdSearch", this);
     m_searchGrid->hide();
     m_searchGrid->installEventFilter(this);
     connect(m_searchGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { searchRowChosen(i.row()); });
@@ -697,7 +697,7 @@ QWidget* StudentScreen::buildSiblingsTab()
     m_sibNote->setObjectName(QStringLiteral("lblSibNote"));
     m_sibNote->setStyleSheet(QStringLiteral("QLabel { color: #8a4b00; }"));
     m_sibModel = new GridModel(this);
-    m_sibGrid = academics::ui::gridView("grdSibling");
+    m_sibGrid = ui::gridView("grdSibling");
     right->addWidget(m_sibNote);
     right->addWidget(m_sibGrid, 1);
     h->addLayout(right, 3);
@@ -781,16 +781,6 @@ void StudentScreen::wireKeyboard()
 
 // ---- small accessors ---------------------------------------------------------------------------------
 
-Db& StudentScreen::db() const
-{
-    return *m_ctx.app.db;
-}
-
-const UserRights& StudentScreen::rights() const
-{
-    return m_ctx.app.rights;
-}
-
 bool StudentScreen::can(Right r) const
 {
     return rights().can(kStudentScreenSection, r);
@@ -807,33 +797,6 @@ AdmissionContext StudentScreen::admissionContext() const
     }
     c.today = QDate::currentDate();
     return c;
-}
-
-bool StudentScreen::attempt(const std::function<void()>& action)
-{
-    try {
-        action();
-        return true;
-    } catch (const Refusal& r) {
-        using school::ui::MessageIcon;
-        const MessageIcon icon = r.title() == QLatin1String("Concession") ? MessageIcon::Information
-                                 : r.title() == QLatin1String("Image Size") || r.title() == QLatin1String("Withdrawn")
-                                     ? MessageIcon::Warning
-                                     : MessageIcon::Error;
-        school::ui::showMessage(this, icon, r.title(), r.message());
-        if (!r.field().isEmpty())
-            if (auto* w = findChild<QWidget*>(r.field()); w && w->isEnabled() && w->isVisibleTo(this)) {
-                for (int i = 0; i < m_tabs->count(); ++i)
-                    if (m_tabs->widget(i)->isAncestorOf(w))
-                        m_tabs->setCurrentIndex(i);
-                w->setFocus();
-            }
-    } catch (const RightsError& e) {
-        school::ui::error(this, QStringLiteral("User Rights"), e.message());
-    } catch (const DbError& e) {
-        school::ui::error(this, QStringLiteral("Error"), e.message());
-    }
-    return false;
 }
 
 // ---- clearing and loading ---------------------------------------------------------------------------
@@ -1801,4 +1764,4 @@ void registerStudentScreens()
     });
 }
 
-} // namespace school::students::ui
+} // namespace school::students

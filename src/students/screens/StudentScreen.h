@@ -4,6 +4,8 @@
 // previousRecord, nextRecord and clearRecord.
 #pragma once
 
+#include "core/screens/ScreenBase.h"
+
 #include "core/screens/ScreenHost.h"
 #include "students/Admission.h"
 
@@ -29,9 +31,9 @@ namespace school {
 class GridModel;
 }
 
-namespace school::students::ui {
+namespace school::students {
 
-class StudentScreen : public QWidget {
+class StudentScreen : public ui::ScreenBase {
     Q_OBJECT
 public:
     enum Tab { TransportTab = 0, ConcessionTab = 1, MonthFeesTab = 2, SiblingsTab = 3 };
@@ -65,8 +67,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    Db& db() const;
-    const UserRights& rights() const;
     AdmissionContext admissionContext() const;
     bool can(Right r) const;
 
@@ -142,9 +142,6 @@ private:
     void printAdmissionForm(int layoutNo);
     void printBlankForm();
     void printFeeStatement();
-
-    // Runs `action`, turning refusals, missing rights and database errors into messages.
-    bool attempt(const std::function<void()>& action);
 
     school::ScreenContext& m_ctx;
     qint64 m_loadedStid = 0;
@@ -275,4 +272,4 @@ private:
 // Registers frmStudent with the main window's screen list.
 void registerStudentScreens();
 
-} // namespace school::students::ui
+} // namespace school::students

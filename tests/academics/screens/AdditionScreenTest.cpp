@@ -5,7 +5,7 @@
 #include <QTabWidget>
 
 using namespace school;
-using school::academics::ui::AdditionScreen;
+using school::academics::AdditionScreen;
 
 namespace {
 
@@ -149,7 +149,7 @@ class AcademicsRegistryTest : public test::ScreenTest {};
 
 TEST_P(AcademicsRegistryTest, EveryScreenOpensFromTheRegistryByName)
 {
-    academics::ui::registerAcademicsScreens();
+    academics::registerAcademicsScreens();
     for (const char* name : {"frmAdd", "frmTransport", "frmManageHoliday", "frmSyllabus", "frmStdGroup"}) {
         const ScreenFactory* f = ScreenRegistry::find(QString::fromLatin1(name));
         ASSERT_NE(f, nullptr) << name;

@@ -10,7 +10,7 @@
 
 using namespace school;
 using namespace school::academics;
-using school::academics::ui::HolidayScreen;
+using school::academics::HolidayScreen;
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QFileInfo>
 
 using namespace school;
-using school::academics::ui::SyllabusModel;
-using school::academics::ui::SyllabusScreen;
+using school::academics::SyllabusModel;
+using school::academics::SyllabusScreen;
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 using namespace school;
 using namespace school::academics;
-using school::academics::ui::TransportScreen;
+using school::academics::TransportScreen;
 
 namespace {
 

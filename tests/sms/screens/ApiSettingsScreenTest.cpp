@@ -1,6 +1,7 @@
 #include "common/DbFixture.h"
 #include "sms/FakeGateway.h"
 #include "sms/screens/ApiSettingsScreen.h"
+#include "core/screens/Messages.h"
 #include "core/Options.h"
 #include "store/Schema.h"
 
@@ -23,23 +24,19 @@ using school::test::FakeGateway;
 
 namespace {
 
-// Answers every message box that appears and remembers its title and text.
+// Answers every message the screen shows and remembers its title and text.
 class MessageBoxes {
 public:
-    MessageBoxes()
+    QString last() const { return seen().value(seen().size() - 1); }
+    QStringList seen() const
     {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                seen << (box->windowTitle() + " | " + box->text());
-                box->accept();
-            }
-        });
-        m_timer.start(10);
+        QStringList out;
+        for (const auto& m : m_sink.shown)
+            out << (m.title + " | " + m.text);
+        return out;
     }
-    QString last() const { return seen.value(seen.size() - 1); }
-    QStringList seen;
 private:
-    QTimer m_timer;
+    ui::RecordingSink m_sink;
 };
 
 class ApiSettingsScreenTest : public DbTest {
@@ -111,7 +108,7 @@ TEST_P(ApiSettingsScreenTest, OpensWithTheStoredGatewayAndChecksIt)
     EXPECT_TRUE(w->serverConnected());
     ASSERT_GE(server.requests().size(), 1);
     EXPECT_EQ(server.requests()[0].requestLine, "GET / HTTP/1.1");
-    EXPECT_TRUE(boxes.seen.isEmpty());
+    EXPECT_TRUE(boxes.seen().isEmpty());
 
     // SCHOOL_SCREENSHOT_DIR=docs/screenshots keeps a picture of the window.
     const QString shots = qEnvironmentVariable("SCHOOL_SCREENSHOT_DIR");
@@ -199,7 +196,7 @@ TEST_P(ApiSettingsScreenTest, SaveChecksFieldsAndRights)
     EXPECT_EQ(gateway.settings(), GatewaySettings::load(db()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return w->serverConnected(); }, 3000));
     // No message ever shows a secret.
-    for (const QString& m : boxes.seen)
+    for (const QString& m : boxes.seen())
         EXPECT_FALSE(m.contains("it's me")) << m.toStdString();
 }
 

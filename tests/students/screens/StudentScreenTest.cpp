@@ -30,7 +30,7 @@
 
 using namespace school;
 using namespace school::students;
-using school::students::ui::StudentScreen;
+using school::students::StudentScreen;
 
 namespace {
 

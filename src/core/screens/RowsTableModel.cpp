@@ -1,6 +1,6 @@
-#include "fees/screens/RowsTableModel.h"
+#include "core/screens/RowsTableModel.h"
 
-namespace school::fees {
+namespace school::ui {
 
 RowsTableModel::RowsTableModel(QObject* parent) : QAbstractTableModel(parent)
 {
@@ -51,4 +51,4 @@ QVariant RowsTableModel::headerData(int section, Qt::Orientation orientation, in
     return section + 1;
 }
 
-} // namespace school::fees
+} // namespace school::ui

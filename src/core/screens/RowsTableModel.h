@@ -1,4 +1,4 @@
-// A read-only table model over rows fetched from the database, for the fee screens' grids.
+// A read-only table model over rows fetched from the database, for the screens' grids.
 #pragma once
 
 #include "core/Db.h"
@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <vector>
 
-namespace school::fees {
+namespace school::ui {
 
 class RowsTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -26,4 +26,4 @@ private:
     std::vector<Row> m_rows;
 };
 
-} // namespace school::fees
+} // namespace school::ui

@@ -1,20 +1,24 @@
-#include "academics/screens/ScreenParts.h"
+#include "core/screens/ScreenKit.h"
 
+#include "core/Db.h"
 #include "core/Refusal.h"
-#include "reports/GridModel.h"
-#include "reports/screens/GridView.h"
 #include "core/Rights.h"
 #include "core/screens/ScreenMessages.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QVBoxLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTabWidget>
 #include <QTableView>
 
-namespace school::academics::ui {
+namespace school::ui {
 
 QLineEdit* lineEdit(const char* name, QWidget* parent)
 {
@@ -67,6 +71,39 @@ QTableView* gridView(const char* name, QWidget* parent)
     return v;
 }
 
+QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons, bool leftAligned)
+{
+    auto* row = new QHBoxLayout;
+    if (!leftAligned)
+        row->addStretch();
+    for (QPushButton* b : buttons)
+        row->addWidget(b);
+    if (leftAligned)
+        row->addStretch();
+    return row;
+}
+
+QWidget* formPage(QFormLayout*& form, QWidget* grid, const char* frameName, const QString& frameTitle)
+{
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    if (frameName) {
+        auto* frame = new QGroupBox(frameTitle);
+        frame->setObjectName(QString::fromLatin1(frameName));
+        form = new QFormLayout(frame);
+        v->addWidget(frame);
+    } else {
+        form = new QFormLayout;
+        v->addLayout(form);
+    }
+    form->setLabelAlignment(Qt::AlignRight);
+    if (grid)
+        v->addWidget(grid, 1);
+    else
+        v->addStretch(1);
+    return page;
+}
+
 void fillPickList(QComboBox* box, const std::vector<ListItem>& items, const QVariant& keepId)
 {
     const QSignalBlocker block(box);
@@ -99,17 +136,29 @@ bool chooseId(QComboBox* box, const QVariant& id)
     return false;
 }
 
-void fillGrid(QWidget* parent, Db& db, const Query& q, GridModel& model, QTableView* view)
+void showRefusal(QWidget* screen, const Refusal& r)
 {
-    try {
-        FillGrid(db, q.sql, q.binds, model);
-        // The first column holds a number with a bold heading: wide enough for both.
-        if (model.columnCount() > 1)
-            model.setColumnWidthTwips(1, 1000);
-    } catch (const DbError& e) {
-        school::ui::showMessage(parent, school::ui::MessageIcon::Error, QStringLiteral("Error"), e.message());
-    }
-    applyGridModel(view, &model);
+    const MessageIcon icon = r.severity() == Refusal::Severity::Notice    ? MessageIcon::Information
+                             : r.severity() == Refusal::Severity::Warning ? MessageIcon::Warning
+                                                                          : MessageIcon::Error;
+    showMessage(screen, icon, r.title(), r.message());
+    if (r.field().isEmpty() || !screen)
+        return;
+    auto* w = screen->findChild<QWidget*>(r.field());
+    if (!w || !w->isEnabled())
+        return;
+    // Bring forward the pages that hold the field, outermost first.
+    std::vector<QTabWidget*> tabs;
+    for (QWidget* p = w->parentWidget(); p && p != screen; p = p->parentWidget())
+        if (auto* t = qobject_cast<QTabWidget*>(p))
+            tabs.insert(tabs.begin(), t);
+    for (QTabWidget* t : tabs)
+        for (int i = 0; i < t->count(); ++i)
+            if (t->widget(i)->isAncestorOf(w))
+                t->setCurrentIndex(i);
+    w->setFocus();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->selectAll();
 }
 
 bool attempt(QWidget* screen, const std::function<void()>& action)
@@ -118,17 +167,25 @@ bool attempt(QWidget* screen, const std::function<void()>& action)
         action();
         return true;
     } catch (const Refusal& r) {
-        school::ui::showMessage(screen, school::ui::MessageIcon::Error, r.title(), r.message());
-        if (!r.field().isEmpty())
-            if (auto* w = screen->findChild<QWidget*>(r.field()); w && w->isEnabled()) {
-                w->setFocus();
-            }
+        showRefusal(screen, r);
     } catch (const RightsError& e) {
-        school::ui::showMessage(screen, school::ui::MessageIcon::Error, QStringLiteral("User Rights"), e.message());
+        showMessage(screen, MessageIcon::Error, rightsTitle(), e.message());
     } catch (const DbError& e) {
-        school::ui::showMessage(screen, school::ui::MessageIcon::Error, QStringLiteral("Error"), e.message());
+        showMessage(screen, MessageIcon::Error, QStringLiteral("Error"), e.message());
     }
     return false;
 }
 
-} // namespace school::academics::ui
+void enableFor(QWidget* control, bool allowed, const QString& whyNot)
+{
+    if (!control)
+        return;
+    // The control's own tooltip is kept aside while the reason is shown.
+    static const char* kOwnTip = "school_ownToolTip";
+    if (!control->property(kOwnTip).isValid())
+        control->setProperty(kOwnTip, control->toolTip());
+    control->setEnabled(allowed);
+    control->setToolTip(allowed ? control->property(kOwnTip).toString() : whyNot);
+}
+
+} // namespace school::ui
