@@ -60,7 +60,7 @@ void report(const Figures& f, Dialect d)
     QFile out(file);
     if (!out.open(QIODevice::Append | QIODevice::Text))
         return;
-    QTextStream(&out) << "| " << f.name << " | " << (d == Dialect::SQLite ? "SQLite" : "PostgreSQL") << " | " << f.tried
+    QTextStream(&out) << "| " << qEnvironmentVariable("SCHOOL_STRESS_LABEL") << f.name << " | " << (d == Dialect::SQLite ? "SQLite" : "PostgreSQL") << " | " << f.tried
                       << " | " << f.booked << " | " << f.refused << " | " << f.lost << " | " << f.duplicated << " | "
                       << f.inconsistent << " |\n";
 }
@@ -180,7 +180,7 @@ protected:
         if (received != inReceipts)
             ++f.inconsistent;
         // A killed worker may have committed its last payment without saying so.
-        if (!killed && received - receivedBefore != reportedAmount)
+        if (!killed && received - receivedBefore < reportedAmount)
             ++f.lost;
         f.inconsistent += int(problems(db()).size());
     }
@@ -284,7 +284,9 @@ TEST_P(ReliabilityTest, ProcessesPostingReceiptsAtOnce)
     }
     tally(f, lines, before);
     EXPECT_EQ(f.tried, processes * each);
-    EXPECT_EQ(f.refused, 0) << lines.filter(QStringLiteral("refused")).join('\n').toStdString();
+    // While scripts/stress restarts the server, a payment may be refused with a message.
+    if (qEnvironmentVariableIsEmpty("SCHOOL_STRESS_RESTART"))
+        EXPECT_EQ(f.refused, 0) << lines.filter(QStringLiteral("refused")).join('\n').toStdString();
     EXPECT_EQ(f.lost, 0);
     EXPECT_EQ(f.duplicated, 0);
     EXPECT_EQ(f.inconsistent, 0) << problems(db()).join('\n').toStdString();

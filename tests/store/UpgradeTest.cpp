@@ -586,6 +586,35 @@ TEST_P(UpgradeTest, WithdrawnPupilsLeaveTheirSiblingGroupsAtEveryLogin)
     EXPECT_EQ(left[1].toInt(), 3);
 }
 
+// What the receipt window used to fill each time it opened is filled once, by the upgrade: the
+// window only reads.
+TEST_P(UpgradeTest, BlanksOfOldMonthRowsAreFilledByTheUpgrade)
+{
+    ensureSchema(db());
+    db().exec("insert into MonthFee (STID, SNO, Mont, Gtotal, SchSession, HostelFee, DiscRem, StatF, Rec, Bal) "
+              "values (7, 1, 'Apr-2015', 900, null, null, null, null, null, null)");
+    db().exec("insert into MonthFee (STID, SNO, Mont, Gtotal, SchSession, HostelFee, DiscRem, StatF, Rec, Bal) "
+              "values (7, 2, 'May-2015', 500, '2014-15', 3, 'Orphan', 4, 200, 300)");
+    UpgradeOptions o;
+    o.currentSession = QStringLiteral("2015-16");
+    ASSERT_TRUE(RunSchemaUpgrade(db(), o).ok());
+    const auto rows = db().rows("select SchSession, HostelFee, DiscRem, StatF, Rec, Bal from MonthFee where STID = 7 order by SNO");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0].toString(), "2015-16");
+    EXPECT_EQ(toMoney(rows[0][1]), 0);
+    EXPECT_EQ(rows[0][2].toString(), "..");
+    EXPECT_EQ(toMoney(rows[0][3]), 0);
+    EXPECT_EQ(toMoney(rows[0][4]), 0);
+    EXPECT_EQ(toMoney(rows[0][5]), 900);
+    // Filled only where empty.
+    EXPECT_EQ(rows[1][0].toString(), "2014-15");
+    EXPECT_EQ(toMoney(rows[1][1]), 3);
+    EXPECT_EQ(rows[1][2].toString(), "Orphan");
+    EXPECT_EQ(toMoney(rows[1][3]), 4);
+    EXPECT_EQ(toMoney(rows[1][4]), 200);
+    EXPECT_EQ(toMoney(rows[1][5]), 300);
+}
+
 TEST_P(UpgradeTest, ConsistencyPassRunsAfterTheViewsExist)
 {
     ensureSchema(db());

@@ -173,6 +173,40 @@ TEST_P(FeeAdjScreenTest, SaveBooksThePaymentOnce)
     EXPECT_EQ(text(*w, "txtReceiptNo"), "2");   // the next free one again
 }
 
+TEST_P(FeeAdjScreenTest, OpeningThePupilWritesNothing)
+{
+    pupil(7);
+    if (!app.db->isSqlite())
+        GTEST_SKIP() << "counted with SQLite's total_changes()";
+    const qint64 before = toMoney(app.db->scalar("select total_changes()"));
+    auto w = openOn(7);
+    w->loadStudent(7);
+    EXPECT_EQ(toMoney(app.db->scalar("select total_changes()")), before);
+}
+
+TEST_P(FeeAdjScreenTest, StaleWindowSavesOnlyThePaymentAndShowsTheNewFigures)
+{
+    pupil(7);
+    auto w = openOn(7);
+    // Another workstation corrects the month while this window shows it.
+    MonthCharges c = loadMonthAccount(db(), ctx(), 7)->charges;
+    c[MonthBox::Misc] = 700;
+    adjustMonth(db(), rights, ctx(), AdjustmentInput{7, kApr, c, QStringLiteral("..")});
+
+    type(*w, "txtAmount", "500");
+    sink.answer = true;
+    click(*w, "cmdSave");
+    ASSERT_NE(sink.last(), nullptr);
+    EXPECT_EQ(sink.last()->title, "Save");
+    EXPECT_TRUE(sink.last()->text.startsWith("Records Saved.")) << sink.last()->text.toStdString();
+    EXPECT_TRUE(sink.last()->text.contains("Another workstation had changed this month")) << sink.last()->text.toStdString();
+    EXPECT_EQ(monthMoney(7, kApr, "OtherF"), 700);
+    EXPECT_EQ(monthMoney(7, kApr, "Rec"), 500);
+    EXPECT_EQ(text(*w, "txtOtherF"), "700");
+    EXPECT_EQ(text(*w, "txtTotalRec"), "500");
+    EXPECT_EQ(child<QTableView>(*w, "grdReceipts")->model()->rowCount(), 1);
+}
+
 TEST_P(FeeAdjScreenTest, RightsDecideWhatTheCashierMayDo)
 {
     pupil(7);
