@@ -29,6 +29,9 @@ qint64 saveHoliday(Db& db, const UserRights& rights, const HolidayInput& in)
     if (!in.from.isValid() || !in.to.isValid())
         throw Refusal(QStringLiteral("Date"), QStringLiteral("Enter valid dates for this holiday please."),
                       QStringLiteral("dtpFrom"));
+    if (in.to < in.from)
+        throw Refusal(QStringLiteral("Date"), QStringLiteral("The holiday cannot end before it starts."),
+                      QStringLiteral("dtpTo"));
 
     Transaction tx(db);
     qint64 sno = in.sno;

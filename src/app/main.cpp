@@ -1,5 +1,5 @@
 // The program's entry: the main window, maximised, with the login screen as its first child.
-//   school [--data-dir FOLDER] [--demo [--pupils N] [FILE]]
+//   school [--data-dir FOLDER] [--demo [--pupils N] [FILE]] [--help] [--version]
 // --data-dir keeps every file of this workstation (settings, data, images) below FOLDER.
 // --demo first makes a demo school in a new database file (FILE, or "Demo School.sqlite" in the
 // data folder) with N pupils (600), shows its logins, and makes it the Data Server.
@@ -13,34 +13,74 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
 
+namespace {
+
+struct CommandLine {
+    QCommandLineOption dataDir{QStringLiteral("data-dir"),
+                               QStringLiteral("Keep this workstation's settings, data and images below <folder>."),
+                               QStringLiteral("folder")};
+    QCommandLineOption demo{QStringLiteral("demo"), QStringLiteral("Make a demo school in a new database file and log in to it.")};
+    QCommandLineOption pupils{QStringLiteral("pupils"), QStringLiteral("Pupils of the demo school (600)."), QStringLiteral("N"),
+                              QStringLiteral("600")};
+
+    void describe(QCommandLineParser& parser) const
+    {
+        parser.setApplicationDescription(QStringLiteral("School office management"));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOption(dataDir);
+        parser.addOption(demo);
+        parser.addOption(pupils);
+        parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("With --demo: the new database file."),
+                                     QStringLiteral("[file]"));
+    }
+};
+
+void nameProgram()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("KELB"));
+    QCoreApplication::setApplicationName(QStringLiteral("School"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SCHOOL_VERSION));
+}
+
+// --help and --version print and end without a window, so they work without a display.
+bool asksOnlyForText(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "-h" || a == "--help" || a == "-?" || a == "--help-all" || a == "-v" || a == "--version")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    const CommandLine options;
+    if (asksOnlyForText(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        nameProgram();
+        QCommandLineParser parser;
+        options.describe(parser);
+        parser.process(app);   // prints the text and ends the program
+        return 0;
+    }
+
     QApplication app(argc, argv);
     const school::ProgramConnectionCloser closer;   // goes before `app`, with every early return
-    QApplication::setOrganizationName(QStringLiteral("KELB"));
-    QApplication::setApplicationName(QStringLiteral("School"));
-    QApplication::setApplicationVersion(QStringLiteral(SCHOOL_VERSION));
-
+    nameProgram();
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("School office management"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
-                                     QStringLiteral("Keep this workstation's settings, data and images below <folder>."),
-                                     QStringLiteral("folder"));
-    parser.addOption(dataDir);
-    const QCommandLineOption demo(QStringLiteral("demo"),
-                                  QStringLiteral("Make a demo school in a new database file and log in to it."));
-    parser.addOption(demo);
-    const QCommandLineOption pupils(QStringLiteral("pupils"), QStringLiteral("Pupils of the demo school (600)."),
-                                    QStringLiteral("N"), QStringLiteral("600"));
-    parser.addOption(pupils);
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("With --demo: the new database file."),
-                                 QStringLiteral("[file]"));
+    options.describe(parser);
     parser.process(app);
+    const QCommandLineOption& dataDir = options.dataDir;
+    const QCommandLineOption& demo = options.demo;
+    const QCommandLineOption& pupils = options.pupils;
 
     school::AppContext& ctx = school::app();
     ctx.paths = parser.isSet(dataDir) ? school::WorkstationPaths::under(QDir(parser.value(dataDir)).absolutePath())

@@ -57,10 +57,19 @@ TEST_P(HolidaysDb, ChangingAHolidayKeepsItsNumber)
                  RightsError);
 }
 
-TEST_P(HolidaysDb, FromAfterToIsStoredAsGiven)
+TEST_P(HolidaysDb, EndBeforeStartIsRefusedAndOneDayIsTaken)
 {
-    saveHoliday(db(), allRights(), {"2016-17", 0, "Odd", QDate(2016, 9, 2), QDate(2016, 9, 1)});
-    EXPECT_EQ(toDate(db().scalar("select DatF from Holidays")), QDate(2016, 9, 2));
+    try {
+        saveHoliday(db(), allRights(), {"2016-17", 0, "Odd", QDate(2016, 9, 2), QDate(2016, 9, 1)});
+        FAIL() << "not refused";
+    } catch (const Refusal& r) {
+        EXPECT_EQ(r.title(), "Date");
+        EXPECT_EQ(r.message(), "The holiday cannot end before it starts.");
+        EXPECT_EQ(r.field(), "dtpTo");
+    }
+    EXPECT_EQ(count("select count(*) from Holidays"), 0);
+    saveHoliday(db(), allRights(), {"2016-17", 0, "One day", QDate(2016, 9, 2), QDate(2016, 9, 2)});
+    EXPECT_EQ(count("select count(*) from Holidays"), 1);
 }
 
 TEST_P(HolidaysDb, BlankNameIsRefused)

@@ -3,6 +3,7 @@
 #include "ReportTestSupport.h"
 
 #include "common/DbFixture.h"
+#include "common/ScreenTest.h"
 #include "reports/ReportPaginator.h"
 #include "reports/screens/ProgressDialog.h"
 #include "reports/screens/ReportPreview.h"
@@ -78,13 +79,7 @@ private:
     QTimer m_timer;
 };
 
-template <class T>
-T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
+using school::test::child;
 
 class ReportPreviewTest : public DbTest {
 protected:

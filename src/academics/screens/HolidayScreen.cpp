@@ -133,7 +133,7 @@ HolidayScreen::HolidayScreen(school::ScreenContext& ctx, QWidget* parent) : ui::
     connect(m_close, &QPushButton::clicked, this, [this] { closeScreen(); });
 
     const bool canSave = rights().can(kHolidayScreenSection, Right::Save);
-    m_save->setEnabled(canSave);
+    enableFor(m_save, kHolidayScreenSection, Right::Save);
     for (QRadioButton* r : m_days)
         r->setEnabled(canSave);
     enableFor(m_delete, kHolidayScreenSection, Right::Delete);

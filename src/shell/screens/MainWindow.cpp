@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -114,6 +116,10 @@ MainWindow::MainWindow(AppContext& ctx, QWidget* parent)
     connect(m_timer, &QTimer::timeout, this, &MainWindow::updateRecordNavigation);
     m_timer->start();
 
+    m_user = new QLabel(this);
+    m_user->setObjectName(QStringLiteral("lblUser"));
+    statusBar()->addPermanentWidget(m_user);
+
     setLockedState();
     refreshCommands();
 }
@@ -183,9 +189,23 @@ QMenu* MainWindow::menu(const QString& name) const
     return m_menus.value(name);
 }
 
+void MainWindow::showWhoIsLoggedIn()
+{
+    if (!m_user)
+        return;
+    if (!m_ctx.loggedIn()) {
+        m_user->setText(QStringLiteral("Not logged in"));
+        return;
+    }
+    const QString server = m_ctx.dataServer.trimmed().isEmpty() ? QStringLiteral("(this computer)") : m_ctx.dataServer.trimmed();
+    m_user->setText(QStringLiteral("User : %1   |   Data Server : %2").arg(m_ctx.currentUser, server));
+}
+
 void MainWindow::setLockedState()
 {
     m_locked = true;
+    if (m_user)
+        m_user->setText(QStringLiteral("Not logged in"));
     for (const QString& name : lockedTopMenus())
         if (QAction* a = m_actions.value(name))
             a->setEnabled(false);
@@ -239,6 +259,7 @@ void MainWindow::loggedIn()
         }
     }
     refreshCommands();
+    showWhoIsLoggedIn();
     openScreen(OpenRequest{QStringLiteral("frmDashB"), 0, {}});
 }
 

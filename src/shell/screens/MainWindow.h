@@ -11,6 +11,7 @@
 #include <optional>
 
 class QAction;
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -75,6 +76,8 @@ private:
     void buildMenus();
     void buildToolbar();
     void setLockedState();
+    // The status bar's "User : ... | Data Server : ..." (lblUser).
+    void showWhoIsLoggedIn();
     void runAction(const CommandEntry& entry, bool administrator);
     void closeScreensExcept(const QString& keep);
     void runRecordCommand(const char* method);
@@ -89,6 +92,7 @@ private:
     QMdiArea* m_mdi = nullptr;
     QToolBar* m_toolbar = nullptr;
     QTimer* m_timer = nullptr;
+    QLabel* m_user = nullptr;
     QHash<QString, QAction*> m_actions;
     QHash<QString, QMenu*> m_menus;
     bool m_locked = true;

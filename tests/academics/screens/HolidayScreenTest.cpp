@@ -6,6 +6,7 @@
 
 #include <QDateEdit>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 
 using namespace school;
@@ -67,6 +68,33 @@ TEST_P(HolidayScreenTest, HolidayOfAnOlderSessionTakesThatSessionsNextNumber)
     click(&s, "cmdSave");
     EXPECT_EQ(count("select count(*) from Holidays"), 5);
     EXPECT_EQ(column(&s, "grdHolidays", 2).last(), "Added later, renamed");
+}
+
+TEST_P(HolidayScreenTest, AnEndBeforeTheStartIsRefusedAtTheEndDate)
+{
+    HolidayScreen s(*m_ctx);
+    s.show();
+    type(&s, "txtName", "Backwards");
+    child<QDateEdit>(&s, "dtpFrom")->setDate(QDate(2016, 9, 2));
+    child<QDateEdit>(&s, "dtpTo")->setDate(QDate(2016, 9, 1));
+    click(&s, "cmdSave");
+    ASSERT_EQ(m_sink->shown.size(), 1u);
+    EXPECT_EQ(m_sink->last()->title, "Date");
+    EXPECT_EQ(m_sink->last()->text, "The holiday cannot end before it starts.");
+    EXPECT_EQ(s.focusWidget(), child<QDateEdit>(&s, "dtpTo"));
+    EXPECT_EQ(count("select count(*) from Holidays"), 0);
+}
+
+TEST_P(HolidayScreenTest, AButtonDisabledForWantOfARightSaysWhy)
+{
+    m_app->rights.set(Section::AttendanceComplaints, Right::Delete, false);
+    HolidayScreen s(*m_ctx);
+    auto* del = child<QPushButton>(&s, "cmdDelete");
+    EXPECT_FALSE(del->isEnabled());
+    EXPECT_EQ(del->toolTip(), "You do not have the rights to delete from this Section.");
+    auto* save = child<QPushButton>(&s, "cmdSave");
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_TRUE(save->toolTip().isEmpty());
 }
 
 TEST_P(HolidayScreenTest, ChangingTheSessionNeverCarriesALoadedNumberAcross)

@@ -1,5 +1,6 @@
 // The fee generation screen, driven offscreen by object name.
 #include "../FeeFixture.h"
+#include "common/ScreenTest.h"
 
 #include "fees/FeeGeneration.h"
 #include "fees/screens/FeeGenScreen.h"
@@ -61,12 +62,7 @@ protected:
     }
 
     template <typename T>
-    static T* child(QWidget& w, const char* name)
-    {
-        T* c = w.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
+    static T* child(QWidget& w, const char* name) { return school::test::child<T>(w, name); }
     static void click(QWidget& w, const char* name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
     static QStringList items(QComboBox* c)
     {

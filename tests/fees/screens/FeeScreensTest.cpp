@@ -1,5 +1,6 @@
 // The fee structure and sibling discount screens, driven offscreen by object name.
 #include "../FeeFixture.h"
+#include "common/ScreenTest.h"
 
 #include "fees/FeeStructure.h"
 #include "fees/screens/FeeScreens.h"
@@ -49,12 +50,7 @@ protected:
     }
 
     template <typename T>
-    static T* child(QWidget& w, const char* name)
-    {
-        T* c = w.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
+    static T* child(QWidget& w, const char* name) { return school::test::child<T>(w, name); }
 
     static void click(QWidget& w, const char* name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
 

@@ -1,3 +1,4 @@
+#include "common/ScreenTest.h"
 #include "../ShellTestSupport.h"
 
 #include "core/DataHelpers.h"
@@ -28,13 +29,7 @@ using school::ui::AdminScreen;
 
 namespace {
 
-template <typename T = QWidget>
-T* child(QWidget* w, const QString& name)
-{
-    T* c = w->findChild<T*>(name);
-    EXPECT_NE(c, nullptr) << name.toStdString();
-    return c;
-}
+using school::test::child;
 
 void setText(QWidget* w, const char* name, const QString& text)
 {

@@ -1,3 +1,4 @@
+#include "common/ScreenTest.h"
 #include "../ShellTestSupport.h"
 
 #include "shell/Login.h"
@@ -31,13 +32,7 @@ namespace {
 
 const QString kScreenComputer = QStringLiteral("TESTPC");
 
-template <typename T = QWidget>
-T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
+using school::test::child;
 
 // Fills the modal first-start dialog as soon as it shows, then presses one of its buttons.
 void answerFirstStart(const QString& admin, const QString& user, const QString& password, bool save = true)

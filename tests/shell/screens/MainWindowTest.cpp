@@ -9,6 +9,7 @@
 #include "shell/Users.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMdiArea>
@@ -489,10 +490,15 @@ TEST_P(MainWindowTest, TheLoginScreenLogsInAndOut)
     for (const QString& menu : {QString("mnuMain"), QString("mnuStud"), QString("mnuData")})
         EXPECT_TRUE(w.commandAction(menu)->isEnabled()) << menu.toStdString();
     EXPECT_EQ(w.mdiArea()->currentSubWindow()->widget()->objectName(), "frmDashB");
+    // The status bar names the user and the data server.
+    auto* who = w.findChild<QLabel*>("lblUser");
+    ASSERT_NE(who, nullptr);
+    EXPECT_EQ(who->text(), "User : Clerk   |   Data Server : " + server.trimmed());
 
     w.runCommand("mnulogoffUser");
     EXPECT_TRUE(w.locked());
     EXPECT_TRUE(ctx.currentUser.isEmpty());
+    EXPECT_EQ(who->text(), "Not logged in");
     EXPECT_FALSE(w.commandAction("mnuMain")->isEnabled());
     EXPECT_EQ(openScreens(), QStringList{"frmLogin"});
     EXPECT_EQ(login->findChild<QLineEdit*>("txtUser")->text(), "");

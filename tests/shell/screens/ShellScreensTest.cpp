@@ -1,4 +1,5 @@
 #include "common/DbFixture.h"
+#include "common/ScreenTest.h"
 #include "core/AppContext.h"
 #include "shell/Dashboard.h"
 #include "core/InstitutionInfo.h"
@@ -88,12 +89,7 @@ protected:
     }
     QString mono() const { return ctx.paths.monoFolder; }
     template <class T>
-    T* child(QWidget& w, const char* name)
-    {
-        T* c = w.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
+    T* child(QWidget& w, const char* name) { return school::test::child<T>(w, name); }
 
     QTemporaryDir dir;
     AppContext ctx;

@@ -1,4 +1,5 @@
 #include "common/DbFixture.h"
+#include "common/ScreenTest.h"
 #include "sms/FakeGateway.h"
 #include "sms/screens/ApiSettingsScreen.h"
 #include "core/screens/Messages.h"
@@ -69,12 +70,7 @@ protected:
         return w;
     }
     template <class T>
-    static T* child(QWidget* w, const char* name)
-    {
-        T* c = w->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
+    static T* child(QWidget* w, const char* name) { return school::test::child<T>(w, name); }
 
     UserRights rights;
     SmsGateway gateway;
