@@ -434,7 +434,8 @@ PaymentResult postPayment(Db& db, const UserRights& rights, const FeeContext& ct
     checkReceiptNumber(db, in.receiptNo);
     lockPupilRows(db, in.stid);
 
-    const auto row = db.rows(QStringLiteral("select Disc, DiscRem from MonthFee where STID = ? and Mont = ?"), {in.stid, in.mont});
+    const auto row = db.rows(QStringLiteral("select Disc, DiscRem, OtherF, StatF, LtFine from MonthFee where STID = ? and Mont = ?"),
+                             {in.stid, in.mont});
     if (row.empty())
         throw ReceiptError(QStringLiteral("There is no fee of %1 for this student.").arg(in.mont), QStringLiteral("Save"));
     // The discount box is always open on the window, but a discount is an adjustment: it is
@@ -444,6 +445,10 @@ PaymentResult postPayment(Db& db, const UserRights& rights, const FeeContext& ct
         requireRight(rights, Section::FeeCollection, Right::Edit);
         reason = discountReasonToStore(in.discount, in.discountReason);
     }
+    // Lowering miscellaneous, stationery or the late fine (a negative amount included) lowers
+    // what the pupil owes as a discount does, and needs the discount's right.
+    if (in.misc < toMoney(row[0][2]) || in.stationery < toMoney(row[0][3]) || in.lateFine < toMoney(row[0][4]))
+        requireRight(rights, Section::FeeCollection, Right::Edit);
 
     const Booked b = bookAmount(db, ctx, in.stid, in.mont, in.amount, in.receiptNo, in.date,
                                 {QStringLiteral("OtherF = ?"), QStringLiteral("StatF = ?"), QStringLiteral("LtFine = ?"),
@@ -691,8 +696,10 @@ bool quickSearchFirstThree(Db& db)
     return Options::number(db, 7, Options::Column::CHK, 0) == 1;
 }
 
-void setQuickSearchFirstThree(Db& db, bool on)
+void setQuickSearchFirstThree(Db& db, const UserRights& rights, bool on)
 {
+    // A program-wide option of the quick fee screen: the rights of its fee sections' settings.
+    requireRight(rights, Section::FeeCreation, Right::Edit);
     Options::write(db, 7, Options::Column::CHK, on ? 1 : 0);
 }
 

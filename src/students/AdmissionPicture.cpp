@@ -73,8 +73,7 @@ QString safePathPart(const QString& name)
 
 void storePicture(Db& db, const UserRights& rights, qint64 stid, const QByteArray& bytes)
 {
-    if (!rights.can(kAdmissionPictureSection, Right::Save) && !rights.can(kAdmissionPictureSection, Right::Edit))
-        throw RightsError(Right::Save);
+    requireEither(rights, kAdmissionPictureSection, Right::Save, Right::Edit);
     if (pictureTooLarge(bytes.size()))
         throw Refusal(QStringLiteral("Image Size"), QStringLiteral("Image Size must not be greater than 60 KB."));
     if (!isPicture(bytes))

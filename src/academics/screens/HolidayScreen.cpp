@@ -133,8 +133,9 @@ HolidayScreen::HolidayScreen(school::ScreenContext& ctx, QWidget* parent) : QWid
 
     const bool canSave = rights().can(kHolidayScreenSection, Right::Save);
     m_save->setEnabled(canSave);
+    // The weekly off day is one stored value: changing it is an edit.
     for (QRadioButton* r : m_days)
-        r->setEnabled(canSave);
+        r->setEnabled(rights().can(kHolidayScreenSection, Right::Edit));
     m_delete->setEnabled(rights().can(kHolidayScreenSection, Right::Delete));
     m_report->setEnabled(rights().can(kHolidayScreenSection, Right::View));
 

@@ -176,7 +176,7 @@ void SyllabusScreen::showSyllabus()
     const qint64 cls = classId.toLongLong();
     // Another session than the current one leaves the grid as it is.
     bool shown = false;
-    attempt(this, [&] { shown = prepareSyllabus(db(), session, cls, m_ctx.app.currentSession); });
+    attempt(this, [&] { shown = prepareSyllabus(db(), m_ctx.app.rights, session, cls, m_ctx.app.currentSession); });
     if (!shown)
         return;
     std::vector<Row> rows;
@@ -186,7 +186,7 @@ void SyllabusScreen::showSyllabus()
         }))
         return;
     m_model->setRows(std::move(rows), [this, session, cls](qint64 sbid, const QString& month, const QString& text) {
-        return attempt(this, [&] { setSyllabusMonth(db(), session, cls, sbid, month, text); });
+        return attempt(this, [&] { setSyllabusMonth(db(), m_ctx.app.rights, session, cls, sbid, month, text); });
     });
     m_grid->setColumnHidden(0, true);
     m_grid->setColumnHidden(1, true);

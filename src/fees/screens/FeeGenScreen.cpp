@@ -303,7 +303,6 @@ bool FeeGenScreen::mayGenerate() const
 void FeeGenScreen::reload()
 {
     try {
-        ensureFineThresholdSet(db());
         m_threshold->setText(QString::number(fineThreshold(db())));
         const MonthProposal p = proposeMonth(db(), m_today);
         m_month->clear();
@@ -406,7 +405,9 @@ void FeeGenScreen::saveThreshold()
     if (running())
         return;
     try {
-        saveFineThreshold(db(), m_threshold->text().toLongLong());
+        saveFineThreshold(db(), m_ctx.rights, m_threshold->text().toLongLong());
+    } catch (const RightsError& e) {
+        ui::error(this, rightsTitle(), e.message());
     } catch (const DbError& e) {
         ui::error(this, QStringLiteral("Error"), e.message());
     }

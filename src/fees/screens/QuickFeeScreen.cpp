@@ -153,7 +153,11 @@ QuickFeeScreen::QuickFeeScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
     }
     connect(m_firstThree, &QCheckBox::toggled, this, [this](bool on) {
         try {
-            setQuickSearchFirstThree(*m_ctx.db, on);
+            setQuickSearchFirstThree(*m_ctx.db, m_ctx.rights, on);
+        } catch (const RightsError& e) {
+            ui::error(this, rightsTitle(), e.message());
+            const QSignalBlocker block(m_firstThree);
+            m_firstThree->setChecked(!on);
         } catch (const DbError& e) {
             ui::error(this, QStringLiteral("Error"), e.message());
         }
