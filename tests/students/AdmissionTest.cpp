@@ -405,7 +405,7 @@ TEST_P(AdmissionDb, MonthFeesTabGeneratesAndRefuses)
               "Fee for the Student :Ahmed generated");
     EXPECT_EQ(toMoney(value("select Total from MonthFee where STID = 5")), 1350);
     EXPECT_EQ(monthRowCount(db(), 5), 1);
-    EXPECT_THROW(generateMonthFee(db(), allBut(Section::AdmissionWithdrawal, Right::Save), context("Apr-2016"), 5,
+    EXPECT_THROW(generateMonthFee(db(), allBut(Section::FeeCreation, Right::Save), context("Apr-2016"), 5,
                                   false, choice),
                  RightsError);
 }
