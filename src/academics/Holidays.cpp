@@ -73,7 +73,8 @@ QString weeklyHoliday(Db& db)
 
 void setWeeklyHoliday(Db& db, const UserRights& rights, const QString& day)
 {
-    requireRight(rights, kHolidaySection, Right::Save);
+    // The day is one options value that always exists: changing it is an edit.
+    requireRight(rights, kHolidaySection, Right::Edit);
     if (!weekDayNames().contains(day))
         throw Refusal(QStringLiteral("Week Holiday"), QStringLiteral("\"%1\" is not a day of the week.").arg(day));
     if (!Options::write(db, kWeeklyHolidayOption, Options::Column::Valu, day))

@@ -35,7 +35,7 @@ void deleteHoliday(Db& db, const UserRights& rights, const QString& session, qin
 QStringList weekDayNames();
 // The weekly off day as stored (options row 23), or empty when it names no day.
 QString weeklyHoliday(Db& db);
-// Stores the weekly off day (Save right); a text that is no day name is refused.
+// Stores the weekly off day (Edit right of "Attendance/Complaints"); a text that is no day name is refused.
 void setWeeklyHoliday(Db& db, const UserRights& rights, const QString& day);
 
 Query holidayGrid(const QString& session);          // SNO, Name, DateFrom, DateTo, SchSession

@@ -2,6 +2,11 @@
 
 #include "core/Refusal.h"
 
+namespace {
+// The syllabus is written per subject of a class: the section of the subjects.
+constexpr school::Section kSyllabusSection = school::Section::ExaminationBasics;
+} // namespace
+
 namespace school::academics {
 
 QStringList syllabusMonths()
@@ -12,10 +17,16 @@ QStringList syllabusMonths()
             QStringLiteral("January"),   QStringLiteral("February"), QStringLiteral("March")};
 }
 
-bool prepareSyllabus(Db& db, const QString& session, qint64 classId, const QString& currentSession)
+bool prepareSyllabus(Db& db, const UserRights& rights, const QString& session, qint64 classId,
+                     const QString& currentSession)
 {
     if (session.isEmpty() || session != currentSession)
         return false;
+    // Showing the grid writes only for a user who may add syllabus rows; another sees the rows
+    // there are.
+    rights.reload();
+    if (!rights.can(kSyllabusSection, Right::Save))
+        return true;
     Transaction tx(db);
     db.exec(QStringLiteral("insert into Syllabus (ClassID, SBID, Subject, SchSession) "
                            "select ClassID, SBID, Subject, SchSession from Subjects s "
@@ -26,14 +37,23 @@ bool prepareSyllabus(Db& db, const QString& session, qint64 classId, const QStri
     return true;
 }
 
-void setSyllabusMonth(Db& db, const QString& session, qint64 classId, qint64 sbid, const QString& month,
-                      const QString& text)
+void setSyllabusMonth(Db& db, const UserRights& rights, const QString& session, qint64 classId, qint64 sbid,
+                      const QString& month, const QString& text)
 {
     if (!syllabusMonths().contains(month))
         throw Refusal(QStringLiteral("Syllabus"), QStringLiteral("\"%1\" is not a month of the syllabus.").arg(month));
+    // Filling an empty month is a save; changing what a month holds is an edit.
+    requireRight(rights, kSyllabusSection, Right::Save);
+    Transaction tx(db);
+    const Lookup before = db.lookup(QStringLiteral("select %1 from Syllabus where SchSession = ? and ClassID = ? and SBID = ?")
+                                        .arg(identifier(month)),
+                                    {session, classId, sbid});
+    if (!before.text().trimmed().isEmpty())
+        requireRight(rights, kSyllabusSection, Right::Edit);
     db.exec(QStringLiteral("update Syllabus set %1 = ? where SchSession = ? and ClassID = ? and SBID = ?")
                 .arg(identifier(month)),
             {text, session, classId, sbid});
+    tx.commit();
 }
 
 namespace {

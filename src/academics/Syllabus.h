@@ -5,6 +5,7 @@
 
 #include "academics/AcademicStructure.h"
 #include "core/Db.h"
+#include "core/Rights.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,12 +16,15 @@ namespace school::academics {
 QStringList syllabusMonths();
 
 // Adds the missing rows of the class's subjects for `session`, in one transaction, when
-// `session` is the current session. Returns false (nothing done) for any other session.
-bool prepareSyllabus(Db& db, const QString& session, qint64 classId, const QString& currentSession);
+// `session` is the current session and the user has the Save right of "Examination Basics"
+// (without it nothing is written). Returns false (nothing done) for any other session.
+bool prepareSyllabus(Db& db, const UserRights& rights, const QString& session, qint64 classId,
+                     const QString& currentSession);
 
-// Writes one month's text of one subject. `month` must be one of syllabusMonths().
-void setSyllabusMonth(Db& db, const QString& session, qint64 classId, qint64 sbid, const QString& month,
-                      const QString& text);
+// Writes one month's text of one subject. `month` must be one of syllabusMonths(). The Save
+// right of "Examination Basics", and Edit as well when the month held text.
+void setSyllabusMonth(Db& db, const UserRights& rights, const QString& session, qint64 classId, qint64 sbid,
+                      const QString& month, const QString& text);
 
 // ClassID, SchSession, SBID, Subject, April .. March.
 Query syllabusGrid(const QString& session, qint64 classId);

@@ -89,7 +89,8 @@ qint64 saveVehicle(Db& db, const UserRights& rights, const VehicleInput& in)
 
 bool saveTiming(Db& db, const UserRights& rights, const TimingInput& in)
 {
-    requireRight(rights, kTransportSection, Right::Save);
+    // A vehicle's timing row is made with the vehicle; this changes it: the Edit right.
+    requireRight(rights, kTransportSection, Right::Edit);
     const auto id = parseWholeNumber(in.vehicleId);
     if (!id)
         return false;

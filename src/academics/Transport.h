@@ -50,7 +50,7 @@ qint64 saveRoute(Db& db, const UserRights& rights, const RouteInput& in);
 // "6.30 AM", "2.00 PM"), in one transaction. An existing timing row is kept.
 qint64 saveVehicle(Db& db, const UserRights& rights, const VehicleInput& in);
 // Writes the vehicle's stop and times. false (and nothing written, no message) when the
-// vehicle number is blank or the vehicle has no timing row; blank texts are refused.
+// vehicle number is blank or the vehicle has no timing row; blank texts are refused. The Edit right of "General Sections" (the row exists).
 bool saveTiming(Db& db, const UserRights& rights, const TimingInput& in);
 
 // Delete right. A route that vehicles still run on, or a vehicle that pupils still use, is

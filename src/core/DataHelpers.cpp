@@ -107,25 +107,17 @@ bool RowExists(Db& db, const QString& table, const QString& field, const QString
 
 qint64 CountRows(Db& db, const QString& table, const QString& condition, const QVariantList& binds)
 {
-    try {
-        return db.scalar(QStringLiteral("select count(*) from %1 where %2").arg(identifier(table), where(condition)),
-                         binds)
-            .toLongLong();
-    } catch (const DbError&) {
-        return 0;
-    }
+    // A count that failed is not "no rows": the error goes to the caller.
+    return db.scalar(QStringLiteral("select count(*) from %1 where %2").arg(identifier(table), where(condition)), binds)
+        .toLongLong();
 }
 
 Lookup LookupValue(Db& db, const QString& table, const QString& field, const QString& condition,
                    const QVariantList& binds)
 {
-    try {
-        return db.lookup(QStringLiteral("select %1 from %2 where %3 limit 1")
-                             .arg(identifier(field), identifier(table), where(condition)),
-                         binds);
-    } catch (const DbError&) {
-        return {};
-    }
+    return db.lookup(QStringLiteral("select %1 from %2 where %3 limit 1")
+                         .arg(identifier(field), identifier(table), where(condition)),
+                     binds);
 }
 
 qint64 NextNumber(Db& db, const QString& table, const QString& field)

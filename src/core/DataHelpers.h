@@ -25,10 +25,11 @@ QSqlQuery OpenQuery(Db& db, const QString& sql, const QVariantList& binds = {});
 // True when at least one row of `table` matches. Errors are raised.
 bool RowExists(Db& db, const QString& table, const QString& field, const QString& condition,
                const QVariantList& binds = {});
-// Number of matching rows, computed by the database; 0 on any error.
+// Number of matching rows, computed by the database. Errors are raised (a failed count is
+// never "no rows").
 qint64 CountRows(Db& db, const QString& table, const QString& condition = QStringLiteral("1=1"),
                  const QVariantList& binds = {});
-// First column of the first matching row: no row, NULL, or a value. An error reads as no row.
+// First column of the first matching row: no row, NULL, or a value. Errors are raised.
 Lookup LookupValue(Db& db, const QString& table, const QString& field, const QString& condition,
                    const QVariantList& binds = {});
 // Largest value + 1, or 1 for an empty table. Errors are raised.

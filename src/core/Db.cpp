@@ -1,6 +1,9 @@
 #include "core/Db.h"
 
 #include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -155,8 +158,22 @@ std::unique_ptr<Db> Db::open(const ConnectionSettings& settings)
     if (settings.kind == Dialect::SQLite) {
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
             throw DbError(QStringLiteral("The SQLite driver of Qt is not installed."));
+        const QString path = settings.sqlitePath;
+        const bool file = !path.isEmpty() && path != QLatin1String(":memory:") && !path.startsWith(QLatin1String("file:"));
+        if (file && !QFileInfo::exists(path)) {
+            // A new database is made readable by its owner only; SQLite gives its -wal and -shm
+            // files the mode of the database file.
+            makePrivateFolder(QFileInfo(path).absolutePath());
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
+                throw DbError(QStringLiteral("Could not open the %1: the file cannot be made (%2).")
+                                  .arg(settings.describe(), f.errorString()));
+            f.close();
+        } else if (file) {
+            restrictToOwner(path);
+        }
         h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        h.setDatabaseName(settings.sqlitePath);
+        h.setDatabaseName(path);
         h.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, settings.busyTimeoutMs)));
     } else {
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
@@ -582,6 +599,35 @@ QSqlQuery& PreparedStatement::exec(const QVariantList& binds)
 }
 
 // ---- helpers -------------------------------------------------------------------------------
+
+bool makePrivateFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (QFileInfo(clean).isDir())
+        return true;
+    const QString parent = QFileInfo(clean).absolutePath();
+    if (parent != clean && !makePrivateFolder(parent))
+        return false;
+    constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    return QDir().mkdir(clean, ownerOnly) || QFileInfo(clean).isDir();
+}
+
+bool restrictToOwner(const QString& file)
+{
+    constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                          | QFile::WriteOther | QFile::ExeOther;
+    bool ok = true;
+    for (const QString& f : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm")}) {
+        const QFileInfo fi(f);
+        if (!fi.exists() || !(fi.permissions() & others))
+            continue;
+        if (!QFile::setPermissions(f, fi.permissions() & ~others))
+            ok = false;
+    }
+    return ok;
+}
 
 QString identifier(const QString& name)
 {

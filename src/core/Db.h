@@ -229,6 +229,14 @@ private:
 // not a plain identifier. Never used on user input, which is always bound.
 QString identifier(const QString& name);
 
+// The database file and the folders of the data hold password hashes, the SMS secrets and every
+// pupil's record: they are readable by their owner only.
+// Makes the folder and each missing folder above it with owner-only access; false on failure.
+bool makePrivateFolder(const QString& path);
+// Limits an existing file (and its -wal and -shm companions) to its owner; false when a file
+// stays readable by others.
+bool restrictToOwner(const QString& file);
+
 // Conversions that hide the drivers' differences.
 QDate toDate(const QVariant& v);          // ISO text (SQLite) or a date (PostgreSQL)
 qint64 toMoney(const QVariant& v);        // integer, numeric text or double: whole units, half away from zero

@@ -105,6 +105,7 @@ bool canChangeSwitch(const UserRights& rights, OptionSwitch s)
 
 void setOptionSwitch(Db& db, const UserRights& rights, OptionSwitch s, bool on)
 {
+    rights.reload();
     if (!canChangeSwitch(rights, s)) {
         if (s == OptionSwitch::SmsOnFee || s == OptionSwitch::SmsOnAttendance)
             throw RightsError(Right::Save);

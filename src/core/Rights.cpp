@@ -31,6 +31,46 @@ UserRights UserRights::all()
     return u;
 }
 
+namespace {
+
+// The user's rows; none when the user no longer exists.
+std::array<SectionRights, kSectionCount> readRightRows(Db& db, int userId)
+{
+    std::array<SectionRights, kSectionCount> out{};
+    const auto rows = db.rows(QStringLiteral("select UsrRight.Sect, UsrRight.SaV, UsrRight.Edt, UsrRight.DLT, UsrRight.Rpt "
+                                             "from UsrRight inner join USR on USR.USRID = UsrRight.UsrID "
+                                             "where UsrRight.UsrID = ? order by UsrRight.Sect"),
+                              {userId});
+    for (const Row& r : rows) {
+        const int sect = r[0].toInt();
+        if (sect < 1 || sect > kSectionCount)
+            continue;
+        auto& s = out[std::size_t(sect - 1)];
+        s.save = r[1].toInt() == 1;
+        s.edit = r[2].toInt() == 1;
+        s.del = r[3].toInt() == 1;
+        s.view = r[4].toInt() == 1;
+    }
+    return out;
+}
+
+} // namespace
+
+UserRights UserRights::live(Db& db, int userId)
+{
+    UserRights u;
+    u.m_db = &db;
+    u.m_userId = userId;
+    u.reload();
+    return u;
+}
+
+void UserRights::reload() const
+{
+    if (m_db)
+        m_sections = readRightRows(*m_db, m_userId);
+}
+
 UserRights UserRights::load(Db& db, int userId)
 {
     UserRights u;
@@ -80,15 +120,23 @@ void UserRights::set(Section s, Right r, bool allowed)
 
 void requireRight(const UserRights& rights, Section s, Right r)
 {
+    rights.reload();
     if (!rights.can(s, r))
         throw RightsError(r);
+}
+
+void requireEither(const UserRights& rights, Section s, Right a, Right b)
+{
+    rights.reload();
+    if (!rights.can(s, a) && !rights.can(s, b))
+        throw RightsError(a);
 }
 
 void requireSaveRights(const UserRights& rights, Section s, bool existing)
 {
     requireRight(rights, s, Right::Save);
-    if (existing)
-        requireRight(rights, s, Right::Edit);
+    if (existing && !rights.can(s, Right::Edit))
+        throw RightsError(Right::Edit);
 }
 
 QString rightsTitle()

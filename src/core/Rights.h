@@ -50,13 +50,26 @@ public:
     static UserRights all();
     // Reads the user's sixteen rows; missing rows give no rights.
     static UserRights load(Db& db, int userId);
+    // The logged-in user's rights: loaded now, and read again from `db` by every requireRight,
+    // so that rights the administrator removes (or a user he deletes) stop working at once,
+    // not at the next login. `db` must outlive the object (the program's connection).
+    static UserRights live(Db& db, int userId);
 
     bool can(Section s, Right r) const;
     void set(Section s, Right r, bool allowed);
     const SectionRights& section(Section s) const { return m_sections[std::size_t(int(s) - 1)]; }
 
+    // The user whose rows a live object rereads; 0 for a fixed set.
+    int userId() const { return m_db ? m_userId : 0; }
+    bool isLive() const { return m_db != nullptr; }
+    // A live object: the rows as they stand now (no rights at all when the user is gone). A
+    // fixed set is left as it is. Errors are raised.
+    void reload() const;
+
 private:
-    std::array<SectionRights, kSectionCount> m_sections{};
+    mutable std::array<SectionRights, kSectionCount> m_sections{};
+    Db* m_db = nullptr;
+    int m_userId = 0;
 };
 
 // Thrown by logic that writes when the user lacks the right; carries the message to show
@@ -70,8 +83,11 @@ private:
     Right m_right;
 };
 
-// Throws RightsError unless `rights` allows `r` in `s`.
+// Throws RightsError unless `rights` allows `r` in `s`. Live rights are read again first, on the
+// same connection (inside the write's transaction when the caller has opened it).
 void requireRight(const UserRights& rights, Section s, Right r);
+// Throws RightsError (for `a`) unless `rights` allows `a` or `b` in `s`; live rights read again.
+void requireEither(const UserRights& rights, Section s, Right a, Right b);
 // Save, and Edit as well when the row already exists: what writing a row of a section needs.
 void requireSaveRights(const UserRights& rights, Section s, bool existing);
 

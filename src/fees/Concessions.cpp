@@ -73,14 +73,48 @@ void Concessions::save(Db& db, const UserRights& rights, qint64 stid, const Conc
     QVariantList binds;
     const QStringList cols = concessionColumns();
     for (int i = 0; i < kConcessionHeadCount; ++i) {
+        const ConcessionEntry& e = c.heads[std::size_t(i)];
         sets << cols[2 * i] + QStringLiteral(" = ?") << cols[2 * i + 1] + QStringLiteral(" = ?");
-        binds << c.heads[std::size_t(i)].amount << c.heads[std::size_t(i)].type;
+        binds << e.amount << (e.type.trimmed().isEmpty() ? QStringLiteral("Non") : e.type.trimmed());
     }
     sets << QStringLiteral("reason = ?");
     binds << c.reason.trimmed() << stid;
     db.exec(QStringLiteral("update Concession set %1 where STID = ?").arg(sets.join(QStringLiteral(", "))), binds);
     db.exec(QStringLiteral("update Student set Conc = 1 where STID = ?"), {stid});
     tx.commit();
+}
+
+bool sameConcession(const Concession& a, const Concession& b)
+{
+    auto type = [](const ConcessionEntry& e) { return e.type.trimmed().isEmpty() ? QStringLiteral("Non") : e.type.trimmed(); };
+    for (int i = 0; i < kConcessionHeadCount; ++i) {
+        const ConcessionEntry& x = a.heads[std::size_t(i)];
+        const ConcessionEntry& y = b.heads[std::size_t(i)];
+        if (type(x) != type(y) || !qFuzzyCompare(1.0 + x.amount, 1.0 + y.amount))
+            return false;
+    }
+    return a.reason.trimmed() == b.reason.trimmed();
+}
+
+bool Concessions::put(Db& db, const UserRights& rights, qint64 stid, const std::optional<Concession>& c)
+{
+    Transaction tx(db);
+    const std::optional<Concession> stored = load(db, stid);
+    if (c) {
+        if (stored && sameConcession(*stored, *c)) {
+            tx.commit();
+            return false;
+        }
+        save(db, rights, stid, *c);
+    } else {
+        if (!stored) {
+            tx.commit();
+            return false;
+        }
+        remove(db, rights, stid);
+    }
+    tx.commit();
+    return true;
 }
 
 void Concessions::remove(Db& db, const UserRights& rights, qint64 stid)
@@ -130,7 +164,8 @@ SiblingRatios SiblingDiscounts::load(Db& db)
 
 void SiblingDiscounts::save(Db& db, const UserRights& rights, const SiblingRatios& ratios)
 {
-    requireRight(rights, Section::FeeConcession, Right::Save);
+    // The ten rows are seeded with the database: saving changes them.
+    requireRight(rights, Section::FeeConcession, Right::Edit);
     Transaction tx(db);
     for (int i = 0; i < kSiblingPositions; ++i) {
         const int sno = i + 1;
@@ -144,7 +179,8 @@ void SiblingDiscounts::save(Db& db, const UserRights& rights, const SiblingRatio
 SiblingApplyResult SiblingDiscounts::apply(Db& db, const UserRights& rights, const QString& session,
                                            const std::array<QString, kSiblingPositions>& listTexts)
 {
-    requireRight(rights, Section::FeeConcession, Right::Save);
+    // Applying rewrites the tuition concession of pupils who have one.
+    requireRight(rights, Section::FeeConcession, Right::Edit);
     SiblingApplyResult result;
     Transaction tx(db);
     // Each active pupil of a sibling group in the session, with his class's tuition for it;

@@ -123,15 +123,14 @@ qint64 fineThreshold(Db& db)
     return ok && std::isfinite(v) && v > 0 ? roundHalfAway(v) : 0;
 }
 
-void saveFineThreshold(Db& db, qint64 threshold)
+void saveFineThreshold(Db& db, const UserRights& rights, qint64 threshold)
 {
+    // A setting of the fee generation: its rights.
+    requireRight(rights, Section::FeeCreation, Right::Save);
+    requireRight(rights, Section::FeeCreation, Right::Edit);
     Options::write(db, 24, Col::Valu2, QString::number(qMax<qint64>(0, threshold)));
 }
 
-void ensureFineThresholdSet(Db& db)
-{
-    Options::setDefaultIfNull(db, 24, Col::Valu2, QStringLiteral("0"));
-}
 
 MonthSettings settingsForMonth(Db& db, const QString& mont, const QDate& today)
 {

@@ -69,10 +69,9 @@ MonthSettings settingsForMonth(Db& db, const QString& mont, const QDate& today);
 // The late-fine options: percentage (row 10) and the balance above which it applies (row 24).
 double defaultFinePercent(Db& db);
 qint64 fineThreshold(Db& db);
-// Writes the threshold to options row 24 (the screen's box, when it loses focus).
-void saveFineThreshold(Db& db, qint64 threshold);
-// Row 24 is set to 0 where it is empty when the screen opens.
-void ensureFineThresholdSet(Db& db);
+// Writes the threshold to options row 24 (the screen's box, when it loses focus): the Save and
+// Edit rights of "Fee Creation". An empty row reads as 0; opening the screen writes nothing.
+void saveFineThreshold(Db& db, const UserRights& rights, qint64 threshold);
 
 // ---- before a run ----------------------------------------------------------------------------
 

@@ -499,6 +499,13 @@ PaymentResult postPayment(Db& db, const UserRights& rights, const FeeContext& ct
         sets << QStringLiteral("DiscRem = ?");
         binds << discountReasonToStore(in.discount, in.discountReason);
     }
+    // Lowering miscellaneous, stationery or the late fine (a negative amount included) lowers
+    // what the pupil owes as a discount does, and needs the discount's right.
+    // Only a box this payment writes counts.
+    const auto lowers = [&](MonthBox box, qint64 typed) { return typed != shown.charges[box] && typed < stored[box]; };
+    if (lowers(MonthBox::Misc, in.misc) || lowers(MonthBox::Stationery, in.stationery)
+        || lowers(MonthBox::LateFine, in.lateFine))
+        requireRight(rights, Section::FeeCollection, Right::Edit);
 
     const Booked b = bookAmount(db, ctx, in.stid, in.mont, in.amount, res.receiptNo, in.date, sets, binds);
     res.receiptSno = b.receiptSno;
@@ -743,8 +750,10 @@ bool quickSearchFirstThree(Db& db)
     return Options::number(db, 7, Options::Column::CHK, 0) == 1;
 }
 
-void setQuickSearchFirstThree(Db& db, bool on)
+void setQuickSearchFirstThree(Db& db, const UserRights& rights, bool on)
 {
+    // A program-wide option of the quick fee screen: the rights of its fee sections' settings.
+    requireRight(rights, Section::FeeCreation, Right::Edit);
     Options::write(db, 7, Options::Column::CHK, on ? 1 : 0);
 }
 

@@ -316,6 +316,7 @@ QStringList sessionsNewestFirst(Db& db);
 std::vector<Row> quickFeeSearch(Db& db, QuickSearchField field, QuickSearchStatus status, const QString& text);
 // "Use First 3 letters for search": options row 7 CHK.
 bool quickSearchFirstThree(Db& db);
-void setQuickSearchFirstThree(Db& db, bool on);
+// The Edit right of "Fee Creation" (the quick fee screen's own section).
+void setQuickSearchFirstThree(Db& db, const UserRights& rights, bool on);
 
 } // namespace school::fees

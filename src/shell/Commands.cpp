@@ -92,7 +92,7 @@ std::vector<CommandEntry> buildTable()
     add(item("mnulogoffUser", "mnuMain", "Log off  User").does(A::LogOff));
     add(item("mnuChageUserLogin", "mnuMain", "Change User logins").opens("frmChangePW"));
     add(item("mnuMainscr", "mnuMain", "Main Screen").opens("frmDashB"));
-    add(item("mnuTransport", "mnuMain", "Transport Section").opens("frmTransport").needs({view(S3)}));
+    add(item("mnuTransport", "mnuMain", "Transport Section").opens("frmTransport").needs({view(S5)}));
     add(item("mnuSyllabus", "mnuMain", "Syllabus").opens("frmSyllabus"));
     add(sub("mnuStdIDCard", "mnuMain", "ID Cards"));
     add(item("mnuStID1", "mnuStdIDCard", "Student ID Card 1").opens("frmIDCards"));
@@ -337,7 +337,9 @@ AccessSubject accessSubject(const AppContext& ctx)
 {
     AccessSubject who;
     who.rights = ctx.rights;
-    who.administrator = ctx.loggedIn() && ctx.currentUserId == kAdministratorId;
+    // No login is the administrator (whatever its number): the administrator-only entries ask
+    // for the administrator password each time (MainWindow::runCommand).
+    who.administrator = false;
     return who;
 }
 
@@ -359,10 +361,10 @@ std::optional<QString> accessDenied(const CommandEntry& entry, const AccessSubje
 
 SchoolStructure schoolStructure(Db& db)
 {
-    // CountRows reads a missing table as 0 rows.
-    if (CountRows(db, QStringLiteral("Classes")) == 0)
+    // A database that has no class table yet has no class; a count that fails is an error.
+    if (!db.tableExists(QStringLiteral("Classes")) || CountRows(db, QStringLiteral("Classes")) == 0)
         return SchoolStructure::NoClass;
-    if (CountRows(db, QStringLiteral("Sect")) == 0)
+    if (!db.tableExists(QStringLiteral("Sect")) || CountRows(db, QStringLiteral("Sect")) == 0)
         return SchoolStructure::NoSection;
     return SchoolStructure::Complete;
 }

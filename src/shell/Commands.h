@@ -97,8 +97,8 @@ struct AccessSubject {
     UserRights rights;
     bool administrator = false;
 };
-// `administrator` is true for the administrator entry (the rights number -999); the main window
-// also grants it for one command after the administrator password was given.
+// `administrator` is never true for a login; the main window grants it for one command after
+// the administrator password was given.
 AccessSubject accessSubject(const AppContext& ctx);
 
 // The message an entry shows when the user lacks one of its rights; empty when allowed.

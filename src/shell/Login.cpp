@@ -7,8 +7,11 @@
 #include "core/Options.h"
 #include "store/Schema.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace school {
 
@@ -49,7 +52,7 @@ OpenResult openDataServer(const WorkstationPaths& paths, const QString& computer
                                 .arg(QDir::toNativeSeparators(path));
                 return r;
             }
-            if (!QDir().mkpath(fi.absolutePath())) {
+            if (!makePrivateFolder(fi.absolutePath())) {
                 r.message = QStringLiteral("Could not open the SQLite database %1: the folder %2 cannot be made.")
                                 .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(fi.absolutePath()));
                 return r;
@@ -74,11 +77,27 @@ OpenResult openDataServer(const WorkstationPaths& paths, const QString& computer
 
 // ---- Program-wide values --------------------------------------------------------------------
 
+namespace {
+
+// A value of a table that an older database may not have yet: no row when the table is
+// missing; any other error is raised.
+Lookup lookupIfTable(Db& db, const QString& table, const QString& field, const QString& condition,
+                     const QVariantList& binds)
+{
+    if (!db.tableExists(table))
+        return {};
+    return LookupValue(db, table, field, condition, binds);
+}
+
+} // namespace
+
 ProgramValues loadProgramValues(Db& db, const QDate& today)
 {
     ProgramValues v;
     const QVariantList one{1};
     const QVariantList zero{0};
+    auto LookupValue = [](Db& d, const QString& table, const QString& field, const QString& condition,
+                          const QVariantList& binds) { return lookupIfTable(d, table, field, condition, binds); };
     v.currentSession = LookupValue(db, QStringLiteral("Sessions"), QStringLiteral("SchSession"), QStringLiteral("Act = ?"), one).text();
     v.currentFeeMonth = LookupValue(db, QStringLiteral("FeeMonthCrt"), QStringLiteral("Mont"), QStringLiteral("Clos = ?"), zero).text();
     const Lookup due = LookupValue(db, QStringLiteral("FeeMonthCrt"), QStringLiteral("DDate"), QStringLiteral("Clos = ?"), zero);
@@ -89,7 +108,7 @@ ProgramValues loadProgramValues(Db& db, const QDate& today)
     v.activeExamId = int(LookupValue(db, QStringLiteral("Exams"), QStringLiteral("EXID"), QStringLiteral("Act = ?"), one).toInt());
     v.activeTestId = int(LookupValue(db, QStringLiteral("Tests"), QStringLiteral("TestID"), QStringLiteral("Act = ?"), one).toInt());
 
-    auto option = [&db](int sno, Options::Column c) {
+    auto option = [&db, &LookupValue](int sno, Options::Column c) {
         return LookupValue(db, QStringLiteral("SysOP"), Options::columnName(c), QStringLiteral("SNO = ?"), {sno});
     };
     v.institutionCode = int(option(6, Options::Column::CHK).toInt());
@@ -118,7 +137,7 @@ void applyProgramValues(const ProgramValues& v, AppContext& ctx)
 
 QString backupMenuCaption(Db& db)
 {
-    const Lookup l = LookupValue(db, QStringLiteral("SysOP"), QStringLiteral("Valu"), QStringLiteral("SNO = ?"), {20});
+    const Lookup l = lookupIfTable(db, QStringLiteral("SysOP"), QStringLiteral("Valu"), QStringLiteral("SNO = ?"), {20});
     if (!l.hasValue())
         return QStringLiteral("Set Data Backup Location:");
     return QStringLiteral("Backup Data To: ") + l.text();
@@ -126,7 +145,7 @@ QString backupMenuCaption(Db& db)
 
 bool rememberMeSetting(Db& db)
 {
-    const Lookup l = LookupValue(db, QStringLiteral("SysOP"), QStringLiteral("Valu"), QStringLiteral("SNO = ?"), {21});
+    const Lookup l = lookupIfTable(db, QStringLiteral("SysOP"), QStringLiteral("Valu"), QStringLiteral("SNO = ?"), {21});
     bool ok = false;
     const int n = l.text().trimmed().toInt(&ok);
     return ok && n != 0;
@@ -134,7 +153,7 @@ bool rememberMeSetting(Db& db)
 
 QImage schoolLogo(Db& db)
 {
-    const Lookup l = LookupValue(db, QStringLiteral("SysOP"), QStringLiteral("Picture"), QStringLiteral("SNO = ?"), {1});
+    const Lookup l = lookupIfTable(db, QStringLiteral("SysOP"), QStringLiteral("Picture"), QStringLiteral("SNO = ?"), {1});
     if (!l.hasValue())
         return {};
     return QImage::fromData(l.value.toByteArray());
@@ -154,11 +173,18 @@ QString wrongCredentialsMessage()
     return QStringLiteral("User Name or Password is incorrect. can not login.");
 }
 
-SchemaUpgradeOutcome upgradeSchemaAfterLogin(Db& db)
+SchemaUpgradeOutcome upgradeSchemaAfterLogin(Db& db, const QString& who)
 {
     SchemaUpgradeOutcome out;
-    // The one call site of the schema upgrade at login.
+    // The one call site of the schema upgrade at login. It runs for whoever logs in first after
+    // a new program is installed ("Database Update" from the menu is the administrator's), so
+    // the program's log says who ran it.
     const UpgradeResult r = RunSchemaUpgrade(db);
+    if (r.outcome == UpgradeResult::Outcome::Upgraded || r.outcome == UpgradeResult::Outcome::Failed)
+        qInfo().noquote() << QStringLiteral("Schema upgrade at login by %1: %2")
+                                 .arg(who.isEmpty() ? QStringLiteral("(unknown)") : who,
+                                      r.outcome == UpgradeResult::Outcome::Upgraded ? QStringLiteral("upgraded")
+                                                                            : QStringLiteral("failed: ") + r.message);
     out.stop = r.refused();
     if (!r.ok()) {
         out.title = r.title.isEmpty() ? QStringLiteral("Error") : r.title;
@@ -176,8 +202,74 @@ bool legacyOptionsTablePresent(Db& db)
 
 } // namespace
 
+LoginThrottle::LoginThrottle(Clock clock) : m_clock(std::move(clock)) {}
+
+LoginThrottle& LoginThrottle::shared()
+{
+    static LoginThrottle throttle;
+    return throttle;
+}
+
+QString LoginThrottle::key(const QString& computer, const QString& name)
+{
+    return computer.trimmed().toLower() + QLatin1Char('\n') + name.trimmed().toLower();
+}
+
+QDateTime LoginThrottle::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
+}
+
+qint64 LoginThrottle::delayAfter(int failures)
+{
+    if (failures < 3)
+        return 0;
+    constexpr qint64 longest = 300;
+    const int doublings = failures - 3;
+    return doublings >= 9 ? longest : std::min<qint64>(longest, qint64(1) << doublings);
+}
+
+qint64 LoginThrottle::secondsToWait(const QString& computer, const QString& name) const
+{
+    const auto it = m_failures.constFind(key(computer, name));
+    if (it == m_failures.constEnd() || !it->until.isValid())
+        return 0;
+    const qint64 ms = now().msecsTo(it->until);
+    return ms <= 0 ? 0 : (ms + 999) / 1000;
+}
+
+void LoginThrottle::failed(const QString& computer, const QString& name)
+{
+    Failures& f = m_failures[key(computer, name)];
+    ++f.count;
+    const qint64 wait = delayAfter(f.count);
+    f.until = wait > 0 ? now().addSecs(wait) : QDateTime();
+}
+
+void LoginThrottle::succeeded(const QString& computer, const QString& name)
+{
+    m_failures.remove(key(computer, name));
+}
+
+QString loginWaitMessage(qint64 seconds)
+{
+    return QStringLiteral("Too many wrong passwords for this user name. Try again in %1 second(s).").arg(seconds);
+}
+
+namespace {
+
+// A hash that no typed password matches: checked when the name is unknown, so that an unknown
+// name costs the same as a known one.
+const QString& stand_inPasswordHash()
+{
+    static const QString h = hashPassword(QStringLiteral("stand-in password that is never stored"));
+    return h;
+}
+
+} // namespace
+
 LoginAttempt attemptLogin(const WorkstationPaths& paths, const QString& computerName, const LoginInput& input,
-                          const std::function<bool()>& confirmOldVersion)
+                          const std::function<bool()>& confirmOldVersion, LoginThrottle& throttle)
 {
     LoginAttempt a;
     a.dataServer = input.dataServer;
@@ -208,27 +300,40 @@ LoginAttempt attemptLogin(const WorkstationPaths& paths, const QString& computer
 
         // The password check.
         const QString name = input.userName.trimmed();
+        if (const qint64 wait = throttle.secondsToWait(computerName, name); wait > 0) {
+            a.status = LoginAttempt::Status::WrongCredentials;
+            a.message = loginWaitMessage(wait);
+            a.title = QStringLiteral("Login");
+            return a;
+        }
         std::vector<Row> candidates;
         if (db.tableExists(QStringLiteral("USR")))
             candidates = db.rows(QStringLiteral("select USRID, Name, PW from USR where lower(Name) = lower(?) order by USRID"),
                                  {name});
         bool matched = false;
+        int checked = 0;
         for (const Row& r : candidates) {
-            if (r[2].isNull())
+            if (r[2].isNull() || r[2].toString().isEmpty())
                 continue;
-            if (verifyPassword(r[2].toString(), input.password)) {
+            ++checked;
+            // An empty password never logs in, even where an older program stored one.
+            if (verifyPassword(r[2].toString(), input.password) && !input.password.isEmpty()) {
                 a.userId = r[0].toInt();
                 a.userName = r[1].toString();
                 matched = true;
                 break;
             }
         }
+        if (checked == 0)
+            verifyPassword(stand_inPasswordHash(), input.password);
         if (!matched) {
+            throttle.failed(computerName, name);
             a.status = LoginAttempt::Status::WrongCredentials;
             a.message = wrongCredentialsMessage();
             a.title = QStringLiteral("Login");
             return a;
         }
+        throttle.succeeded(computerName, name);
         writeLastUser(paths, input.userName);
         writeRole(paths, a.isServerRole);
 
@@ -251,7 +356,8 @@ LoginAttempt attemptLogin(const WorkstationPaths& paths, const QString& computer
 
         hashLegacyPasswords(db);
         a.rights = loadUserRights(db, a.userId);
-        const SchemaUpgradeOutcome upgrade = upgradeSchemaAfterLogin(db);
+        const SchemaUpgradeOutcome upgrade =
+            upgradeSchemaAfterLogin(db, QStringLiteral("%1 (user %2) on %3").arg(a.userName).arg(a.userId).arg(computerName));
         if (upgrade.stop) {
             a.status = LoginAttempt::Status::Stop;
             a.message = upgrade.message;

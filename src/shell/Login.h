@@ -11,6 +11,8 @@
 #include "core/Workstation.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <functional>
@@ -106,14 +108,45 @@ struct LoginAttempt {
     QString notice;
 };
 
+// Wrong passwords slow down the next tries of the same user name on the same workstation: after
+// the third failure in a row the name must wait (1 s, then 2, 4, ... up to 5 minutes) before its
+// password is checked again; a success clears the count. The clock is injected for tests.
+class LoginThrottle {
+public:
+    using Clock = std::function<QDateTime()>;
+    explicit LoginThrottle(Clock clock = {});
+    // Seconds `name` must still wait on `computer`; 0 when a try is allowed now.
+    qint64 secondsToWait(const QString& computer, const QString& name) const;
+    void failed(const QString& computer, const QString& name);
+    void succeeded(const QString& computer, const QString& name);
+    // The wait after `failures` wrong passwords in a row.
+    static qint64 delayAfter(int failures);
+    // The running program's throttle.
+    static LoginThrottle& shared();
+
+private:
+    struct Failures {
+        int count = 0;
+        QDateTime until;
+    };
+    static QString key(const QString& computer, const QString& name);
+    QDateTime now() const;
+    Clock m_clock;
+    QHash<QString, Failures> m_failures;
+};
+QString loginWaitMessage(qint64 seconds);
+
 // "Old Version": the question asked before an options table of the oldest form is converted.
 QString oldVersionQuestion();
 QString wrongCredentialsMessage();
 
 // The Login button's sequence. `confirmOldVersion` is asked before the oldest options table
 // is converted (no: the program ends). Touches only the workstation files.
+// The password check costs the same for a name that does not exist, so names cannot be found
+// by timing; an empty password never logs in; `throttle` counts the wrong passwords.
 LoginAttempt attemptLogin(const WorkstationPaths& paths, const QString& computerName, const LoginInput& input,
-                          const std::function<bool()>& confirmOldVersion = {});
+                          const std::function<bool()>& confirmOldVersion = {},
+                          LoginThrottle& throttle = LoginThrottle::shared());
 // Makes a successful attempt the running program's login.
 void applyLogin(LoginAttempt&& attempt, AppContext& ctx);
 // Log off and log out: no user, no rights. The connection stays open.
@@ -129,6 +162,7 @@ struct SchemaUpgradeOutcome {
     QString title;
     QString message;
 };
-SchemaUpgradeOutcome upgradeSchemaAfterLogin(Db& db);
+// `who` (the user and the workstation) is written to the program's log when steps ran.
+SchemaUpgradeOutcome upgradeSchemaAfterLogin(Db& db, const QString& who = {});
 
 } // namespace school

@@ -43,11 +43,25 @@ QString decodeLegacyAdminPassword(const QString& stored)
     return s;
 }
 
+// The stored administrator password; "" on a database without an options table. Any error
+// is raised: a password that could not be read is never "no password".
 QString storedAdminPassword(Db& db)
 {
-    return LookupValue(db, QStringLiteral("SysOP"), QStringLiteral("Valu2"), QStringLiteral("SNO = ?"),
-                       {kAdminOptionsRow})
-        .text();
+    if (!db.tableExists(QStringLiteral("SysOP")))
+        return {};
+    return db.lookup(QStringLiteral("select Valu2 from SysOP where SNO = ?"), {kAdminOptionsRow}).text();
+}
+
+bool legacyOptionsTable(Db& db)
+{
+    return db.tableExists(QStringLiteral("Sysinfo")) || db.tableExists(QStringLiteral("Info"));
+}
+
+qint64 userCount(Db& db)
+{
+    if (!db.tableExists(QStringLiteral("USR")))
+        return 0;
+    return CountRows(db, QStringLiteral("USR"));
 }
 
 void storeAdminPassword(Db& db, const QString& password)
@@ -163,7 +177,29 @@ QString adminPasswordChangeMessage(AdminPasswordChange result)
 
 bool isFirstStart(Db& db)
 {
-    return !adminPasswordSet(db) && CountRows(db, QStringLiteral("USR")) == 0;
+    // An options table of an earlier program means an older database, never a new one.
+    if (legacyOptionsTable(db))
+        return false;
+    return !adminPasswordSet(db) && userCount(db) == 0;
+}
+
+bool prepareAdminEntry(Db& db, const std::function<bool()>& confirmOldVersion, QString* why)
+{
+    if (!legacyOptionsTable(db))
+        return true;
+    QString message;
+    if (!Options::renameLegacyTable(db, confirmOldVersion, &message)) {
+        if (why)
+            *why = message;
+        return false;
+    }
+    return true;
+}
+
+QString adminPasswordMissingMessage()
+{
+    return QStringLiteral("This database has users but no administrator password. The administrator password "
+                          "can be set only on a new database; restore the database from a backup to get it back.");
 }
 
 QString validateFirstStart(const FirstStartInput& in, bool needUser)
@@ -207,10 +243,17 @@ AdminSession setFirstAdminPassword(Db& db, const QString& password)
     if (password.trimmed().isEmpty())
         throw std::invalid_argument("Enter the administrator password please.");
     Transaction tx(db);
-    if (!db.tableExists(QStringLiteral("SysOP")) || !db.tableExists(QStringLiteral("USR")))
-        ensureSchema(db);
+    // Only a new database, empty of users, takes a first administrator password: on any other
+    // it would hand users and rights to whoever found the Admin button.
+    if (legacyOptionsTable(db))
+        throw std::logic_error("This database was made by an older version of the program. Log in first, so that it "
+                               "is upgraded, then enter the administrator password.");
     if (adminPasswordSet(db))
         throw std::logic_error("An administrator password is set already.");
+    if (userCount(db) != 0)
+        throw std::logic_error(adminPasswordMissingMessage().toStdString());
+    if (!db.tableExists(QStringLiteral("SysOP")) || !db.tableExists(QStringLiteral("USR")))
+        ensureSchema(db);
     storeAdminPassword(db, password);
     tx.commit();
     return AdminSession();
@@ -250,6 +293,10 @@ SaveUserResult saveUser(Db& db, const AdminSession&, const UserInput& input)
         return result;
     }
     const QString address = input.address.trimmed().isEmpty() ? QStringLiteral("ABC") : input.address;
+    if (!input.password.isEmpty() && input.password.trimmed().isEmpty()) {
+        result.status = SaveUserResult::Status::PasswordEmpty;
+        return result;
+    }
     const QString phone = input.phone.trimmed().isEmpty() ? QStringLiteral("00") : input.phone;
 
     Transaction tx(db);
@@ -265,6 +312,10 @@ SaveUserResult saveUser(Db& db, const AdminSession&, const UserInput& input)
             db.exec(QStringLiteral("update USR set PW = ? where USRID = ?"), {hashPassword(input.password), id});
         result.status = SaveUserResult::Status::Updated;
     } else {
+        if (input.password.isEmpty()) {
+            result.status = SaveUserResult::Status::PasswordEmpty;
+            return result;
+        }
         db.exec(QStringLiteral("insert into USR (USRID, Name, Address, PhNo, PW) values (?, ?, ?, ?, ?)"),
                 {id, name, address, phone, hashPassword(input.password)});
         ADDRights(db, id);
@@ -281,6 +332,7 @@ QString saveUserMessage(SaveUserResult::Status status)
     case SaveUserResult::Status::Updated: return QStringLiteral("User saved.");
     case SaveUserResult::Status::NameEmpty: return QStringLiteral("Enter User Name Please");
     case SaveUserResult::Status::NameTaken: return QStringLiteral("A user with this name already exists.");
+    case SaveUserResult::Status::PasswordEmpty: return QStringLiteral("Enter the user's password please.");
     }
     return {};
 }
@@ -317,7 +369,7 @@ UserRights loadUserRights(Db& db, int userId)
         insertRights(db, userId, 0, 0, 0, 0);
         tx.commit();
     }
-    return UserRights::load(db, userId);
+    return UserRights::live(db, userId);
 }
 
 bool saveRights(Db& db, const AdminSession&, int userId, const UserRights& rights)
@@ -349,12 +401,14 @@ UserRemovedError::UserRemovedError() : Refusal(QStringLiteral("Login"), userRemo
 
 void refreshCurrentUser(AppContext& ctx)
 {
-    if (!ctx.db || !ctx.loggedIn() || ctx.currentUserId == kAdministratorId)
+    if (!ctx.db || !ctx.loggedIn())
         return;
     const Lookup name = ctx.db->lookup(QStringLiteral("select Name from USR where USRID = ?"), {ctx.currentUserId});
-    if (!name.found() || name.text() != ctx.currentUser)
+    if (!name.found() || name.text() != ctx.currentUser) {
+        ctx.rights = UserRights();
         throw UserRemovedError();
-    ctx.rights = UserRights::load(*ctx.db, ctx.currentUserId);
+    }
+    ctx.rights = UserRights::live(*ctx.db, ctx.currentUserId);
 }
 
 void checkRight(AppContext& ctx, Section section, Right right)
@@ -373,6 +427,8 @@ PasswordChange changeOwnPassword(Db& db, int userId, const QString& previous, co
         return PasswordChange::PreviousInvalid;
     if (newPassword != confirm)
         return PasswordChange::ConfirmMismatch;
+    if (newPassword.trimmed().isEmpty())
+        return PasswordChange::Empty;
     if (db.execAffected(QStringLiteral("update USR set PW = ? where USRID = ?"), {hashPassword(confirm), userId}) == 0)
         throw UserRemovedError();
     return PasswordChange::Changed;
@@ -384,6 +440,7 @@ QString passwordChangeMessage(PasswordChange result)
     case PasswordChange::Changed: return QStringLiteral("Password changed successfully.");
     case PasswordChange::PreviousInvalid: return QStringLiteral("Previous Password Invalid. Retype it again please.");
     case PasswordChange::ConfirmMismatch: return QStringLiteral("New password did not confirme. Correct it please.");
+    case PasswordChange::Empty: return QStringLiteral("Enter the new password please.");
     }
     return {};
 }

@@ -8,6 +8,7 @@
 #include "core/Rights.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -58,8 +59,15 @@ QString adminPasswordChangeMessage(AdminPasswordChange result);
 
 // ---- First start --------------------------------------------------------------------------
 
-// A database with no administrator password and no user: the program asks for both.
+// A new database: no administrator password, no user and no options table of an earlier
+// program. Every query raises on error, so a failure never reads as a new database.
 bool isFirstStart(Db& db);
+// Before the Admin button looks at the administrator password: an options table of an earlier
+// program is renamed (`confirmOldVersion` is asked before the oldest form is converted). False,
+// with the reason, when it was not.
+bool prepareAdminEntry(Db& db, const std::function<bool()>& confirmOldVersion, QString* why = nullptr);
+// Shown by the Admin button on a database that has users but no administrator password.
+QString adminPasswordMissingMessage();
 
 struct FirstStartInput {
     QString adminPassword;
@@ -74,8 +82,9 @@ QString validateFirstStart(const FirstStartInput& input, bool needUser = true);
 // adds the first user with every right, in one transaction. Throws DbError, or
 // std::invalid_argument with the message of validateFirstStart().
 AdminSession createFirstStart(Db& db, const FirstStartInput& input);
-// The administrator password alone, for a database that has users but none (throws
-// std::invalid_argument when empty, std::logic_error when one is set already).
+// The administrator password alone, on a new database that has no user yet (throws
+// std::invalid_argument when empty; std::logic_error when one is set already, when the database
+// has users, or when it still has an options table of an earlier program).
 AdminSession setFirstAdminPassword(Db& db, const QString& password);
 
 // ---- Users --------------------------------------------------------------------------------
@@ -96,11 +105,12 @@ struct UserInput {
     QString name;             // trimmed on saving; must not be empty
     QString address;          // "ABC" when empty
     QString phone;            // "00" when empty
-    QString password;         // not trimmed; on an existing user an empty box keeps the password
+    QString password;         // not trimmed; on an existing user an empty box keeps the password;
+                              // a new user needs one, and one of blanks only is refused
 };
 
 struct SaveUserResult {
-    enum class Status { Added, Updated, NameEmpty, NameTaken };
+    enum class Status { Added, Updated, NameEmpty, NameTaken, PasswordEmpty };
     Status status = Status::Added;
     int id = 0;
 };
@@ -118,7 +128,8 @@ bool deleteUser(Db& db, const AdminSession& admin, int id);
 void ADDRights(Db& db, int userId);
 // One row with no rights, when the user has none for the section.
 void ADDRights2(Db& db, int userId, int section);
-// The user's rights; missing rows are added first, with no rights.
+// The user's rights, live (read again before every write); missing rows are added first, with
+// no rights.
 UserRights loadUserRights(Db& db, int userId);
 // The administrator screen's rights tab: missing rows added, then the sixteen rows written,
 // all in one transaction. False when the user no longer exists (nothing is written).
@@ -141,7 +152,7 @@ void refreshCurrentUser(AppContext& ctx);
 // refreshCurrentUser, then requireRight: the check to run before a write.
 void checkRight(AppContext& ctx, Section section, Right right);
 
-enum class PasswordChange { Changed, PreviousInvalid, ConfirmMismatch };
+enum class PasswordChange { Changed, PreviousInvalid, ConfirmMismatch, Empty };
 // The Change Password screen: the previous password must match the stored one exactly.
 // Throws UserRemovedError when the user is gone.
 PasswordChange changeOwnPassword(Db& db, int userId, const QString& previous, const QString& newPassword,

@@ -21,11 +21,12 @@ QByteArray enc(const QString& value)
     return QUrl::toPercentEncoding(value);
 }
 
-// The address as a URL: "http://" is assumed when the user typed only host and port.
+// The address as a URL: "https://" is assumed when the user typed only host and port (the
+// request carries the gateway's secrets).
 QString withScheme(const QString& address)
 {
     const QString a = address.trimmed();
-    return a.contains(QLatin1String("://")) ? a : QStringLiteral("http://") + a;
+    return a.contains(QLatin1String("://")) ? a : QStringLiteral("https://") + a;
 }
 
 // Removes the secrets of `s` from `text` (values of four characters or more, raw and encoded),
@@ -142,7 +143,18 @@ int SmsGateway::pendingCount() const
 SmsReply* SmsGateway::sendSms(const QString& text, const QString& mobile)
 {
     auto* reply = new SmsReply(this);
-    m_queue.push_back(Job{m_settings, text, mobile.trimmed(), reply});
+    GatewaySettings settings;
+    try {
+        settings = currentSettings();
+    } catch (const DbError& e) {
+        // The settings could not be read: the message is not sent, and the reason is shown.
+        SendResult failed;
+        failed.status = SendStatus::NotConfigured;
+        failed.message = e.message();
+        QTimer::singleShot(0, reply, [reply, failed] { reply->finish(failed); });
+        return reply;
+    }
+    m_queue.push_back(Job{settings, text, mobile.trimmed(), reply});
     // Started from the event loop, so the caller can connect to the reply first.
     QTimer::singleShot(0, this, &SmsGateway::startNext);
     return reply;
@@ -302,7 +314,13 @@ void SmsGateway::checkSmsServer(QObject* context, std::function<void(bool)> done
                 done(ok);
         });
     };
-    const GatewaySettings& s = m_settings;
+    GatewaySettings s;
+    try {
+        s = currentSettings();
+    } catch (const DbError&) {
+        answer(false);
+        return;
+    }
     const QString target = s.kind == GatewayKind::Smartphone ? s.phoneAddress
                            : s.kind == GatewayKind::Provider ? s.providerUrl
                                                              : QString();

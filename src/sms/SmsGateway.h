@@ -94,9 +94,16 @@ public:
     ~SmsGateway() override;
 
     // The settings used from the next send on (each send takes a copy when it is queued).
-    void setSettings(const GatewaySettings& s) { m_settings = s; }
+    void setSettings(const GatewaySettings& s) { m_settings = s; m_source = {}; }
     const GatewaySettings& settings() const { return m_settings; }
-    void reloadSettings(Db& db) { m_settings = GatewaySettings::load(db); }
+    void reloadSettings(Db& db) { setSettings(GatewaySettings::load(db)); }
+    // Where the settings come from when a message is sent: they (and their secrets) are read
+    // at that moment and kept only with the message, never held for whoever is logged in.
+    void setSettingsSource(std::function<GatewaySettings()> source)
+    {
+        m_settings = GatewaySettings();
+        m_source = std::move(source);
+    }
 
     void setTimeouts(GatewayKind kind, const GatewayTimeouts& t);
     GatewayTimeouts timeouts(GatewayKind kind) const;
@@ -141,6 +148,8 @@ private:
     QNetworkAccessManager* m_net;
     QTimer* m_pause;
     GatewaySettings m_settings;
+    std::function<GatewaySettings()> m_source;
+    GatewaySettings currentSettings() const { return m_source ? m_source() : m_settings; }
     GatewayTimeouts m_phoneTimeouts = GatewayTimeouts::smartphone();
     GatewayTimeouts m_providerTimeouts = GatewayTimeouts::provider();
     GatewayTimeouts m_checkTimeouts = GatewayTimeouts::check();

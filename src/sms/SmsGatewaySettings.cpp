@@ -43,6 +43,17 @@ GatewayKind GatewaySettings::loadKind(Db& db)
     }
 }
 
+GatewaySettings GatewaySettings::loadForSettings(Db& db, const UserRights& rights)
+{
+    requireRight(rights, Section::SmsManagement, Right::View);
+    return load(db);
+}
+
+bool sentInClear(const QString& address)
+{
+    return address.trimmed().startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
+}
+
 GatewaySettings GatewaySettings::load(Db& db)
 {
     GatewaySettings s;

@@ -39,13 +39,20 @@ struct GatewaySettings {
     QString providerToken;   // secret
     QString providerUrl;     // the API's URL
 
-    // Reads the settings; "0" and empty come back empty.
+    // Reads the settings; "0" and empty come back empty. Only where a message is sent: the
+    // secrets are not read for anyone else.
     static GatewaySettings load(Db& db);
+    // The settings window: a user with the View right of "SMS Management" (RightsError).
+    static GatewaySettings loadForSettings(Db& db, const UserRights& rights);
     // The kind stored in row 22 (anything but 1 or 2 is None).
     static GatewayKind loadKind(Db& db);
 
     bool operator==(const GatewaySettings&) const = default;
 };
+
+// True when the address would send the secrets unencrypted (typed with "http://"). An address
+// without a scheme is sent as https.
+bool sentInClear(const QString& address);
 
 // True when an options value counts as set: not empty and not the placeholder "0".
 bool isSet(const QString& value);

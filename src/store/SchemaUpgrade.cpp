@@ -739,6 +739,10 @@ void finalWork(Db& db, const StepContext& context)
         db.exec(QStringLiteral("INSERT INTO STGroup (GID, GroupName) VALUES (0, 'General')"));
     ensureColumnType(db, kStudent, QStringLiteral("GRDContact"));
     Options::applyDefaults(db);
+    // Empty hostel and vehicle values of the register read as 0: made 0 here, once per run,
+    // so that opening the admission screen or a pupil writes nothing.
+    db.exec(QStringLiteral("UPDATE Student SET Hostel = 0 WHERE Hostel IS NULL"));
+    db.exec(QStringLiteral("UPDATE Student SET BusID = 0 WHERE BusID IS NULL"));
     // Withdrawn pupils leave their sibling groups.
     ensureTable(db, QStringLiteral("Sibling"));
     db.exec(QStringLiteral("DELETE FROM Sibling WHERE STID IN (SELECT STID FROM Student WHERE ACT = 0)"));

@@ -15,6 +15,14 @@ using fees::ConcessionHead;
 namespace {
 
 constexpr Section kAdmissionSection = Section::AdmissionWithdrawal;
+// Month rows of the fee account, wherever they are made.
+constexpr Section kMonthRowSection = Section::FeeCreation;
+
+QString monthRowRightMessage()
+{
+    return QStringLiteral("The student is saved. His fee for the month was not made: that needs the Save right of "
+                          "\"Fee Creation\".");
+}
 
 // The register columns the form writes, in the order of registerValues().
 const char* const kWrittenColumns =
@@ -55,28 +63,12 @@ QStringList concessionColumns()
     return cols;
 }
 
-void writeConcession(Db& db, qint64 stid, const fees::Concession& c)
+// The concession the form asks for (none when "Avail Concession" is not ticked).
+std::optional<fees::Concession> chosenConcession(bool avail, const fees::Concession& c)
 {
-    if (!db.lookup(QStringLiteral("select STID from Concession where STID = ?"), {stid}).found())
-        db.exec(QStringLiteral("insert into Concession (STID) values (?)"), {stid});
-    QStringList sets;
-    QVariantList binds;
-    const QStringList cols = concessionColumns();
-    for (int i = 0; i < fees::kConcessionHeadCount; ++i) {
-        const fees::ConcessionEntry& e = c.heads[std::size_t(i)];
-        sets << cols[2 * i] + QStringLiteral(" = ?") << cols[2 * i + 1] + QStringLiteral(" = ?");
-        binds << e.amount << (e.type.trimmed().isEmpty() ? QStringLiteral("Non") : e.type.trimmed());
-    }
-    sets << QStringLiteral("reason = ?");
-    binds << c.reason.trimmed() << stid;
-    db.exec(QStringLiteral("update Concession set %1 where STID = ?").arg(sets.join(QStringLiteral(", "))), binds);
-    db.exec(QStringLiteral("update Student set Conc = 1 where sTID = ?"), {stid});
-}
-
-void dropConcession(Db& db, qint64 stid)
-{
-    db.exec(QStringLiteral("delete from Concession where STID = ?"), {stid});
-    db.exec(QStringLiteral("update Student set Conc = 0 where sTID = ?"), {stid});
+    if (!avail)
+        return std::nullopt;
+    return c;
 }
 
 // One group for the two pupils: the other pupil's when he has one, else the pupil's own,
@@ -204,8 +196,7 @@ FeeBasis feeBasis(Db& db, qint64 stid)
 
 void requireSaveOrEdit(const UserRights& rights)
 {
-    if (!rights.can(kAdmissionSection, Right::Save) && !rights.can(kAdmissionSection, Right::Edit))
-        throw RightsError(Right::Save);
+    requireEither(rights, kAdmissionSection, Right::Save, Right::Edit);
 }
 
 } // namespace
@@ -267,6 +258,10 @@ SaveOutcome saveAdmission(Db& db, const UserRights& rights, const AdmissionConte
     // Without the right for what the form is doing nothing else is looked at.
     requireRight(rights, kAdmissionSection, form.loadedStid == 0 ? Right::Save : Right::Edit);
     const qint64 stid = checkAdmission(form, ctx.today);
+    // A balance brought forward or stationery on the first month row is a charge typed by hand:
+    // the rights of "Fee Creation", as on the Month Fees tab.
+    if (form.loadedStid == 0 && (form.month.runningBalance > 0 || form.month.stationery > 0))
+        requireRight(rights, kMonthRowSection, Right::Save);
 
     StudentRecord r = form.pupil;
     r.stid = stid;
@@ -318,10 +313,9 @@ SaveOutcome saveAdmission(Db& db, const UserRights& rights, const AdmissionConte
                 binds);
     }
 
-    if (form.availConcession)
-        writeConcession(db, stid, form.concession);
-    else
-        dropConcession(db, stid);
+    // The one concession write, with the rights of "Fee Concession"; an unchanged concession
+    // is not written and needs no right.
+    fees::Concessions::put(db, rights, stid, chosenConcession(form.availConcession, form.concession));
 
     // What the fee account charges changed (class, hostel, vehicle, concession): the open
     // month's row follows, as the tabs' own saves do.
@@ -337,7 +331,14 @@ SaveOutcome saveAdmission(Db& db, const UserRights& rights, const AdmissionConte
         linkInGroup(db, stid, form.siblingOf);
     }
 
-    if (out.isNew && !ctx.feeMonth.isEmpty()
+    // The first month row is made only for a user who may make month rows ("Fee Creation");
+    // for another the pupil is saved and the screen says why his fee was not made.
+    rights.reload();
+    if (out.isNew && !ctx.feeMonth.isEmpty() && !rights.can(kMonthRowSection, Right::Save)
+        && toMoney(db.scalar(QStringLiteral("select count(*) from FeeMonthCrt where Mont = ?"), {ctx.feeMonth})) == 1) {
+        out.feeTitle = QStringLiteral("Fee");
+        out.feeMessage = monthRowRightMessage();
+    } else if (out.isNew && !ctx.feeMonth.isEmpty()
         && toMoney(db.scalar(QStringLiteral("select count(*) from FeeMonthCrt where Mont = ?"), {ctx.feeMonth})) == 1) {
         const fees::BuildResult built = buildChosenMonth(db, ctx, stid, form.month);
         if (built.built()) {
@@ -591,7 +592,8 @@ void setHostel(Db& db, const UserRights& rights, qint64 stid, bool hostel)
 void saveTransport(Db& db, const UserRights& rights, const AdmissionContext& ctx, qint64 stid, bool availTransport,
                    qint64 vehicle, bool hostel)
 {
-    requireRight(rights, kAdmissionSection, Right::Save);
+    // The tab changes a pupil on file: the Edit right.
+    requireRight(rights, kAdmissionSection, Right::Edit);
     Transaction tx(db);
     if (db.execAffected(QStringLiteral("update Student set Hostel = ?, BusID = ? where sTID = ? and ACT = 1"),
                         {hostel ? 1 : 0, availTransport ? vehicle : 0, stid})
@@ -622,7 +624,8 @@ ConcessionBase concessionBase(Db& db, qint64 classId, const QString& session, qi
 void saveConcession(Db& db, const UserRights& rights, const AdmissionContext& ctx, qint64 stid, bool avail,
                     const fees::Concession& concession)
 {
-    requireRight(rights, kAdmissionSection, Right::Save);
+    // A concession is money off: the rights of "Fee Concession" (Save, Edit to change one,
+    // Delete to take it away), checked by the one concession write.
     if (avail && concession.reason.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Concession"), QStringLiteral("Enter reason for concession please."),
                       QStringLiteral("txtReason"), Refusal::Severity::Notice);
@@ -631,9 +634,9 @@ void saveConcession(Db& db, const UserRights& rights, const AdmissionContext& ct
         throw Refusal(QStringLiteral("No Record"),
                       QStringLiteral("Student is not saved yet. Save the student and then try again"));
     if (avail)
-        writeConcession(db, stid, concession);
+        fees::Concessions::save(db, rights, stid, concession);
     else
-        dropConcession(db, stid);
+        fees::Concessions::put(db, rights, stid, std::nullopt);
     refreshAccount(db, ctx, stid);
     tx.commit();
 }
@@ -643,8 +646,10 @@ void saveConcession(Db& db, const UserRights& rights, const AdmissionContext& ct
 QString generateMonthFee(Db& db, const UserRights& rights, const AdmissionContext& ctx, qint64 stid, bool hostel,
                          const MonthFeeChoice& choice)
 {
-    requireRight(rights, kAdmissionSection, Right::Save);
-    const auto pupil = db.rows(QStringLiteral("select Name, ClassID from Student where sTID = ? and ACT = 1"), {stid});
+    // A month row with a balance brought forward and stationery is fee creation, whichever
+    // screen it comes from.
+    requireRight(rights, kMonthRowSection, Right::Save);
+    const auto pupil = db.rows(QStringLiteral("select Name, ClassID, Hostel from Student where sTID = ? and ACT = 1"), {stid});
     if (pupil.empty())
         throw Refusal(QStringLiteral("Student"),
                       QStringLiteral("Student with ID :") + QString::number(stid) + QStringLiteral(" does not exists"));
@@ -652,6 +657,9 @@ QString generateMonthFee(Db& db, const UserRights& rights, const AdmissionContex
     if (fees::monthNumberOf(mont) == 0)
         throw Refusal(QStringLiteral("Fee"), QStringLiteral("There is no fee month to generate. Create the fee month first."),
                       QStringLiteral("cboMonth"));
+    // The hostel box belongs to the pupil's record.
+    if ((toMoney(pupil.front()[2]) == 1) != hostel)
+        requireEither(rights, kAdmissionSection, Right::Save, Right::Edit);
     Transaction tx(db);
     db.exec(QStringLiteral("update Student set Hostel = ? where sTID = ?"), {hostel ? 1 : 0, stid});
     MonthFeeChoice c = choice;
@@ -723,7 +731,7 @@ SiblingLink linkSiblings(Db& db, const UserRights& rights, qint64 stid, qint64 o
 
 void removeSibling(Db& db, const UserRights& rights, qint64 stid)
 {
-    requireRight(rights, kAdmissionSection, Right::Save);
+    requireRight(rights, kAdmissionSection, Right::Delete);
     db.exec(QStringLiteral("delete from Sibling where STID = ?"), {stid});
 }
 
@@ -756,6 +764,53 @@ SearchQuery siblingGridQueryFor(Db& db, qint64 stid)
 qint64 siblingGroupOf(Db& db, qint64 stid)
 {
     return db.lookup(QStringLiteral("select SBGID from Sibling where STID = ?"), {stid}).toInt(0);
+}
+
+// ---- what the student screen offers -------------------------------------------------------------------------
+
+AdmissionActions admissionActions(const UserRights& rights, bool pupilOnFile, AdmissionTab tab, int monthRows)
+{
+    auto can = [&rights](Section s, Right r) { return rights.can(s, r); };
+    AdmissionActions a;
+    a.save = pupilOnFile ? can(kAdmissionSection, Right::Edit)
+                         : can(kAdmissionSection, Right::Save) && can(kAdmissionSection, Right::Edit);
+    switch (tab) {
+    case AdmissionTab::Transport: a.tabSave = can(kAdmissionSection, Right::Edit); break;
+    case AdmissionTab::Concession:
+        a.tabSave = can(Section::FeeConcession, Right::Save) || can(Section::FeeConcession, Right::Edit);
+        break;
+    case AdmissionTab::MonthFees: a.tabSave = can(kMonthRowSection, Right::Save) && (!pupilOnFile || monthRows <= 1); break;
+    case AdmissionTab::Siblings: a.tabSave = false; break;
+    }
+    a.addSibling = can(kAdmissionSection, Right::Save);
+    a.removeSibling = can(kAdmissionSection, Right::Delete);
+    a.picture = can(kAdmissionSection, Right::Save) || can(kAdmissionSection, Right::Edit);
+    a.remove = can(kAdmissionSection, Right::Delete);
+    return a;
+}
+
+bool concessionHeadApplies(fees::ConcessionHead head, bool availConcession, bool availTransport, bool availHostel)
+{
+    using H = fees::ConcessionHead;
+    if (!availConcession)
+        return false;
+    if (head == H::Transport)
+        return availTransport;
+    if (head == H::HostelAdm || head == H::HostelFee || head == H::HostelProm)
+        return availHostel;
+    return true;
+}
+
+PendingSibling checkPendingSibling(Db& db, qint64 otherStid, const QString& fatherName)
+{
+    std::optional<SiblingInfo> s;
+    if (otherStid > 0)
+        s = siblingInfo(db, otherStid);
+    if (!s || !s->active)
+        throw Refusal(QStringLiteral("No Record"),
+                      QStringLiteral("Student with ID : ") + QString::number(otherStid) + QStringLiteral(" does not exist."),
+                      QStringLiteral("txtSibID"));
+    return {*s, !sameFather(fatherName, s->fatherName)};
 }
 
 // ---- small rules ------------------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // Admission and the pupil's record: what the student information screen (frmStudent) reads and
 // writes. A save writes the pupil, his transport, his concession, a sibling link and his first
-// month row in one transaction. Rights: the section "Admission and Withdrawal" (the fee
-// statement: the view right of "Fee Collection").
+// month row in one transaction. Rights: the section "Admission and Withdrawal"; a concession
+// needs those of "Fee Concession" and a month row those of "Fee Creation", whichever screen
+// they come from (the fee statement: the view right of "Fee Collection").
 #pragma once
 
 #include "fees/Concessions.h"
@@ -83,7 +84,9 @@ qint64 checkAdmission(const AdmissionForm& form, const QDate& today);
 // availed, removed otherwise), the sibling link of a new pupil, and for a new pupil the row of
 // the fee month when a month is open; for a pupil on file whose class, hostel, vehicle or
 // concession changed, his row of the open month is built again. Nothing is written when
-// anything fails.
+// anything fails. A changed concession needs the "Fee Concession" rights (an unchanged one is
+// not written); a running balance or stationery for the first month needs the Save right of
+// "Fee Creation", and without that right the first month row is not made (feeMessage says so).
 // Refused without writing: the ID of a withdrawn pupil (withdrawnMessage), and the ID of
 // another existing pupil than the one shown (a new pupil never overwrites one on file).
 SaveOutcome saveAdmission(Db& db, const UserRights& rights, const AdmissionContext& ctx, const AdmissionForm& form);
@@ -178,7 +181,7 @@ std::optional<VehicleInfo> vehicleInfo(Db& db, qint64 vid);
 // "Avail Hostel" takes effect at once (Save right; the pupil must be active).
 void setHostel(Db& db, const UserRights& rights, qint64 stid, bool hostel);
 // The tab's "Save this structure": Hostel and BusID (the vehicle when transport is availed,
-// else 0), then the fee account is brought up to date. Save right.
+// else 0), then the fee account is brought up to date. Edit right.
 void saveTransport(Db& db, const UserRights& rights, const AdmissionContext& ctx, qint64 stid, bool availTransport,
                    qint64 vehicle, bool hostel);
 
@@ -195,7 +198,7 @@ ConcessionBase concessionBase(Db& db, qint64 classId, const QString& session, qi
 // The tab's "Save this structure": with the concession availed, the reason is required
 // ("Enter reason for concession please.", title "Concession") and the row is written with
 // Conc = 1; otherwise the row goes and Conc = 0. Then the fee account is brought up to date.
-// Save right.
+// The rights of "Fee Concession" (Save; Edit to change a concession; Delete to remove one).
 void saveConcession(Db& db, const UserRights& rights, const AdmissionContext& ctx, qint64 stid, bool avail,
                     const fees::Concession& concession);
 
@@ -204,7 +207,8 @@ void saveConcession(Db& db, const UserRights& rights, const AdmissionContext& ct
 // Builds the pupil's row for the chosen month through the fee engine with the tab's choices.
 // Refusals: an inactive or unknown pupil ("Student with ID :" + ID + " does not exists", title
 // "Student"); a class without a fee structure ("Fee Structure for ClassID : " + class + " is
-// not defined. Please define it and then try", title "Fee Structure"). Save right.
+// not defined. Please define it and then try", title "Fee Structure"). The Save right of "Fee
+// Creation" (and Save or Edit of "Admission and Withdrawal" when the hostel box changes).
 // Returns the message to show: "Fee for the Student :" + name + " generated".
 QString generateMonthFee(Db& db, const UserRights& rights, const AdmissionContext& ctx, qint64 stid, bool hostel,
                          const MonthFeeChoice& choice);
@@ -233,7 +237,7 @@ bool sameFather(const QString& a, const QString& b);
 // false without writing otherwise. Save right.
 enum class SiblingLink { Linked, FathersDiffer };
 SiblingLink linkSiblings(Db& db, const UserRights& rights, qint64 stid, qint64 otherStid, bool confirmed);
-// Takes a pupil out of his sibling group (Save right).
+// Takes a pupil out of his sibling group (Delete right).
 void removeSibling(Db& db, const UserRights& rights, qint64 stid);
 // The grid of the group a pupil belongs to, or of the pupil alone when he has no group (the
 // group a new pupil will join on Save).
@@ -241,6 +245,38 @@ SearchQuery siblingGridQueryFor(Db& db, qint64 stid);
 // The group grid: STID, SBGID, Name, FName, GND, CL, Sec, DOB (active pupils, youngest first).
 SearchQuery siblingGridQuery(qint64 group);
 qint64 siblingGroupOf(Db& db, qint64 stid);
+
+// ---- what the student screen offers ------------------------------------------------------------
+
+// The tabs of the screen, in their order.
+enum class AdmissionTab { Transport = 0, Concession = 1, MonthFees = 2, Siblings = 3 };
+
+// Which actions the screen offers a user, from the same rights the logic checks: Save (a new
+// pupil needs Save and Edit of "Admission and Withdrawal", a pupil on file Edit); the tab's
+// "Save this structure" (Transport: Edit of "Admission and Withdrawal"; Concession: Save or
+// Edit of "Fee Concession"; Month Fees: Save of "Fee Creation", while the pupil has at most one
+// month row); adding a sibling (Save) and removing one (Delete); the picture (Save or Edit).
+struct AdmissionActions {
+    bool save = false;
+    bool tabSave = false;
+    bool addSibling = false;
+    bool removeSibling = false;
+    bool picture = false;
+    bool remove = false;
+};
+AdmissionActions admissionActions(const UserRights& rights, bool pupilOnFile, AdmissionTab tab, int monthRows);
+
+// Whether a head's concession boxes apply: all with "Avail Concession"; transport only with
+// "Avail Transport"; the three hostel heads only with "Avail Hostel".
+bool concessionHeadApplies(fees::ConcessionHead head, bool availConcession, bool availTransport, bool availHostel);
+
+// A sibling chosen for a pupil not saved yet (the link is made by Save): the other pupil must
+// be an active pupil (Refusal "No Record" otherwise); `fathersDiffer` asks the screen to confirm.
+struct PendingSibling {
+    SiblingInfo other;
+    bool fathersDiffer = false;
+};
+PendingSibling checkPendingSibling(Db& db, qint64 otherStid, const QString& fatherName);
 
 // ---- small screen rules ---------------------------------------------------------------------------
 

@@ -46,8 +46,7 @@ QString pictureExtension(const QByteArray& bytes)
 
 void storePicture(Db& db, const UserRights& rights, qint64 stid, const QByteArray& bytes)
 {
-    if (!rights.can(kAdmissionPictureSection, Right::Save) && !rights.can(kAdmissionPictureSection, Right::Edit))
-        throw RightsError(Right::Save);
+    requireEither(rights, kAdmissionPictureSection, Right::Save, Right::Edit);
     if (pictureTooLarge(bytes.size()))
         throw Refusal(QStringLiteral("Image Size"), QStringLiteral("Image Size must not be greater than 60 KB."), {},
                       Refusal::Severity::Warning);

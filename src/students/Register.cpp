@@ -141,14 +141,6 @@ bool deleteStudent(Db& db, const UserRights& rights, qint64 stid)
     return true;
 }
 
-void normaliseRegisterFlags(Db& db)
-{
-    Transaction tx(db);
-    db.exec(QStringLiteral("update Student set Hostel = 0 where Hostel is null"));
-    db.exec(QStringLiteral("update Student set BusID = 0 where BusID is null"));
-    tx.commit();
-}
-
 bool recordAdmissionPaid(Db& db, qint64 stid, const QString& session, const QDate& date, qint64 amount)
 {
     Transaction tx(db);

@@ -73,9 +73,6 @@ bool writeStudent(Db& db, const UserRights& rights, StudentRecord r, const QStri
 // instructions, complaints, session fee pivot and withdrawal rows. false when he does not exist.
 bool deleteStudent(Db& db, const UserRights& rights, qint64 stid);
 
-// Empty hostel and vehicle values read as 0: makes them 0 in the table.
-void normaliseRegisterFlags(Db& db);
-
 // Records the admission fee paid in `session` once: true when the row was added, false when
 // the pupil already has one for that session.
 bool recordAdmissionPaid(Db& db, qint64 stid, const QString& session, const QDate& date, qint64 amount);

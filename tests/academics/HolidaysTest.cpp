@@ -100,7 +100,7 @@ TEST_P(HolidaysDb, WeeklyHolidayIsOptionsRow23)
     EXPECT_EQ(Options::text(db(), 23, Options::Column::Valu), "Friday");
     EXPECT_EQ(weeklyHoliday(db()), "Friday");
     EXPECT_THROW(setWeeklyHoliday(db(), allRights(), "Funday"), Refusal);
-    EXPECT_THROW(setWeeklyHoliday(db(), allBut(Section::AttendanceComplaints, Right::Save), "Sunday"), RightsError);
+    EXPECT_THROW(setWeeklyHoliday(db(), allBut(Section::AttendanceComplaints, Right::Edit), "Sunday"), RightsError);
     EXPECT_EQ(weeklyHoliday(db()), "Friday");
     Options::write(db(), 23, Options::Column::Valu, "nonsense");
     EXPECT_EQ(weeklyHoliday(db()), "");

@@ -1,6 +1,7 @@
 #include "core/Refusal.h"
 #include "AcademicsFixture.h"
 #include "students/Register.h"
+#include "store/SchemaUpgrade.h"
 
 using namespace school;
 using namespace school::students;
@@ -157,11 +158,12 @@ TEST_P(RegisterDb, DeletingAPupilTakesWhatHangsOffHim)
     EXPECT_EQ(count("select count(*) from Student"), 1);
 }
 
-TEST_P(RegisterDb, EmptyHostelAndVehicleReadAsZero)
+// The schema upgrade (run at every login) makes them 0 once; screens no longer write them.
+TEST_P(RegisterDb, EmptyHostelAndVehicleAreMadeZeroByTheUpgrade)
 {
     db().exec("insert into Student (SNO, sTID, Name, FName, ACT, GID) values (1, 1, 'A', 'B', 1, 0)");
     db().exec("update Student set Hostel = null, BusID = null");
-    normaliseRegisterFlags(db());
+    ASSERT_TRUE(RunSchemaUpgrade(db()).ok());
     EXPECT_EQ(db().rows("select Hostel, BusID from Student").at(0), (Row{0, 0}));
 }
 

@@ -22,15 +22,15 @@ TEST_P(SyllabusDb, RowsAppearForTheCurrentSessionOnlyAndOnce)
     addSubject("2016-17", 1, 1, "English");
     addSubject("2016-17", 1, 2, "Urdu");
     addSubject("2015-16", 1, 1, "English");
-    EXPECT_FALSE(prepareSyllabus(db(), "2015-16", 1, "2016-17"));
+    EXPECT_FALSE(prepareSyllabus(db(), UserRights::all(), "2015-16", 1, "2016-17"));
     EXPECT_EQ(count("select count(*) from Syllabus"), 0);
-    EXPECT_TRUE(prepareSyllabus(db(), "2016-17", 1, "2016-17"));
-    EXPECT_TRUE(prepareSyllabus(db(), "2016-17", 1, "2016-17"));
+    EXPECT_TRUE(prepareSyllabus(db(), UserRights::all(), "2016-17", 1, "2016-17"));
+    EXPECT_TRUE(prepareSyllabus(db(), UserRights::all(), "2016-17", 1, "2016-17"));
     EXPECT_EQ(count("select count(*) from Syllabus"), 2);
 
-    setSyllabusMonth(db(), "2016-17", 1, 1, "April", "Chapters 1-2, Ali's poem");
+    setSyllabusMonth(db(), UserRights::all(), "2016-17", 1, 1, "April", "Chapters 1-2, Ali's poem");
     addSubject("2016-17", 1, 3, "Maths");   // a subject added later gets its row next time
-    prepareSyllabus(db(), "2016-17", 1, "2016-17");
+    prepareSyllabus(db(), UserRights::all(), "2016-17", 1, "2016-17");
     const Query q = syllabusGrid("2016-17", 1);
     const auto rows = db().rows(q.sql, q.binds);
     ASSERT_EQ(rows.size(), 3u);
@@ -41,8 +41,8 @@ TEST_P(SyllabusDb, RowsAppearForTheCurrentSessionOnlyAndOnce)
 
 TEST_P(SyllabusDb, OnlyMonthColumnsCanBeWritten)
 {
-    EXPECT_THROW(setSyllabusMonth(db(), "2016-17", 1, 1, "Subject", "x"), Refusal);
-    EXPECT_THROW(setSyllabusMonth(db(), "2016-17", 1, 1, "April = 'x'; --", "x"), Refusal);
+    EXPECT_THROW(setSyllabusMonth(db(), UserRights::all(), "2016-17", 1, 1, "Subject", "x"), Refusal);
+    EXPECT_THROW(setSyllabusMonth(db(), UserRights::all(), "2016-17", 1, 1, "April = 'x'; --", "x"), Refusal);
 }
 
 INSTANTIATE_DB_TEST_SUITE_P(SyllabusDb);

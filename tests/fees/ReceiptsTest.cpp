@@ -523,7 +523,7 @@ TEST_P(ReceiptTest, QuickSearchByEachField)
     EXPECT_EQ(ids(F::Contact, S::All, "555"), (std::vector<qint64>{8, 9}));
     EXPECT_EQ(sessionsNewestFirst(db()), QStringList{QString::fromLatin1(kSession)});
     EXPECT_FALSE(quickSearchFirstThree(db()));
-    setQuickSearchFirstThree(db(), true);
+    setQuickSearchFirstThree(db(), UserRights::all(), true);
     EXPECT_TRUE(quickSearchFirstThree(db()));
 }
 

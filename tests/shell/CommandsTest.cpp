@@ -147,7 +147,9 @@ TEST(CommandAccess, MessagesFollowTheEntry)
     }
 }
 
-TEST(CommandAccess, AdministratorIsTheAdminEntryNotAUserOfThatName)
+// No login is the administrator: not a user named so, and not one whose number is the
+// administrator's rights number (−999) either; the database tools ask for the password.
+TEST(CommandAccess, NoLoggedInUserIsTheAdministrator)
 {
     AppContext ctx;
     ctx.currentUser = "Administrator";
@@ -155,7 +157,7 @@ TEST(CommandAccess, AdministratorIsTheAdminEntryNotAUserOfThatName)
     ctx.rights = UserRights::all();
     EXPECT_FALSE(accessSubject(ctx).administrator);
     ctx.currentUserId = kAdministratorId;
-    EXPECT_TRUE(accessSubject(ctx).administrator);
+    EXPECT_FALSE(accessSubject(ctx).administrator);
     ctx.currentUser.clear();   // logged off
     EXPECT_FALSE(accessSubject(ctx).administrator);
 }

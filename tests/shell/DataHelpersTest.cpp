@@ -38,8 +38,17 @@ TEST_P(HelpersTest, LookupValueTellsNoRowNullAndValueApart)
     EXPECT_EQ(none.text(), "");
     EXPECT_EQ(none.toInt(), 0);
 
-    // A missing table reads as no row rather than failing.
-    EXPECT_FALSE(LookupValue(db(), "NoSuchTable", "Name", "1=1").found());
+}
+
+// A query that fails is an error, never an answer: "no such row" or "no rows" would let a
+// first-start check offer to make an administrator because the users table could not be read.
+TEST_P(HelpersTest, FailedQueriesRaiseInsteadOfReadingAsNoRows)
+{
+    EXPECT_THROW(LookupValue(db(), "NoSuchTable", "Name", "1=1"), DbError);
+    EXPECT_THROW(LookupValue(db(), "Pupil", "NoSuchColumn", "1=1"), DbError);
+    EXPECT_THROW(CountRows(db(), "NoSuchTable"), DbError);
+    EXPECT_THROW(CountRows(db(), "Pupil", "NoSuchColumn = ?", {1}), DbError);
+    EXPECT_THROW(CountRows(db(), "Pupil; drop table Pupil", "1=1"), DbError);
 }
 
 TEST_P(HelpersTest, PercentAndApostropheAreDataNotSql)
@@ -50,7 +59,7 @@ TEST_P(HelpersTest, PercentAndApostropheAreDataNotSql)
     EXPECT_TRUE(RowExists(db(), "Pupil", "STID", "Name = ?", {"O'Brien"}));
     EXPECT_FALSE(RowExists(db(), "Pupil", "STID", "Name = ?", {"OBrien"}));
     // A name that is not an identifier never reaches the database.
-    EXPECT_EQ(CountRows(db(), "Pupil; drop table Pupil", "1=1"), 0);
+    EXPECT_THROW(CountRows(db(), "Pupil; drop table Pupil", "1=1"), DbError);
     EXPECT_THROW(NextNumber(db(), "Pupil; drop table Pupil", "STID"), DbError);
     EXPECT_TRUE(db().tableExists("Pupil"));
 }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimeZone>
 
 using namespace school;
 using school::test::DbTest;
@@ -45,10 +46,14 @@ protected:
         in.dataServer = server;
         in.userName = user;
         in.password = password;
-        return attemptLogin(ws.paths, kComputer, in, confirm);
+        return attemptLogin(ws.paths, computer, in, confirm, throttle);
     }
     TempWorkstation ws;
     QString server;
+    QString computer = kComputer;
+    // The wrong passwords of one test do not slow another; the clock is the test's.
+    QDateTime now = QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone::utc());
+    LoginThrottle throttle{[this] { return now; }};
 };
 
 TEST_P(LoginTest, NewDatabaseAsksForTheAdministratorAndTheFirstUser)
@@ -298,7 +303,141 @@ TEST_P(LoginTest, DatabaseOfANewerProgramEndsTheLogin)
     EXPECT_FALSE(a.db);
 }
 
+// Wrong passwords make the same name on the same workstation wait, longer each time; the
+// right password inside the wait is refused as well; a success clears the count.
+TEST_P(LoginTest, WrongPasswordsMakeTheNameWaitLongerEachTime)
+{
+    createFirstStart(db(), firstStartInput());
+    EXPECT_EQ(LoginThrottle::delayAfter(2), 0);
+    EXPECT_EQ(LoginThrottle::delayAfter(3), 1);
+    EXPECT_EQ(LoginThrottle::delayAfter(4), 2);
+    EXPECT_EQ(LoginThrottle::delayAfter(25), 300);
+
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(login("Clerk", "guess").message, wrongCredentialsMessage());
+    EXPECT_EQ(login("Clerk", "s3cret").status, LoginAttempt::Status::LoggedIn);   // two: no wait
+
+    // Each wrong password counts once its wait is over; inside the wait nothing is checked.
+    for (int i = 0; i < 25; ++i) {
+        EXPECT_EQ(login("clerk ", "guess").status, LoginAttempt::Status::WrongCredentials);
+        now = now.addSecs(throttle.secondsToWait(kComputer, "Clerk"));
+        if (i == 2) {
+            now = now.addSecs(-1);
+            EXPECT_EQ(login("Clerk", "s3cret").message, loginWaitMessage(1));   // the right one too
+            now = now.addSecs(1);
+        }
+    }
+    now = now.addSecs(-300);
+    LoginAttempt a = login("Clerk", "s3cret");
+    EXPECT_EQ(a.status, LoginAttempt::Status::WrongCredentials);
+    EXPECT_EQ(a.message, loginWaitMessage(300));
+    EXPECT_FALSE(a.db);
+
+    // Another workstation is not held up by this one's failures.
+    computer = QStringLiteral("OTHERPC");
+    EXPECT_EQ(login("Clerk", "s3cret").status, LoginAttempt::Status::LoggedIn);
+    computer = kComputer;
+
+    now = now.addSecs(299);
+    EXPECT_EQ(login("Clerk", "s3cret").message, loginWaitMessage(1));
+    now = now.addSecs(1);
+    EXPECT_EQ(login("Clerk", "s3cret").status, LoginAttempt::Status::LoggedIn);
+    // The count starts again.
+    for (int i = 0; i < 2; ++i)
+        login("Clerk", "guess");
+    EXPECT_EQ(login("Clerk", "s3cret").status, LoginAttempt::Status::LoggedIn);
+}
+
+// An empty password is never a password: not at the login (an older program may have stored
+// one), not for a new user, not as a new password.
+TEST_P(LoginTest, EmptyPasswordsAreRefused)
+{
+    AdminSession admin = createFirstStart(db(), firstStartInput());
+    UserInput blank;
+    blank.name = "Blank";
+    EXPECT_EQ(saveUser(db(), admin, blank).status, SaveUserResult::Status::PasswordEmpty);
+    blank.password = "   ";
+    EXPECT_EQ(saveUser(db(), admin, blank).status, SaveUserResult::Status::PasswordEmpty);
+    EXPECT_EQ(CountRows(db(), "USR", "Name = ?", {"Blank"}), 0);
+
+    db().exec("update USR set PW = '' where Name = 'Clerk'");
+    EXPECT_EQ(login("Clerk", "").status, LoginAttempt::Status::WrongCredentials);
+    db().exec("update USR set PW = ? where Name = 'Clerk'", {hashPassword("")});
+    EXPECT_EQ(login("Clerk", "").status, LoginAttempt::Status::WrongCredentials);
+
+    db().exec("update USR set PW = ? where Name = 'Clerk'", {hashPassword("s3cret")});
+    const int id = int(db().scalar("select USRID from USR where Name = 'Clerk'").toInt());
+    EXPECT_EQ(changeOwnPassword(db(), id, "s3cret", "", ""), PasswordChange::Empty);
+    EXPECT_EQ(login("Clerk", "s3cret").status, LoginAttempt::Status::LoggedIn);
+}
+
+// The Admin button on an older database: its options table still has its old name, so the
+// administrator password could not be found there. The table is renamed first, the password
+// is found, and no first administrator password can be set over it.
+TEST_P(LoginTest, NoAdministratorTakeoverOnAnOlderDatabase)
+{
+    createFirstStart(db(), firstStartInput("Adm1n"));
+    db().exec("alter table SysOP rename to Sysinfo");
+
+    EXPECT_FALSE(isFirstStart(db()));
+    EXPECT_THROW(setFirstAdminPassword(db(), "taken-over"), std::logic_error);
+    EXPECT_TRUE(db().tableExists("Sysinfo"));
+
+    ASSERT_TRUE(prepareAdminEntry(db(), [] { return true; }));
+    EXPECT_FALSE(db().tableExists("Sysinfo"));
+    EXPECT_TRUE(adminPasswordSet(db()));
+    EXPECT_FALSE(isFirstStart(db()));
+    EXPECT_FALSE(enterAdmin(db(), "taken-over").has_value());
+    EXPECT_TRUE(enterAdmin(db(), "Adm1n").has_value());
+    EXPECT_THROW(setFirstAdminPassword(db(), "taken-over"), std::logic_error);
+    EXPECT_EQ(login("Clerk", "s3cret").status, LoginAttempt::Status::LoggedIn);
+
+    // Users but no administrator password: still no first password from the Admin button.
+    db().exec("update SysOP set Valu2 = NULL where SNO = 5");
+    EXPECT_FALSE(isFirstStart(db()));
+    EXPECT_THROW(setFirstAdminPassword(db(), "taken-over"), std::logic_error);
+    EXPECT_FALSE(adminPasswordSet(db()));
+}
+
+// A query that fails is an error, never "a new database".
+TEST_P(LoginTest, AFailedCheckIsNeverAFirstStart)
+{
+    createFirstStart(db(), firstStartInput());
+    db().handle().close();
+    EXPECT_THROW(isFirstStart(db()), DbError);
+    EXPECT_THROW(adminPasswordSet(db()), DbError);
+    EXPECT_THROW(setFirstAdminPassword(db(), "taken-over"), DbError);
+}
+
 INSTANTIATE_DB_TEST_SUITE_P(LoginTest);
+
+// The database file holds password hashes, the SMS secrets and every pupil: readable by its
+// owner only, with its -wal and -shm files and the folder it is made in.
+TEST(DataServerTest, NewDatabaseFileAndFolderAreTheOwnersOnly)
+{
+    constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                          | QFile::WriteOther | QFile::ExeOther;
+    TempWorkstation ws;
+    const QString folder = ws.paths.dataFolder + "/school data";
+    const QString path = folder + "/new.sqlite";
+    ConnectionSettings cs;
+    cs.kind = Dialect::SQLite;
+    cs.sqlitePath = path;
+    {
+        auto db = Db::open(cs);
+        ensureSchema(*db);
+        for (const QString& f : {path, path + "-wal", path + "-shm"}) {
+            SCOPED_TRACE(f.toStdString());
+            ASSERT_TRUE(QFileInfo::exists(f));
+            EXPECT_EQ(QFileInfo(f).permissions() & others, QFile::Permissions());
+        }
+        EXPECT_EQ(QFileInfo(folder).permissions() & others, QFile::Permissions());
+    }
+    // A file left readable by others is closed to them when it is opened.
+    QFile::setPermissions(path, QFile::Permissions(0x6644));
+    auto db = Db::open(cs);
+    EXPECT_EQ(QFileInfo(path).permissions() & others, QFile::Permissions());
+}
 
 // ---- Data servers that cannot be used ----------------------------------------------------------
 

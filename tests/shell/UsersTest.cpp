@@ -204,13 +204,21 @@ TEST_P(UsersTest, AUserDeletedElsewhereIsToldAtHisNextWrite)
     EXPECT_THROW(refreshCurrentUser(zara), UserRemovedError);
 }
 
-TEST_P(UsersTest, AdministratorPasswordAloneForADatabaseWithUsers)
+// The first administrator password is set only on a database empty of users: on one with
+// users it would hand their rights to whoever pressed the Admin button.
+TEST_P(UsersTest, AdministratorPasswordAloneOnlyForADatabaseWithoutUsers)
 {
     Options::write(db(), 5, Options::Column::Valu2, nullOf(QMetaType::QString));
     EXPECT_FALSE(adminPasswordSet(db()));
     EXPECT_FALSE(isFirstStart(db()));   // it has a user
     EXPECT_FALSE(enterAdmin(db(), ""));   // no password opens nothing
     EXPECT_THROW(setFirstAdminPassword(db(), "   "), std::invalid_argument);
+    EXPECT_THROW(setFirstAdminPassword(db(), "Chief"), std::logic_error);
+    EXPECT_FALSE(enterAdmin(db(), "Chief"));
+
+    db().exec("delete from UsrRight");
+    db().exec("delete from USR");
+    EXPECT_TRUE(isFirstStart(db()));
     setFirstAdminPassword(db(), "Chief");
     EXPECT_TRUE(enterAdmin(db(), "Chief"));
     EXPECT_THROW(setFirstAdminPassword(db(), "Other"), std::logic_error);

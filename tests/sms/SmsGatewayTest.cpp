@@ -306,12 +306,39 @@ TEST_P(SmsGatewayTest, SmartphoneRequestCarriesEachValueEncoded)
     EXPECT_EQ(q.header("Host"), server.baseUrl().mid(7).toUtf8());
 }
 
-TEST_P(SmsGatewayTest, AddressWithoutSchemeMeansHttp)
+// The request carries the gateway's password: an address typed without a scheme is sent as
+// https, never in clear; the settings screen warns about an address typed with http://.
+TEST_P(SmsGatewayTest, AddressWithoutSchemeMeansHttps)
 {
     useSmartphone(server.baseUrl().mid(7));   // "127.0.0.1:port", as typed under "IP Address:"
+    gateway.setTimeouts(GatewayKind::Smartphone, GatewayTimeouts{2000, 2000});
+    EXPECT_NE(gateway.sendSmsAndWait("hi", "03001234567").status, SendStatus::Sent);   // the test server has no TLS
+    for (const auto& q : server.requests())
+        EXPECT_FALSE(q.requestLine.contains("password")) << q.requestLine.toStdString();
+    EXPECT_TRUE(sentInClear(" http://10.0.0.5:8090"));
+    EXPECT_TRUE(sentInClear("HTTP://10.0.0.5:8090"));
+    EXPECT_FALSE(sentInClear("10.0.0.5:8090"));
+    EXPECT_FALSE(sentInClear("https://api.example.test/send"));
+}
+
+// The secrets are read when a message is sent, not held for whoever is logged in.
+TEST_P(SmsGatewayTest, SettingsAreReadWhenAMessageIsSent)
+{
+    useSmartphone(server.baseUrl() + "/");
+    int reads = 0;
+    Db* d = &db();
+    gateway.setSettingsSource([&reads, d] {
+        ++reads;
+        return GatewaySettings::load(*d);
+    });
+    EXPECT_TRUE(gateway.settings().phonePassword.isEmpty());
+    EXPECT_EQ(reads, 0);
     EXPECT_EQ(gateway.sendSmsAndWait("hi", "03001234567").status, SendStatus::Sent);
-    ASSERT_EQ(server.requests().size(), 1);
-    EXPECT_TRUE(server.requests().first().requestLine.startsWith("POST /SendSMS?username="));
+    EXPECT_EQ(reads, 1);
+    EXPECT_THROW(GatewaySettings::loadForSettings(db(), UserRights()), RightsError);
+    UserRights sms;
+    sms.set(Section::SmsManagement, Right::View, true);
+    EXPECT_FALSE(GatewaySettings::loadForSettings(db(), sms).phonePassword.isEmpty());
 }
 
 TEST_P(SmsGatewayTest, LineBreaksCannotAddHeaders)

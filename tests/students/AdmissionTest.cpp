@@ -405,7 +405,7 @@ TEST_P(AdmissionDb, MonthFeesTabGeneratesAndRefuses)
               "Fee for the Student :Ahmed generated");
     EXPECT_EQ(toMoney(value("select Total from MonthFee where STID = 5")), 1350);
     EXPECT_EQ(monthRowCount(db(), 5), 1);
-    EXPECT_THROW(generateMonthFee(db(), allBut(Section::AdmissionWithdrawal, Right::Save), context("Apr-2016"), 5,
+    EXPECT_THROW(generateMonthFee(db(), allBut(Section::FeeCreation, Right::Save), context("Apr-2016"), 5,
                                   false, choice),
                  RightsError);
 }
@@ -535,6 +535,130 @@ TEST_P(AdmissionDb, ANewPupilJoinsHisSiblingsGroupOnSave)
     EXPECT_EQ(siblingGroupOf(db(), 3), siblingGroupOf(db(), 1));
     const SearchQuery q = siblingGridQueryFor(db(), 3);
     EXPECT_EQ(db().rows(q.sql, q.binds).size(), 3u);
+}
+
+// Money typed on the admission screen needs the fee sections' rights: a user with only the
+// Admission and Withdrawal rights can neither grant a concession nor make a month row with a
+// balance brought forward; the admission save makes the first month row only for a user with
+// the Save right of Fee Creation, and says why otherwise.
+TEST_P(AdmissionDb, MoneyOnTheAdmissionScreenNeedsTheFeeRights)
+{
+    setFee(1, {{FeeColumn::Tuition, 1500}, {FeeColumn::Computer, 200}});
+    openMonth(QStringLiteral("Apr-2016"), fees::HeadSwitches());
+    UserRights clerk;
+    for (Right r : {Right::Save, Right::Edit, Right::Delete, Right::View})
+        clerk.set(Section::AdmissionWithdrawal, r, true);
+    const auto ctx = context(QStringLiteral("Apr-2016"));
+
+    AdmissionForm f = form("5");
+    f.availConcession = true;
+    f.concession.reason = QStringLiteral("Friend of the clerk");
+    f.concession.head(ConcessionHead::Tuition) = {QStringLiteral("Optional"), 1350};
+    EXPECT_THROW(saveAdmission(db(), clerk, ctx, f), RightsError);
+    EXPECT_EQ(count("select count(*) from Student"), 0);
+
+    f.availConcession = false;
+    f.month.runningBalance = 50000;
+    EXPECT_THROW(saveAdmission(db(), clerk, ctx, f), RightsError);
+    EXPECT_EQ(count("select count(*) from Student"), 0);
+
+    f.month.runningBalance = 0;
+    const SaveOutcome out = saveAdmission(db(), clerk, ctx, f);
+    EXPECT_FALSE(out.monthRowBuilt);
+    EXPECT_EQ(out.feeTitle, "Fee");
+    EXPECT_EQ(count("select count(*) from Student"), 1);
+    EXPECT_EQ(count("select count(*) from MonthFee"), 0);
+
+    MonthFeeChoice prev;
+    prev.mont = QStringLiteral("Apr-2016");
+    prev.runningBalance = 50000;
+    EXPECT_THROW(generateMonthFee(db(), clerk, ctx, 5, false, prev), RightsError);
+    EXPECT_THROW(saveConcession(db(), clerk, ctx, 5, true, f.concession), RightsError);
+    EXPECT_EQ(count("select count(*) from MonthFee"), 0);
+    EXPECT_EQ(count("select count(*) from Concession"), 0);
+
+    // With the fee rights the same writes go through, through the one concession write: a
+    // blank type is stored as "Non".
+    UserRights office = clerk;
+    office.set(Section::FeeConcession, Right::Save, true);
+    office.set(Section::FeeCreation, Right::Save, true);
+    f.concession.head(ConcessionHead::Computer) = {QStringLiteral(" "), 0};
+    saveConcession(db(), office, ctx, 5, true, f.concession);
+    EXPECT_EQ(db().scalar("select TComp from Concession where STID = 5").toString(), "Non");
+    generateMonthFee(db(), office, ctx, 5, false, prev);
+    EXPECT_EQ(count("select Prev from MonthFee where STID = 5"), 50000);
+
+    // An unchanged concession is not written again, so editing the pupil needs no concession right.
+    AdmissionForm edit = form("5");
+    edit.loadedStid = 5;
+    edit.availConcession = true;
+    edit.concession = *fees::Concessions::load(db(), 5);
+    EXPECT_NO_THROW(saveAdmission(db(), clerk, ctx, edit));
+    edit.concession.head(ConcessionHead::Tuition).amount = 1500;
+    EXPECT_THROW(saveAdmission(db(), clerk, ctx, edit), RightsError);
+    edit.availConcession = false;
+    EXPECT_THROW(saveAdmission(db(), clerk, ctx, edit), RightsError);
+    EXPECT_EQ(count("select count(*) from Concession"), 1);
+}
+
+// The screen's rules, kept in the logic: what it offers each user.
+TEST(AdmissionScreenRules, ActionsFollowTheRightsTheLogicChecks)
+{
+    UserRights u;
+    u.set(Section::AdmissionWithdrawal, Right::Save, true);
+    EXPECT_FALSE(admissionActions(u, false, AdmissionTab::Transport, 0).save);   // a new pupil: Save and Edit
+    u.set(Section::AdmissionWithdrawal, Right::Edit, true);
+    AdmissionActions a = admissionActions(u, false, AdmissionTab::Transport, 0);
+    EXPECT_TRUE(a.save);
+    EXPECT_TRUE(a.tabSave);
+    EXPECT_TRUE(a.addSibling);
+    EXPECT_FALSE(a.removeSibling);
+    EXPECT_TRUE(a.picture);
+    EXPECT_FALSE(admissionActions(u, true, AdmissionTab::Concession, 0).tabSave);
+    EXPECT_FALSE(admissionActions(u, true, AdmissionTab::MonthFees, 0).tabSave);
+    u.set(Section::FeeConcession, Right::Edit, true);
+    u.set(Section::FeeCreation, Right::Save, true);
+    EXPECT_TRUE(admissionActions(u, true, AdmissionTab::Concession, 0).tabSave);
+    EXPECT_TRUE(admissionActions(u, true, AdmissionTab::MonthFees, 1).tabSave);
+    EXPECT_FALSE(admissionActions(u, true, AdmissionTab::MonthFees, 2).tabSave);   // more than one month row
+    EXPECT_FALSE(admissionActions(u, true, AdmissionTab::Siblings, 0).tabSave);
+    u.set(Section::AdmissionWithdrawal, Right::Save, false);
+    EXPECT_TRUE(admissionActions(u, true, AdmissionTab::Transport, 0).save);   // a pupil on file: Edit
+}
+
+TEST(AdmissionScreenRules, ConcessionHeadsThatApply)
+{
+    using H = ConcessionHead;
+    const struct {
+        H head;
+        bool transport, hostel, applies;
+    } cases[] = {
+        {H::Tuition, false, false, true},   {H::Transport, false, true, false}, {H::Transport, true, false, true},
+        {H::HostelFee, true, false, false}, {H::HostelAdm, false, true, true},  {H::HostelProm, false, true, true},
+        {H::Misc, false, false, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(concessionHeadApplies(c.head, true, c.transport, c.hostel), c.applies) << int(c.head);
+        EXPECT_FALSE(concessionHeadApplies(c.head, false, true, true));
+    }
+}
+
+TEST_P(AdmissionDb, ASiblingForAnUnsavedPupilMustBeActive)
+{
+    addPupil(1, 1, "Ali", "Aslam");
+    addPupil(2, 2, "Sara", "Qasim", false);
+    const PendingSibling same = checkPendingSibling(db(), 1, QStringLiteral(" aslam "));
+    EXPECT_EQ(same.other.name, "Ali");
+    EXPECT_FALSE(same.fathersDiffer);
+    EXPECT_TRUE(checkPendingSibling(db(), 1, QStringLiteral("Qasim")).fathersDiffer);
+    for (qint64 id : {2, 0, 77}) {
+        try {
+            checkPendingSibling(db(), id, QStringLiteral("Aslam"));
+            ADD_FAILURE() << id;
+        } catch (const Refusal& r) {
+            EXPECT_EQ(r.message(), QStringLiteral("Student with ID : %1 does not exist.").arg(id));
+        }
+    }
 }
 
 INSTANTIATE_DB_TEST_SUITE_P(AdmissionDb);

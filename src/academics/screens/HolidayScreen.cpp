@@ -132,10 +132,10 @@ HolidayScreen::HolidayScreen(school::ScreenContext& ctx, QWidget* parent) : ui::
     connect(m_clear, &QPushButton::clicked, this, &HolidayScreen::clear);
     connect(m_close, &QPushButton::clicked, this, [this] { closeScreen(); });
 
-    const bool canSave = rights().can(kHolidayScreenSection, Right::Save);
     enableFor(m_save, kHolidayScreenSection, Right::Save);
+    // The weekly off day is one stored value: changing it is an edit.
     for (QRadioButton* r : m_days)
-        r->setEnabled(canSave);
+        r->setEnabled(rights().can(kHolidayScreenSection, Right::Edit));
     enableFor(m_delete, kHolidayScreenSection, Right::Delete);
     enableFor(m_report, kHolidayScreenSection, Right::View);
 

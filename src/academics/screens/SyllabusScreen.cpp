@@ -173,7 +173,7 @@ void SyllabusScreen::showSyllabus()
     const qint64 cls = classId.toLongLong();
     // Another session than the current one leaves the grid as it is.
     bool shown = false;
-    attempt([&] { shown = prepareSyllabus(db(), session, cls, m_ctx.app.currentSession); });
+    attempt([&] { shown = prepareSyllabus(db(), rights(), session, cls, m_ctx.app.currentSession); });
     if (!shown)
         return;
     std::vector<Row> rows;
@@ -183,7 +183,7 @@ void SyllabusScreen::showSyllabus()
         }))
         return;
     m_model->setRows(std::move(rows), [this, session, cls](qint64 sbid, const QString& month, const QString& text) {
-        return attempt([&] { setSyllabusMonth(db(), session, cls, sbid, month, text); });
+        return attempt([&] { setSyllabusMonth(db(), rights(), session, cls, sbid, month, text); });
     });
     m_grid->setColumnHidden(0, true);
     m_grid->setColumnHidden(1, true);

@@ -302,7 +302,6 @@ bool FeeGenScreen::mayGenerate() const
 void FeeGenScreen::reload()
 {
     attempt([&] {
-        ensureFineThresholdSet(db());
         m_threshold->setText(QString::number(fineThreshold(db())));
         const MonthProposal p = proposeMonth(db(), m_today);
         m_month->clear();
@@ -399,7 +398,7 @@ void FeeGenScreen::saveThreshold()
     if (running())
         return;
     attempt([&] {
-        saveFineThreshold(db(), m_threshold->text().toLongLong());
+        saveFineThreshold(db(), rights(), m_threshold->text().toLongLong());
     });
 }
 

@@ -151,9 +151,10 @@ QuickFeeScreen::QuickFeeScreen(AppContext& ctx, QWidget* parent) : ui::ScreenBas
         m_firstThree->setChecked(quickSearchFirstThree(db()));
     });
     connect(m_firstThree, &QCheckBox::toggled, this, [this](bool on) {
-        attempt([&] {
-            setQuickSearchFirstThree(db(), on);
-        });
+        if (!attempt([&] { setQuickSearchFirstThree(db(), rights(), on); })) {
+            const QSignalBlocker block(m_firstThree);
+            m_firstThree->setChecked(!on);
+        }
         refill();
     });
     resize(900, 600);

@@ -1,6 +1,7 @@
 #include "shell/screens/AdminScreen.h"
 
 #include "core/DataHelpers.h"
+#include "shell/Login.h"
 #include "shell/screens/FirstStartDialog.h"
 #include "core/screens/ScreenMessages.h"
 #include "core/screens/Validators.h"
@@ -265,11 +266,22 @@ void AdminScreen::showError(const QString& text)
 void AdminScreen::enter()
 {
     try {
-        if (!adminPasswordSet(m_db)) {
+        // An options table of an earlier program is renamed before the password is looked at;
+        // a database error is shown as one, never taken for "no password".
+        QString why;
+        if (!prepareAdminEntry(m_db, [this] { return askYesNo(this, QStringLiteral("Old Version"), oldVersionQuestion()); },
+                               &why)) {
+            showMessage(this, MessageIcon::Warning, QStringLiteral("Old Version"), why);
+            return;
+        }
+        if (isFirstStart(m_db)) {
             FirstStartDialog dialog(true, this);
             if (dialog.exec() != QDialog::Accepted)
                 return;
             m_session = setFirstAdminPassword(m_db, dialog.input().adminPassword);
+        } else if (!adminPasswordSet(m_db)) {
+            showMessage(this, MessageIcon::Error, QStringLiteral("Administrator"), adminPasswordMissingMessage());
+            return;
         } else {
             m_session = enterAdmin(m_db, m_enterPw->text());
         }
@@ -324,6 +336,10 @@ void AdminScreen::saveUser()
         case SaveUserResult::Status::NameTaken:
             showMessage(this, MessageIcon::Error, QStringLiteral("Name"), saveUserMessage(r.status));
             m_name->setFocus();
+            return;
+        case SaveUserResult::Status::PasswordEmpty:
+            showMessage(this, MessageIcon::Error, QStringLiteral("Password"), saveUserMessage(r.status));
+            m_password->setFocus();
             return;
         case SaveUserResult::Status::Added:
         case SaveUserResult::Status::Updated:

@@ -84,6 +84,10 @@ void ChangePasswordScreen::save()
             m_previous->setFocus();
             m_previous->selectAll();
             return;
+        case PasswordChange::Empty:
+            showMessage(this, MessageIcon::Error, title, passwordChangeMessage(r));
+            m_new->setFocus();
+            return;
         case PasswordChange::ConfirmMismatch:
             showMessage(this, MessageIcon::Error, title, passwordChangeMessage(r));
             m_confirm->setFocus();

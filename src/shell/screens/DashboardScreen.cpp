@@ -165,7 +165,11 @@ void DashboardScreen::housekeeping()
     attempt([&] {
         prepareOptionsRows(db);      // the options screen's start-up work
         dashboardHousekeeping(db);   // SMS settings rows 12 to 18 and 22
-        sms::programGateway().setSettings(sms::GatewaySettings::load(db));
+        // The gateway's secrets are read when a message is sent, not held for every user.
+        AppContext* app = &m_ctx.app;
+        sms::programGateway().setSettingsSource([app] {
+            return app->db ? sms::GatewaySettings::load(*app->db) : sms::GatewaySettings();
+        });
         const QString name = Options::text(db, 2, Options::Column::Valu).trimmed();
         if (!name.isEmpty())
             writeTitleLines(m_ctx.app.paths, name, Options::text(db, 19, Options::Column::Valu).trimmed());

@@ -236,7 +236,12 @@ void MainWindow::updateRecordNavigation()
 
 void MainWindow::loggedIn()
 {
-    const bool classes = db() && CountRows(*db(), QStringLiteral("Classes")) != 0;
+    bool classes = false;
+    try {
+        classes = db() && schoolStructure(*db()) != SchoolStructure::NoClass;
+    } catch (const DbError& e) {
+        error(this, QStringLiteral("Error"), e.message());
+    }
     const MenuEnabling enabling = menuEnablingAfterLogin(classes);
     for (const QString& name : lockedTopMenus())
         if (QAction* a = m_actions.value(name))
@@ -253,7 +258,11 @@ void MainWindow::loggedIn()
             if (QAction* a = m_actions.value(QStringLiteral("mnuCopyData")))
                 a->setText(backupMenuCaption(*db()));
             // The SMS gateway follows the options of the database just opened.
-            sms::programGateway().reloadSettings(*db());
+            // (read when a message is sent, so that its secrets are not held for every user).
+            AppContext* app = &m_ctx;
+            sms::programGateway().setSettingsSource([app] {
+                return app->db ? sms::GatewaySettings::load(*app->db) : sms::GatewaySettings();
+            });
         } catch (const DbError&) {
             // The login already read these; the menus keep what they had.
         }
@@ -318,6 +327,20 @@ void MainWindow::exitProgram()
 }
 
 void MainWindow::runCommand(const QString& name)
+{
+    try {
+        // The administrator may have changed this user's rights, or removed him, since the login.
+        if (m_ctx.rights.isLive())
+            refreshCurrentUser(m_ctx);
+        runCommandChecked(name);
+    } catch (const UserRemovedError& e) {
+        error(this, QStringLiteral("Login"), e.message());
+    } catch (const DbError& e) {
+        error(this, QStringLiteral("Error"), e.message());
+    }
+}
+
+void MainWindow::runCommandChecked(const QString& name)
 {
     const CommandEntry* entry = findCommand(name);
     if (!entry)

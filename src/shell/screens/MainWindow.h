@@ -73,6 +73,7 @@ public:
     void setAdminPasswordPrompt(PasswordPrompt prompt) { m_askAdminPassword = std::move(prompt); }
 
 private:
+    void runCommandChecked(const QString& name);
     void buildMenus();
     void buildToolbar();
     void setLockedState();

@@ -140,6 +140,20 @@ void ApiSettingsScreen::build()
     testForm->addRow(QStringLiteral("To mobile #"), mobileRow);
     root->addWidget(test);
 
+    // The gateway's secrets travel in the request: warn while the address is plain http.
+    m_plainHttp = new QLabel(QStringLiteral("This address starts with http://: the user name, password and token "
+                                            "travel unencrypted. Use https:// when the gateway offers it."));
+    m_plainHttp->setObjectName(QStringLiteral("lblPlainHttp"));
+    m_plainHttp->setWordWrap(true);
+    m_plainHttp->setStyleSheet(QStringLiteral("QLabel { color: #b00020; }"));
+    m_plainHttp->hide();
+    root->addWidget(m_plainHttp);
+    auto warnHttp = [this] {
+        m_plainHttp->setVisible(sentInClear(m_phoneAddress->text()) || sentInClear(m_url->text()));
+    };
+    connect(m_phoneAddress, &QLineEdit::textChanged, this, warnHttp);
+    connect(m_url, &QLineEdit::textChanged, this, warnHttp);
+
     // Status and actions.
     auto* bottom = new QHBoxLayout;
     m_status = new QLabel;
@@ -178,7 +192,9 @@ void ApiSettingsScreen::load()
 {
     GatewaySettings s;
     try {
-        s = GatewaySettings::load(m_db);
+        s = GatewaySettings::loadForSettings(m_db, m_rights);
+    } catch (const RightsError& e) {
+        QMessageBox::warning(this, QStringLiteral("User Rights"), e.message());
     } catch (const DbError& e) {
         ui::error(this, QStringLiteral("Error"), e.message());
     }

@@ -72,6 +72,7 @@ private:
     QLineEdit* m_testMobile;
     QPushButton* m_cmdSendTest;
     QLabel* m_status;
+    QLabel* m_plainHttp = nullptr;
     QPushButton* m_cmdCheck;
     QPushButton* m_cmdSave;
     QPushButton* m_cmdClose;

@@ -82,11 +82,6 @@ constexpr std::array<ConcessionRow, fees::kConcessionHeadCount> kConcessionRows 
     {ConcessionHead::HostelProm, "Hostel Promotion:"},
 }};
 
-bool isHostelHead(ConcessionHead h)
-{
-    return h == ConcessionHead::HostelAdm || h == ConcessionHead::HostelFee || h == ConcessionHead::HostelProm;
-}
-
 // A person's name: letters of any script, spaces, and the apostrophe, hyphen and dot that
 // names carry (O'Brien, Abdul-Rahman, M. Ali).
 class NameValidator : public QValidator {
@@ -261,7 +256,6 @@ StudentScreen::StudentScreen(school::ScreenContext& ctx, QWidget* parent) : ui::
 
     // Opening: lists, flags, an empty form with the next numbers.
     attempt([&] {
-        normaliseRegisterFlags(db());
         fillPickList(m_class, classList(db()));
         m_admClass->addItems(classNames(db()));
         fillRoutes();
@@ -885,10 +879,10 @@ void StudentScreen::clearRecord()
 
 void StudentScreen::applySaveRight()
 {
-    // A new pupil needs the Save and the Edit right; a pupil on file the Edit right.
-    m_save->setEnabled(m_loadedStid != 0 ? can(Right::Edit) : (can(Right::Save) && can(Right::Edit)));
-    m_structure->setEnabled(can(Right::Save));
-    m_sibAdd->setEnabled(can(Right::Save));
+    const AdmissionActions a = admissionActions(rights(), m_loadedStid != 0, AdmissionTab(m_tabs->currentIndex()), 0);
+    m_save->setEnabled(a.save);
+    m_sibAdd->setEnabled(a.addSibling);
+    updateStructureButton();
 }
 
 qint64 StudentScreen::typedId() const
@@ -934,7 +928,6 @@ bool StudentScreen::loadStudent(qint64 stid)
 {
     std::optional<PupilFile> f;
     attempt([&] {
-        normaliseRegisterFlags(db());
         f = loadPupil(db(), stid);
     });
     if (!f || !f->active) {
@@ -1018,7 +1011,7 @@ void StudentScreen::showPupil(const PupilFile& f)
     colourCellNo();
     refreshSiblingGrid();
     showPicture();
-    m_addImage->setEnabled(can(Right::Save) || can(Right::Edit));
+    m_addImage->setEnabled(admissionActions(rights(), true, AdmissionTab::Transport, 0).picture);
     applySaveRight();
     updateStructureButton();
 }
@@ -1263,11 +1256,8 @@ void StudentScreen::concessionToggled()
     const bool on = m_availConcession->isChecked();
     m_reason->setEnabled(on);
     for (const ConcessionRow& row : kConcessionRows) {
-        bool enabled = on;
-        if (row.head == ConcessionHead::Transport)
-            enabled = enabled && m_availTransport->isChecked();
-        if (isHostelHead(row.head))
-            enabled = enabled && m_availHostel->isChecked();
+        const bool enabled =
+            concessionHeadApplies(row.head, on, m_availTransport->isChecked(), m_availHostel->isChecked());
         m_concType[std::size_t(row.head)]->setEnabled(enabled);
         m_concAmount[std::size_t(row.head)]->setEnabled(enabled);
     }
@@ -1379,13 +1369,10 @@ void StudentScreen::updateStructureButton()
 {
     const int tab = m_tabs->currentIndex();
     m_structure->setVisible(tab != SiblingsTab);
-    bool enabled = can(Right::Save);
-    if (tab == MonthFeesTab && m_loadedStid != 0) {
-        int rows = 0;
+    int rows = 0;
+    if (tab == MonthFeesTab && m_loadedStid != 0)
         attempt([&] { rows = monthRowCount(db(), m_loadedStid); });
-        enabled = enabled && rows <= 1;
-    }
-    m_structure->setEnabled(enabled);
+    m_structure->setEnabled(admissionActions(rights(), m_loadedStid != 0, AdmissionTab(tab), rows).tabSave);
 }
 
 void StudentScreen::tabChanged(int)
@@ -1462,20 +1449,15 @@ void StudentScreen::addSibling()
     const qint64 other = wholeNumber(m_sibId->text());
     if (m_loadedStid == 0) {
         // A pupil not saved yet: the link is made by Save, in the same transaction.
-        std::optional<SiblingInfo> s;
-        if (other > 0)
-            attempt([&] { s = siblingInfo(db(), other); });
-        if (!s || !s->active) {
-            school::ui::error(this, QStringLiteral("No Record"),
-                              QStringLiteral("Student with ID : ") + QString::number(other) + QStringLiteral(" does not exist."));
+        PendingSibling s;
+        if (!attempt([&] { s = checkPendingSibling(db(), other, m_fname->text()); }))
             return;
-        }
-        if (!sameFather(m_fname->text(), s->fatherName)
+        if (s.fathersDiffer
             && !school::ui::ask(this, QStringLiteral("Unmatched"),
                                 QStringLiteral("Father Name is not matching. Do you want to add it anyway?")))
             return;
         m_pendingSibling = other;
-        m_sibNote->setText(QStringLiteral("Joins the group of ") + s->name + QStringLiteral(" when the student is saved."));
+        m_sibNote->setText(QStringLiteral("Joins the group of ") + s.other.name + QStringLiteral(" when the student is saved."));
         refreshSiblingGrid();
         return;
     }

@@ -321,10 +321,11 @@ TEST_P(FeeScreenTest, ApplyUsesTheListsAsShown)
     EXPECT_DOUBLE_EQ(db().scalar("select DRatio from SiblingDisc where SNO = 2").toDouble(), 20);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
+    // Applying rewrites concessions that exist: the Edit right of Fee Concession.
     ctx.rights = UserRights();
     click(*w, "cmdApply");
     EXPECT_EQ(shown.back().title, "User Rights");
-    EXPECT_EQ(shown.back().text, "You do not have the rights to Save in this Section.");
+    EXPECT_EQ(shown.back().text, "You do not have the rights to edit in this Section.");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

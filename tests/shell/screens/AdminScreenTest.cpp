@@ -229,6 +229,15 @@ TEST_P(AdminScreenTest, AdministratorPasswordIsChangedOnItsTab)
 TEST_P(AdminScreenTest, WithoutAnAdministratorPasswordOneIsChosenFirst)
 {
     Options::write(db(), 5, Options::Column::Valu2, nullOf(QMetaType::QString));
+    {
+        // A database with users: no first password, whatever is typed.
+        AdminScreen withUsers(db());
+        click(&withUsers, "cmdAdminLogin");
+        EXPECT_FALSE(withUsers.unlocked());
+        EXPECT_EQ(messages.lastText(), adminPasswordMissingMessage());
+    }
+    db().exec("delete from UsrRight");
+    db().exec("delete from USR");
     AdminScreen screen(db());
     QTimer::singleShot(0, [] {
         auto* d = qobject_cast<ui::FirstStartDialog*>(QApplication::activeModalWidget());
