@@ -4,6 +4,8 @@
 
 #include <QRandomGenerator>
 
+#include <cmath>
+
 namespace school {
 
 namespace {
@@ -91,7 +93,7 @@ qint64 Options::number(Db& db, int sno, Column column, qint64 fallback)
         return fallback;
     bool ok = false;
     const double d = l.value.toString().trimmed().toDouble(&ok);
-    return ok ? roundHalfAway(d) : fallback;
+    return ok && std::fabs(d) < 9.0e18 ? Money::roundHalfAway(d) : fallback;
 }
 
 QString Options::defaultValue(int sno, Column column)

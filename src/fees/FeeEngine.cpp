@@ -1,7 +1,5 @@
 #include "fees/FeeEngine.h"
 
-#include "fees/FeeMoney.h"
-
 #include <map>
 #include <optional>
 
@@ -28,13 +26,13 @@ QString netColumnsSelect()
 qint64 rowTotal(const Row& r, int offset)
 {
     const int n = int(monthRowNetColumns().size());
-    qint64 sum = 0;
+    Money sum;
     for (int i = 0; i < n; ++i)
-        sum += scaled(r[offset + i]);
-    sum += scaled(r[offset + n]);        // Fine
-    sum -= scaled(r[offset + n + 1]);    // Disc
-    sum += scaled(r[offset + n + 2]);    // LtFine
-    return wholeUnits(sum);
+        sum += Money::fromDb(r[offset + i]);
+    sum += Money::fromDb(r[offset + n]);        // Fine
+    sum -= Money::fromDb(r[offset + n + 1]);    // Disc
+    sum += Money::fromDb(r[offset + n + 2]);    // LtFine
+    return sum.wholeUnits();
 }
 
 QDate receiptDate(const QVariant& v)
@@ -76,7 +74,7 @@ QString BuildResult::message() const
 void recalcFee(Db& db, qint64 stid)
 {
     Transaction tx(db);
-    const qint64 last = toMoney(db.scalar(QStringLiteral("select max(SNO) from MonthFee where STID = ?"), {stid}));
+    const qint64 last = Money::unitsOf(db.scalar(QStringLiteral("select max(SNO) from MonthFee where STID = ?"), {stid}));
     if (last <= 0) {
         tx.commit();
         return;
@@ -89,7 +87,7 @@ void recalcFee(Db& db, qint64 stid)
                               {stid, first, last});
     std::map<qint64, const Row*> bySno;
     for (const Row& r : rows)
-        bySno[toMoney(r[0])] = &r;
+        bySno[Money::unitsOf(r[0])] = &r;
 
     std::optional<qint64> carried;   // the balance of the row just walked; none after a gap
     for (qint64 sno = first; sno <= last; ++sno) {
@@ -101,9 +99,9 @@ void recalcFee(Db& db, qint64 stid)
         const Row& r = *it->second;
         const qint64 total = rowTotal(r, 3);
         const bool firstOfWalk = sno == first;
-        const qint64 prev = firstOfWalk ? wholeUnits(scaled(r[1])) : carried.value_or(0);
+        const qint64 prev = firstOfWalk ? Money::fromDb(r[1]).wholeUnits() : carried.value_or(0);
         const qint64 gtotal = total + prev;
-        const qint64 rec = wholeUnits(scaled(r[2]));
+        const qint64 rec = Money::fromDb(r[2]).wholeUnits();
         const qint64 bal = gtotal - rec;
         if (firstOfWalk)
             db.exec(QStringLiteral("update MonthFee set Total = ?, Gtotal = ?, Rec = ?, Bal = ? where STID = ? and SNO = ?"),
@@ -126,7 +124,7 @@ HeadSwitches monthSwitches(Db& db, const QString& mont)
     if (rows.empty())
         return s;
     const Row& r = rows.front();
-    auto on = [&](int i) { return toMoney(r[i]) == 1; };
+    auto on = [&](int i) { return Money::unitsOf(r[i]) == 1; };
     s.admission = on(0);
     s.promotion = on(1);
     s.exam = on(2);
@@ -191,9 +189,9 @@ BuildResult FeeEngine::buildMonthRow(const MonthRowRequest& req)
     const Row& p = pupil.front();
     const QVariant classId = p[0];
     const QVariant secId = p[1];
-    const bool hostel = toMoney(p[2]) == 1;
-    const qint64 busId = toMoney(p[3]);
-    result.classId = toMoney(classId);
+    const bool hostel = Money::unitsOf(p[2]) == 1;
+    const qint64 busId = Money::unitsOf(p[3]);
+    result.classId = Money::unitsOf(classId);
     result.className = p[4].toString();
 
     // The class's structure for the session (the first, should there ever be more than one).
@@ -206,7 +204,7 @@ BuildResult FeeEngine::buildMonthRow(const MonthRowRequest& req)
         return result;
     }
     const Row& f = fee.front();
-    auto feeAmount = [&](FeeColumn c) { return scaled(f[int(c)]); };
+    auto feeAmount = [&](FeeColumn c) { return Money::fromDb(f[int(c)]); };
 
     // The concession, if any; the pupil's Conc mark follows it.
     QStringList concCols;
@@ -223,21 +221,21 @@ BuildResult FeeEngine::buildMonthRow(const MonthRowRequest& req)
                                                    "where STID = ? and Mont = ?"),
                                     {req.stid, req.mont});
     qint64 sno = 0;
-    qint64 oldStat = 0, fine = 0, disc = 0, ltFine = 0, prev = 0, rec = 0;   // ten-thousandths
+    Money oldStat, fine, disc, ltFine, prev, rec;
     if (existing.empty()) {
-        sno = toMoney(m_db.scalar(QStringLiteral("select coalesce(max(SNO), 0) from MonthFee where STID = ?"), {req.stid})) + 1;
+        sno = Money::unitsOf(m_db.scalar(QStringLiteral("select coalesce(max(SNO), 0) from MonthFee where STID = ?"), {req.stid})) + 1;
         m_db.exec(QStringLiteral("insert into MonthFee (STID, SNO, Mont, MonthNo, Dat, SecID, FRecpt) values (?, ?, ?, ?, ?, ?, 0)"),
                   {req.stid, sno, req.mont, monthNo, m_ctx.today, secId});
         result.created = true;
     } else {
         const Row& e = existing.front();
-        sno = toMoney(e[0]);
-        oldStat = scaled(e[1]);
-        fine = scaled(e[2]);
-        disc = scaled(e[3]);
-        ltFine = scaled(e[4]);
-        prev = scaled(e[5]);
-        rec = scaled(e[6]);
+        sno = Money::unitsOf(e[0]);
+        oldStat = Money::fromDb(e[1]);
+        fine = Money::fromDb(e[2]);
+        disc = Money::fromDb(e[3]);
+        ltFine = Money::fromDb(e[4]);
+        prev = Money::fromDb(e[5]);
+        rec = Money::fromDb(e[6]);
     }
     result.sno = int(sno);
 
@@ -245,8 +243,8 @@ BuildResult FeeEngine::buildMonthRow(const MonthRowRequest& req)
     const bool proRate = req.fullDays > 0 && req.transportDays < req.fullDays;
     const qint64 days = proRate ? qMax(0, req.transportDays) : 1;
     const qint64 fullDays = proRate ? req.fullDays : 1;
-    auto transportFee = [&]() -> qint64 {
-        return scaled(m_db.scalar(QStringLiteral("select TripFee.Fee from Transport inner join TripFee on "
+    auto transportFee = [&]() -> Money {
+        return Money::fromDb(m_db.scalar(QStringLiteral("select TripFee.Fee from Transport inner join TripFee on "
                                                  "Transport.Rout = TripFee.ID where Transport.VID = ?"),
                                   {busId}));
     };
@@ -283,8 +281,8 @@ BuildResult FeeEngine::buildMonthRow(const MonthRowRequest& req)
         HeadCharge c = notCharged();
         if (applies(h)) {
             const bool transport = h == ConcessionHead::Transport;
-            const qint64 structure = transport ? transportFee() : feeAmount(*names.feeColumn);
-            const qint64 concAmount = hasConcession ? scaled(conc.front()[2 * i]) : 0;
+            const Money structure = transport ? transportFee() : feeAmount(*names.feeColumn);
+            const Money concAmount = hasConcession ? Money::fromDb(conc.front()[2 * i]) : Money();
             QString label = QStringLiteral("None");
             if (hasConcession) {
                 const QVariant l = conc.front()[2 * i + 1];
@@ -293,13 +291,13 @@ BuildResult FeeEngine::buildMonthRow(const MonthRowRequest& req)
             }
             if (transport) {
                 // Pro-rated amounts keep their fractions; only the net charge is rounded.
-                c.structure = toDouble(roundDiv(structure * days, fullDays));
-                c.concession = toDouble(roundDiv(concAmount * days, fullDays));
-                c.net = roundDiv((structure - concAmount) * days, fullDays * kScale);
+                c.structure = structure.mulDiv(days, fullDays).toDouble();
+                c.concession = concAmount.mulDiv(days, fullDays).toDouble();
+                c.net = (structure - concAmount).mulDivWhole(days, fullDays);
             } else {
-                c.structure = wholeUnits(structure);
-                c.concession = toDouble(concAmount);
-                c.net = wholeUnits(structure - concAmount);
+                c.structure = structure.wholeUnits();
+                c.concession = concAmount.toDouble();
+                c.net = (structure - concAmount).wholeUnits();
             }
             c.label = label;
         }
@@ -311,13 +309,13 @@ BuildResult FeeEngine::buildMonthRow(const MonthRowRequest& req)
     }
 
     // Heads without concession.
-    const qint64 sport = req.heads.sports ? wholeUnits(feeAmount(FeeColumn::Sports)) : 0;
-    const qint64 bise = req.heads.bise ? wholeUnits(feeAmount(FeeColumn::Bise)) : 0;
-    const qint64 security = req.heads.security ? wholeUnits(feeAmount(FeeColumn::Security)) : 0;
+    const qint64 sport = req.heads.sports ? feeAmount(FeeColumn::Sports).wholeUnits() : 0;
+    const qint64 bise = req.heads.bise ? feeAmount(FeeColumn::Bise).wholeUnits() : 0;
+    const qint64 security = req.heads.security ? feeAmount(FeeColumn::Security).wholeUnits() : 0;
     // Stationery already on the row stays; otherwise it is charged when switched on.
-    qint64 stat = wholeUnits(oldStat);
+    qint64 stat = oldStat.wholeUnits();
     if (stat == 0)
-        stat = req.heads.stationery ? wholeUnits(feeAmount(FeeColumn::Stationery)) : 0;
+        stat = req.heads.stationery ? feeAmount(FeeColumn::Stationery).wholeUnits() : 0;
     set("SportF", sport);
     set("BISERegFee", bise);
     set("SecurityF", security);
@@ -329,30 +327,30 @@ BuildResult FeeEngine::buildMonthRow(const MonthRowRequest& req)
     case LateFineRule::Mode::Keep:
         break;
     case LateFineRule::Mode::Zero:
-        ltFine = 0;
+        ltFine = Money();
         break;
     case LateFineRule::Mode::OnBalance: {
         const qint64 balance =
-            sno > 1 ? toMoney(m_db.scalar(QStringLiteral("select Bal from MonthFee where STID = ? and SNO = ?"), {req.stid, sno - 1}))
+            sno > 1 ? Money::unitsOf(m_db.scalar(QStringLiteral("select Bal from MonthFee where STID = ? and SNO = ?"), {req.stid, sno - 1}))
                     : 0;
         ltFine = balance > req.lateFine.threshold
-                     ? roundDiv(balance * scaledFromDouble(req.lateFine.percent), 100 * kScale) * kScale
-                     : 0;
+                     ? Money::units(balance).percentWhole(Money::fromDouble(req.lateFine.percent))
+                     : Money();
         break;
     }
     }
 
-    const qint64 total = wholeUnits(netSum * kScale + fine - disc + ltFine);
-    const qint64 prevWhole = wholeUnits(prev);
+    const qint64 total = (Money::units(netSum) + fine - disc + ltFine).wholeUnits();
+    const qint64 prevWhole = prev.wholeUnits();
     const qint64 gtotal = total + prevWhole;
-    const qint64 recWhole = wholeUnits(rec);
+    const qint64 recWhole = rec.wholeUnits();
     set("SchSession", m_ctx.session);
     set("ClassID", classId);
     set("SecID", secId);
     set("Conc", hasConcession ? 1 : 0);
-    set("Fine", wholeUnits(fine));
-    set("Disc", wholeUnits(disc));
-    set("LtFine", toDouble(ltFine));
+    set("Fine", fine.wholeUnits());
+    set("Disc", disc.wholeUnits());
+    set("LtFine", ltFine.toDouble());
     set("Prev", prevWhole);
     set("Total", total);
     set("Gtotal", gtotal);
@@ -380,12 +378,12 @@ void FeeEngine::rechainReceipts(qint64 stid)
         tx.commit();
         return;
     }
-    qint64 due = wholeUnits(scaled(g.value));
+    qint64 due = Money::fromDb(g.value).wholeUnits();
     const auto receipts = m_db.rows(QStringLiteral("select SNO, Rec from RecDetail where STID = ? and SchSession = ? and Mont = ? "
                                                    "order by dat, SNO"),
                                     {stid, m_ctx.session, m_ctx.feeMonth});
     for (const Row& r : receipts) {
-        const qint64 paid = wholeUnits(scaled(r[1]));
+        const qint64 paid = Money::fromDb(r[1]).wholeUnits();
         m_db.exec(QStringLiteral("update RecDetail set Gtotal = ?, Bal = ? where STID = ? and SNO = ?"),
                   {due, due - paid, stid, r[0]});
         due -= paid;
@@ -417,7 +415,7 @@ void FeeEngine::refreshSessionPivot(qint64 stid, const QString& mont, const QStr
             sess = r[0].isNull() || r[0].toString().isEmpty() ? m_ctx.session : r[0].toString();
         m_db.exec(QStringLiteral("insert into SessionFee (STID, SchSession) values (?, ?) on conflict (STID, SchSession) do nothing"),
                   {stid, sess});
-        m_db.exec(update, {toMoney(r[1]), toMoney(r[2]), toMoney(r[3]), stid, sess});
+        m_db.exec(update, {Money::unitsOf(r[1]), Money::unitsOf(r[2]), Money::unitsOf(r[3]), stid, sess});
     }
     tx.commit();
 }
@@ -432,10 +430,10 @@ int FeeEngine::backfillReceipts()
         "having MonthFee.Rec > 0 and sum(RecDetail.Rec) is null "
         "order by MonthFee.STID, MonthFee.SNO"));
     for (const Row& r : rows) {
-        const qint64 stid = toMoney(r[0]);
-        const qint64 sno = toMoney(m_db.scalar(QStringLiteral("select coalesce(max(SNO), 0) from RecDetail where STID = ?"), {stid})) + 1;
-        const qint64 gtotal = toMoney(r[3]);
-        const qint64 rec = toMoney(r[4]);
+        const qint64 stid = Money::unitsOf(r[0]);
+        const qint64 sno = Money::unitsOf(m_db.scalar(QStringLiteral("select coalesce(max(SNO), 0) from RecDetail where STID = ?"), {stid})) + 1;
+        const qint64 gtotal = Money::unitsOf(r[3]);
+        const qint64 rec = Money::unitsOf(r[4]);
         m_db.exec(QStringLiteral("insert into RecDetail (SNO, STID, Mont, dat, RecNo, Gtotal, Rec, Bal, SchSession) "
                                  "values (?, ?, ?, ?, 0, ?, ?, ?, ?)"),
                   {sno, stid, r[1], dateOrNull(receiptDate(r[2])), gtotal, rec, gtotal - rec, m_ctx.session});

@@ -188,7 +188,7 @@ void FeeStructureScreen::newStructure()
 void FeeStructureScreen::selectClass(qint64 classId)
 {
     for (int i = 0; i < m_class->count(); ++i) {
-        if (toMoney(m_class->itemData(i)) == classId) {
+        if (Money::unitsOf(m_class->itemData(i)) == classId) {
             m_class->setCurrentIndex(i);
             return;
         }
@@ -216,7 +216,7 @@ void FeeStructureScreen::loadRow(int row)
         return;
     }
     try {
-        showStructure(toMoney(m_model->row(row).value(0)));
+        showStructure(Money::unitsOf(m_model->row(row).value(0)));
     } catch (const DbError& e) {
         ui::error(this, QStringLiteral("Error"), e.message());
     }
@@ -226,7 +226,7 @@ void FeeStructureScreen::save()
 {
     FeeStructureForm form;
     form.editingId = m_editingId;
-    form.classId = m_class->currentIndex() >= 0 ? toMoney(m_class->currentData()) : 0;
+    form.classId = m_class->currentIndex() >= 0 ? Money::unitsOf(m_class->currentData()) : 0;
     form.session = chosenSession();
     for (FeeColumn c : kFeeColumns)
         form.box(c) = box(c)->text();

@@ -2,7 +2,6 @@
 
 #include "core/Refusal.h"
 #include "academics/screens/ScreenParts.h"
-#include "fees/FeeMoney.h"
 #include "reports/GridModel.h"
 #include "reports/screens/GridView.h"
 #include "reports/screens/ReportPreview.h"
@@ -106,7 +105,7 @@ QLineEdit* edit(const char* name, int maxLength, int width = 0)
 {
     auto* e = new QLineEdit;
     e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
+    school::ui::limitLength(e, maxLength);
     if (width > 0)
         e->setMaximumWidth(width);
     return e;
@@ -1119,6 +1118,8 @@ void StudentScreen::saveRecord()
         return;
     const QString name = form.pupil.name.trimmed();
     loadStudent(out.stid);
+    if (!out.mobileWarning.isEmpty())
+        school::ui::warn(this, QStringLiteral("Mobile Number"), out.mobileWarning);
     if (!out.feeMessage.isEmpty())
         school::ui::error(this, out.feeTitle, out.feeMessage);
     if (out.monthRowBuilt)
