@@ -1,4 +1,5 @@
 #include "academics/screens/ScreenParts.h"
+#include "core/screens/Validators.h"
 
 #include "core/Refusal.h"
 #include "reports/GridModel.h"
@@ -31,6 +32,7 @@ QLineEdit* digitsEdit(const char* name, QWidget* parent)
     e->setMaxLength(9);
     e->setMaximumWidth(110);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), e));
+    school::ui::explainRefusedInput(e, school::ui::refusedInputMessage(school::ui::KeyFilter::Kind::Digits));
     return e;
 }
 

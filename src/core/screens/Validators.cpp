@@ -58,6 +58,15 @@ QString refusedInputMessage(KeyFilter::Kind kind)
     return {};
 }
 
+QString refusedAmountMessage(int decimals)
+{
+    if (decimals <= 0)
+        return QStringLiteral("Only a whole amount in figures can be entered here; the rest was not taken.");
+    return QStringLiteral("Only an amount in figures, with at most %1 decimals, can be entered here; the rest was not "
+                          "taken.")
+        .arg(decimals);
+}
+
 namespace {
 
 QString tooLongMessage(int maxLength)

@@ -71,6 +71,8 @@ void setKeyFilter(QLineEdit* box, KeyFilter::Kind kind);
 inline constexpr const char* kRefusedInputProperty = "refusedInput";
 void explainRefusedInput(QLineEdit* box, const QString& message);
 QString refusedInputMessage(KeyFilter::Kind kind);
+// The message of an amount box: whole figures, or figures with at most `decimals` decimals.
+QString refusedAmountMessage(int decimals = 0);
 // The box takes at most `maxLength` characters (a text column's length) and says so: in its
 // tooltip, and at the box when a longer text is typed or pasted. 0 leaves the box as it is.
 void limitLength(QLineEdit* box, int maxLength);

@@ -1,4 +1,5 @@
 #include "fees/screens/FeeGenScreen.h"
+#include "core/screens/Validators.h"
 
 #include "fees/screens/RowsTableModel.h"
 #include "core/DataHelpers.h"
@@ -173,6 +174,7 @@ FeeGenScreen::FeeGenScreen(AppContext& ctx, std::function<void(const QString&)> 
     m_threshold = new QLineEdit(m_options);
     m_threshold->setObjectName(QStringLiteral("txtThreshold"));
     m_threshold->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,12}")), m_threshold));
+    school::ui::explainRefusedInput(m_threshold, school::ui::refusedAmountMessage());
     m_threshold->setMaximumWidth(110);
     auto* fineRow = new QHBoxLayout;
     fineRow->addWidget(m_fine);

@@ -1,4 +1,5 @@
 #include "fees/screens/FeeStructureScreen.h"
+#include "core/screens/Validators.h"
 
 #include "fees/FeeStructure.h"
 #include "fees/FeeStructureReport.h"
@@ -67,6 +68,7 @@ FeeStructureScreen::FeeStructureScreen(AppContext& ctx, QWidget* parent) : QWidg
         auto* e = new QLineEdit(heads);
         e->setObjectName(QStringLiteral("txt") + feeColumnName(c));
         e->setValidator(validator);
+        school::ui::explainRefusedInput(e, school::ui::refusedAmountMessage());
         e->setAlignment(Qt::AlignRight);
         e->setFixedWidth(110);
         e->installEventFilter(this);

@@ -129,6 +129,7 @@ QLineEdit* amountEdit(const char* name)
 {
     auto* e = edit(name, 12, 90);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}(\\.\\d{0,2})?")), e));
+    school::ui::explainRefusedInput(e, school::ui::refusedAmountMessage(2));
     e->setAlignment(Qt::AlignRight);
     return e;
 }

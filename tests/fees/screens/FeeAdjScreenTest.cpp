@@ -1,5 +1,6 @@
 // frmFeeAdj and frmQuickFee driven offscreen by object name.
 #include "../ReceiptFixture.h"
+#include "core/screens/Validators.h"
 
 #include "fees/screens/FeeAdjScreen.h"
 #include "fees/screens/FeeScreens.h"
@@ -171,6 +172,25 @@ TEST_P(FeeAdjScreenTest, SaveBooksThePaymentOnce)
     EXPECT_EQ(sink.last()->title, "Receipt No");
     EXPECT_EQ(monthMoney(7, kApr, "Rec"), 400);
     EXPECT_EQ(text(*w, "txtReceiptNo"), "2");   // the next free one again
+}
+
+TEST_P(FeeAdjScreenTest, AnAmountBoxSaysWhatItDidNotTakeAndSaveRefusesTooLarge)
+{
+    pupil(7);
+    auto w = openOn(7);
+    auto* amount = child<QLineEdit>(*w, "txtAmount");
+    type(*w, "txtAmount", "-50abc");
+    EXPECT_EQ(amount->text(), "50");
+    EXPECT_FALSE(amount->property(ui::kRefusedInputProperty).toString().isEmpty());
+
+    // An amount beyond the largest the program takes: refused at Save with a message, nothing booked.
+    type(*w, "txtAmount", "9999999999");
+    sink.answer = true;
+    click(*w, "cmdSave");
+    ASSERT_NE(sink.last(), nullptr);
+    EXPECT_EQ(sink.last()->title, "Invalid Amount");
+    EXPECT_TRUE(sink.last()->text.contains("999,999,999")) << sink.last()->text.toStdString();
+    EXPECT_EQ(monthMoney(7, kApr, "Rec"), 0);
 }
 
 TEST_P(FeeAdjScreenTest, RightsDecideWhatTheCashierMayDo)
