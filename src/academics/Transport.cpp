@@ -28,7 +28,10 @@ std::optional<qint64> parseFee(const QString& text)
     const QString t = text.trimmed();
     if (!re.match(t).hasMatch())
         return std::nullopt;
-    return roundHalfAway(t.toDouble());
+    const auto m = Money::parse(t);
+    if (!m)
+        return std::nullopt;
+    return m->wholeUnits();
 }
 
 qint64 saveRoute(Db& db, const UserRights& rights, const RouteInput& in)
@@ -44,6 +47,7 @@ qint64 saveRoute(Db& db, const UserRights& rights, const RouteInput& in)
                       QStringLiteral("The fee \"%1\" is not an amount. Enter the fee in figures, for example 1500.")
                           .arg(in.fee.trimmed()),
                       QStringLiteral("txtTripFee"));
+    checkTypedAmount(*fee, QStringLiteral("The trip fee"), QStringLiteral("txtTripFee"));
 
     Transaction tx(db);
     const bool existing = exists(db, QStringLiteral("select ID from TripFee where ID = ?"), id);

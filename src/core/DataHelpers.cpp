@@ -1,5 +1,7 @@
 #include "core/DataHelpers.h"
 
+#include "core/InputLimits.h"
+
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -17,80 +19,7 @@ QString where(const QString& condition)
     return c.isEmpty() ? QStringLiteral("1=1") : c;
 }
 
-// Parses a decimal text exactly into ten-thousandths; false when it is not a number.
-bool parseDecimal(const QString& text, qint64& out)
-{
-    static const QRegularExpression re(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
-    const auto m = re.match(text.trimmed());
-    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
-        return false;
-    bool ok = true;
-    qint64 whole = m.captured(2).isEmpty() ? 0 : m.captured(2).toLongLong(&ok);
-    if (!ok)
-        return false;
-    QString frac = m.captured(3);
-    int roundDigit = 0;
-    if (frac.size() > 4) {
-        roundDigit = frac.at(4).digitValue();
-        frac = frac.left(4);
-    }
-    frac = frac.leftJustified(4, QLatin1Char('0'));
-    qint64 v = whole * 10000 + frac.toLongLong();
-    if (roundDigit >= 5)
-        v += 1;
-    out = m.captured(1) == QLatin1String("-") ? -v : v;
-    return true;
-}
-
-qint64 roundScaled(qint64 tenThousandths, qint64 unit)
-{
-    const qint64 half = unit / 2;
-    if (tenThousandths >= 0)
-        return (tenThousandths + half) / unit;
-    return -((-tenThousandths + half) / unit);
-}
-
 } // namespace
-
-qint64 ExactSum::wholeUnits() const
-{
-    return roundScaled(tenThousandths, 10000);
-}
-
-QString ExactSum::text() const
-{
-    const qint64 cents = roundScaled(tenThousandths, 100);
-    const qint64 a = cents < 0 ? -cents : cents;
-    return QStringLiteral("%1%2.%3")
-        .arg(cents < 0 ? QStringLiteral("-") : QString())
-        .arg(a / 100)
-        .arg(a % 100, 2, 10, QLatin1Char('0'));
-}
-
-void ExactSum::add(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return;
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-        tenThousandths += v.toLongLong() * 10000;
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        tenThousandths += roundHalfAway(v.toDouble() * 10000.0);
-        return;
-    default: {
-        qint64 parsed = 0;
-        if (parseDecimal(v.toString(), parsed))
-            tenThousandths += parsed;
-        return;
-    }
-    }
-}
 
 QSqlQuery OpenQuery(Db& db, const QString& sql, const QVariantList& binds)
 {
@@ -133,7 +62,13 @@ qint64 NextNumberWhere(Db& db, const QString& table, const QString& field, const
                                  binds);
     if (v.isNull() || !v.isValid())
         return 1;
-    return toMoney(v) + 1;
+    const qint64 largest = Money::unitsOf(v);
+    if (largest >= kMaxNumber)
+        throw Refusal(QStringLiteral("Invalid Number"),
+                      QStringLiteral("The numbers of %1 have reached the largest the program takes (%2): no new "
+                                     "number can be given. Renumber the largest or reuse a free number.")
+                          .arg(table, Money::units(kMaxNumber).text()));
+    return largest + 1;
 }
 
 qint64 NextNumberQuiet(Db& db, const QString& table, const QString& field, const QString& condition,
@@ -206,19 +141,19 @@ std::vector<ListItem> FillListItems(Db& db, const QString& sql, const QVariantLi
     return items;
 }
 
-ExactSum SumColumn(Db& db, const QString& sql, const QVariantList& binds)
+Money SumColumn(Db& db, const QString& sql, const QVariantList& binds)
 {
-    ExactSum sum;
+    Money sum;
     QSqlQuery q = db.exec(sql, binds);
     while (q.next())
-        sum.add(q.value(0));
+        sum += Money::fromDb(q.value(0));
     return sum;
 }
 
 QString SumColumnText(Db& db, const QString& sql, const QVariantList& binds)
 {
     try {
-        return SumColumn(db, sql, binds).text();
+        return SumColumn(db, sql, binds).plainText(2);
     } catch (const DbError&) {
         return QStringLiteral("0.00");
     }

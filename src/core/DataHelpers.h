@@ -11,15 +11,6 @@
 
 namespace school {
 
-// An exact sum: ten-thousandths of a unit in 64 bits.
-struct ExactSum {
-    qint64 tenThousandths = 0;
-    double toDouble() const { return double(tenThousandths) / 10000.0; }
-    qint64 wholeUnits() const;          // rounded half away from zero
-    QString text() const;               // "0.00" pattern, rounded half away from zero
-    void add(const QVariant& v);        // NULL and non-numbers count as 0
-};
-
 // The result set, left open for the caller. Errors are raised.
 QSqlQuery OpenQuery(Db& db, const QString& sql, const QVariantList& binds = {});
 // True when at least one row of `table` matches. Errors are raised.
@@ -32,7 +23,8 @@ qint64 CountRows(Db& db, const QString& table, const QString& condition = QStrin
 // First column of the first matching row: no row, NULL, or a value. Errors are raised.
 Lookup LookupValue(Db& db, const QString& table, const QString& field, const QString& condition,
                    const QVariantList& binds = {});
-// Largest value + 1, or 1 for an empty table. Errors are raised.
+// Largest value + 1, or 1 for an empty table. Errors are raised; a largest value at
+// kMaxNumber (core/InputLimits.h) or above is refused ("Invalid Number") instead of wrapping.
 qint64 NextNumber(Db& db, const QString& table, const QString& field);
 qint64 NextNumberWhere(Db& db, const QString& table, const QString& field, const QString& condition,
                        const QVariantList& binds = {});
@@ -61,8 +53,8 @@ std::vector<ListItem> FillListItems(Db& db, const QString& sql, const QVariantLi
                                     bool blankFirst);
 QString listItemText(const QVariant& id, const QVariant& name);
 
-// Exact sum of the first column. Errors are raised.
-ExactSum SumColumn(Db& db, const QString& sql, const QVariantList& binds = {});
+// Exact sum of the first column (NULL and non-numbers count as 0). Errors are raised.
+Money SumColumn(Db& db, const QString& sql, const QVariantList& binds = {});
 // The same sum as text "0.00"; "0.00" on any error.
 QString SumColumnText(Db& db, const QString& sql, const QVariantList& binds = {});
 

@@ -138,7 +138,7 @@ DbError::DbError(DbErrorKind kind, const QString& explanation, const QString& da
 
 qint64 Lookup::toInt(qint64 fallback) const
 {
-    return hasValue() ? toMoney(value) : fallback;
+    return hasValue() ? Money::unitsOf(value) : fallback;
 }
 
 double Lookup::toDouble(double fallback) const
@@ -648,38 +648,6 @@ QDate toDate(const QVariant& v)
     const QString s = v.toString().trimmed();
     QDate d = QDate::fromString(s.left(10), Qt::ISODate);
     return d;
-}
-
-qint64 roundHalfAway(double value)
-{
-    return static_cast<qint64>(std::llround(value));
-}
-
-qint64 toMoney(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return 0;
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::Bool:
-        return v.toLongLong();
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return roundHalfAway(v.toDouble());
-    default: {
-        const QString s = v.toString().trimmed();
-        bool ok = false;
-        const qint64 i = s.toLongLong(&ok);
-        if (ok)
-            return i;
-        const double d = s.toDouble(&ok);
-        return ok ? roundHalfAway(d) : 0;
-    }
-    }
 }
 
 QVariant nullOf(QMetaType::Type type)

@@ -2,6 +2,8 @@
 // exceptions that carry the database's own message, and the transaction guard.
 #pragma once
 
+#include "core/Money.h"
+
 #include <QDate>
 #include <QSet>
 #include <QSqlDatabase>
@@ -237,10 +239,8 @@ bool makePrivateFolder(const QString& path);
 // stays readable by others.
 bool restrictToOwner(const QString& file);
 
-// Conversions that hide the drivers' differences.
+// Conversions that hide the drivers' differences (money: Money::fromDb, Money::unitsOf).
 QDate toDate(const QVariant& v);          // ISO text (SQLite) or a date (PostgreSQL)
-qint64 toMoney(const QVariant& v);        // integer, numeric text or double: whole units, half away from zero
-qint64 roundHalfAway(double value);       // the one rounding rule for money
 QVariant nullOf(QMetaType::Type type);    // a typed NULL to bind
 
 } // namespace school

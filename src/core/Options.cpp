@@ -4,6 +4,8 @@
 
 #include <QRandomGenerator>
 
+#include <cmath>
+
 namespace school {
 
 namespace {
@@ -91,7 +93,7 @@ qint64 Options::number(Db& db, int sno, Column column, qint64 fallback)
         return fallback;
     bool ok = false;
     const double d = l.value.toString().trimmed().toDouble(&ok);
-    return ok ? roundHalfAway(d) : fallback;
+    return ok && std::fabs(d) < 9.0e18 ? Money::roundHalfAway(d) : fallback;
 }
 
 QString Options::defaultValue(int sno, Column column)
@@ -177,7 +179,7 @@ void Options::applyDefaults(Db& db)
         for (const Row& r : db.rows(QStringLiteral("select SNO, Des, Valu, Des2, Valu2 from SysOP where SNO in (%1)")
                                         .arg(rows.join(QStringLiteral(", "))),
                                     binds)) {
-            const int sno = int(toMoney(r[0]));
+            const int sno = int(Money::unitsOf(r[0]));
             for (const auto& d : kRows) {
                 if (d.sno != sno)
                     continue;

@@ -1,7 +1,6 @@
 #include "fees/Concessions.h"
 #include "core/Refusal.h"
 
-#include "fees/FeeMoney.h"
 
 namespace school::fees {
 
@@ -31,7 +30,7 @@ double concessionAmountForType(const QString& type, qint64 structureAmount, doub
     if (type == QLatin1String("Non"))
         return 0;
     if (type == QLatin1String("Half"))
-        return double(roundDiv(structureAmount, 2));
+        return double(Money::roundDiv(structureAmount, 2));
     if (type == QLatin1String("Full"))
         return double(structureAmount);
     return typed;
@@ -47,7 +46,7 @@ std::optional<Concession> Concessions::load(Db& db, qint64 stid)
     const Row& r = rows.front();
     Concession c;
     for (int i = 0; i < kConcessionHeadCount; ++i) {
-        c.heads[std::size_t(i)].amount = toDouble(scaled(r[2 * i]));
+        c.heads[std::size_t(i)].amount = Money::fromDb(r[2 * i]).toDouble();
         const QString label = r[2 * i + 1].toString();
         c.heads[std::size_t(i)].type = label.isEmpty() ? QStringLiteral("Non") : label;
     }
@@ -156,8 +155,8 @@ SiblingRatios SiblingDiscounts::load(Db& db)
 {
     SiblingRatios out{};
     for (const Row& r : db.rows(QStringLiteral("select SNO, DRatio from SiblingDisc where SNO between 1 and 10 order by SNO"))) {
-        const qint64 sno = toMoney(r[0]);
-        out[std::size_t(sno - 1)] = int(wholeUnits(scaled(r[1])));
+        const qint64 sno = Money::unitsOf(r[0]);
+        out[std::size_t(sno - 1)] = int(Money::fromDb(r[1]).wholeUnits());
     }
     return out;
 }
@@ -207,7 +206,7 @@ SiblingApplyResult SiblingDiscounts::apply(Db& db, const UserRights& rights, con
             continue;
         }
         const QString& text = listTexts[std::size_t(position - 1)];
-        const double amount = toDouble(scaled(r[2])) * siblingRatioValue(text) / 100.0;
+        const double amount = Money::fromDb(r[2]).percent(siblingRatioValue(text)).toDouble();
         if (db.execAffected(QStringLiteral("update Concession set TutionF = ?, TTu = ? where STID = ?"), {amount, text, r[1]}) > 0)
             ++result.updated;
         else

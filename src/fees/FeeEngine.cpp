@@ -1,6 +1,6 @@
 #include "fees/FeeEngine.h"
 
-#include "fees/FeeMoney.h"
+#include "core/Money.h"
 
 #include <functional>
 #include <map>
@@ -20,13 +20,13 @@ QString join(const QStringList& parts)
 qint64 rowTotal(const Row& r, int offset)
 {
     const int n = int(monthRowNetColumns().size());
-    qint64 sum = 0;
+    Money sum;
     for (int i = 0; i < n; ++i)
-        sum += scaled(r[offset + i]);
-    sum += scaled(r[offset + n]);        // Fine
-    sum -= scaled(r[offset + n + 1]);    // Disc
-    sum += scaled(r[offset + n + 2]);    // LtFine
-    return wholeUnits(sum);
+        sum += Money::fromDb(r[offset + i]);
+    sum += Money::fromDb(r[offset + n]);        // Fine
+    sum -= Money::fromDb(r[offset + n + 1]);    // Disc
+    sum += Money::fromDb(r[offset + n + 2]);    // LtFine
+    return sum.wholeUnits();
 }
 
 QDate receiptDate(const QVariant& v)
@@ -110,7 +110,7 @@ QVariantList monthRowValues(const MonthRowRequest& req, const QString& session, 
                             const PupilFacts& p, const KeptAmounts& kept, qint64 sno,
                             const std::function<qint64()>& transportFee, const std::function<qint64()>& previousBalance)
 {
-    auto feeAmount = [&](FeeColumn c) { return scaled(fee[int(c)]); };
+    auto feeAmount = [&](FeeColumn c) { return Money::fromDb(fee[int(c)]).scaled(); };
     const bool hasConcession = conc != nullptr;
 
     // Transport: the fee of the route of the pupil's vehicle, pro-rated over the days charged.
@@ -146,7 +146,7 @@ QVariantList monthRowValues(const MonthRowRequest& req, const QString& session, 
         if (applies(h)) {
             const bool transport = h == ConcessionHead::Transport;
             const qint64 structure = transport ? transportFee() : feeAmount(*names.feeColumn);
-            const qint64 concAmount = hasConcession ? scaled((*conc)[2 * i]) : 0;
+            const qint64 concAmount = hasConcession ? Money::fromDb((*conc)[2 * i]).scaled() : 0;
             QString label = QStringLiteral("None");
             if (hasConcession) {
                 const QVariant l = (*conc)[2 * i + 1];
@@ -155,13 +155,13 @@ QVariantList monthRowValues(const MonthRowRequest& req, const QString& session, 
             }
             if (transport) {
                 // Pro-rated amounts keep their fractions; only the net charge is rounded.
-                c.structure = toDouble(roundDiv(structure * days, fullDays));
-                c.concession = toDouble(roundDiv(concAmount * days, fullDays));
-                c.net = roundDiv((structure - concAmount) * days, fullDays * kScale);
+                c.structure = Money::fromScaled(Money::roundDiv(structure * days, fullDays)).toDouble();
+                c.concession = Money::fromScaled(Money::roundDiv(concAmount * days, fullDays)).toDouble();
+                c.net = Money::roundDiv((structure - concAmount) * days, fullDays * Money::kScale);
             } else {
-                c.structure = wholeUnits(structure);
-                c.concession = toDouble(concAmount);
-                c.net = wholeUnits(structure - concAmount);
+                c.structure = Money::fromScaled(structure).wholeUnits();
+                c.concession = Money::fromScaled(concAmount).toDouble();
+                c.net = Money::fromScaled(structure - concAmount).wholeUnits();
             }
             c.label = label;
         }
@@ -170,13 +170,13 @@ QVariantList monthRowValues(const MonthRowRequest& req, const QString& session, 
     }
 
     // Heads without concession.
-    const qint64 sport = req.heads.sports ? wholeUnits(feeAmount(FeeColumn::Sports)) : 0;
-    const qint64 bise = req.heads.bise ? wholeUnits(feeAmount(FeeColumn::Bise)) : 0;
-    const qint64 security = req.heads.security ? wholeUnits(feeAmount(FeeColumn::Security)) : 0;
+    const qint64 sport = req.heads.sports ? Money::fromScaled(feeAmount(FeeColumn::Sports)).wholeUnits() : 0;
+    const qint64 bise = req.heads.bise ? Money::fromScaled(feeAmount(FeeColumn::Bise)).wholeUnits() : 0;
+    const qint64 security = req.heads.security ? Money::fromScaled(feeAmount(FeeColumn::Security)).wholeUnits() : 0;
     // Stationery already on the row stays; otherwise it is charged when switched on.
-    qint64 stat = wholeUnits(kept.stat);
+    qint64 stat = Money::fromScaled(kept.stat).wholeUnits();
     if (stat == 0)
-        stat = req.heads.stationery ? wholeUnits(feeAmount(FeeColumn::Stationery)) : 0;
+        stat = req.heads.stationery ? Money::fromScaled(feeAmount(FeeColumn::Stationery)).wholeUnits() : 0;
     values << sport << bise << security << stat;
     netSum += sport + bise + security + stat;
 
@@ -191,18 +191,18 @@ QVariantList monthRowValues(const MonthRowRequest& req, const QString& session, 
     case LateFineRule::Mode::OnBalance: {
         const qint64 balance = sno > 1 ? previousBalance() : 0;
         ltFine = balance > req.lateFine.threshold
-                     ? roundDiv(balance * scaledFromDouble(req.lateFine.percent), 100 * kScale) * kScale
+                     ? Money::roundDiv(balance * Money::fromDouble(req.lateFine.percent).scaled(), 100 * Money::kScale) * Money::kScale
                      : 0;
         break;
     }
     }
 
-    const qint64 total = wholeUnits(netSum * kScale + kept.fine - kept.disc + ltFine);
-    const qint64 prevWhole = wholeUnits(kept.prev);
+    const qint64 total = Money::fromScaled(netSum * Money::kScale + kept.fine - kept.disc + ltFine).wholeUnits();
+    const qint64 prevWhole = Money::fromScaled(kept.prev).wholeUnits();
     const qint64 gtotal = total + prevWhole;
-    const qint64 recWhole = wholeUnits(kept.rec);
-    values << session << p.classId << p.secId << (hasConcession ? 1 : 0) << wholeUnits(kept.fine) << wholeUnits(kept.disc)
-           << toDouble(ltFine) << prevWhole << total << gtotal << recWhole << (gtotal - recWhole);
+    const qint64 recWhole = Money::fromScaled(kept.rec).wholeUnits();
+    values << session << p.classId << p.secId << (hasConcession ? 1 : 0) << Money::fromScaled(kept.fine).wholeUnits() << Money::fromScaled(kept.disc).wholeUnits()
+           << Money::fromScaled(ltFine).toDouble() << prevWhole << total << gtotal << recWhole << (gtotal - recWhole);
     return values;
 }
 
@@ -231,7 +231,7 @@ std::vector<CarriedRow> carryForward(const std::vector<Row>& rows, qint64 first,
 {
     std::map<qint64, const Row*> bySno;
     for (const Row& r : rows)
-        bySno[toMoney(r[0])] = &r;
+        bySno[Money::unitsOf(r[0])] = &r;
 
     std::vector<CarriedRow> out;
     qint64 carried = 0;   // the balance of the row just walked; 0 after a gap
@@ -246,9 +246,9 @@ std::vector<CarriedRow> carryForward(const std::vector<Row>& rows, qint64 first,
         c.sno = sno;
         c.total = rowTotal(r, 3);
         c.keepsPrev = sno == first;
-        c.prev = c.keepsPrev ? wholeUnits(scaled(r[1])) : carried;
+        c.prev = c.keepsPrev ? Money::fromScaled(Money::fromDb(r[1]).scaled()).wholeUnits() : carried;
         c.gtotal = c.total + c.prev;
-        c.rec = wholeUnits(scaled(r[2]));
+        c.rec = Money::fromScaled(Money::fromDb(r[2]).scaled()).wholeUnits();
         c.bal = c.gtotal - c.rec;
         out.push_back(c);
         carried = c.bal;
@@ -298,7 +298,7 @@ void recalcFee(Db& db, qint64 stid)
 {
     Transaction tx(db);
     lockPupilAccount(db, stid);
-    const qint64 last = toMoney(db.scalar(QStringLiteral("select max(SNO) from MonthFee where STID = ?"), {stid}));
+    const qint64 last = Money::unitsOf(db.scalar(QStringLiteral("select max(SNO) from MonthFee where STID = ?"), {stid}));
     if (last <= 0) {
         tx.commit();
         return;
@@ -322,7 +322,7 @@ HeadSwitches monthSwitches(Db& db, const QString& mont)
     if (rows.empty())
         return s;
     const Row& r = rows.front();
-    auto on = [&](int i) { return toMoney(r[i]) == 1; };
+    auto on = [&](int i) { return Money::unitsOf(r[i]) == 1; };
     s.admission = on(0);
     s.promotion = on(1);
     s.exam = on(2);
@@ -389,9 +389,9 @@ BuildResult FeeEngine::buildMonthRow(const MonthRowRequest& req)
     PupilFacts facts;
     facts.classId = p[0];
     facts.secId = p[1];
-    facts.hostel = toMoney(p[2]) == 1;
-    facts.busId = toMoney(p[3]);
-    result.classId = toMoney(facts.classId);
+    facts.hostel = Money::unitsOf(p[2]) == 1;
+    facts.busId = Money::unitsOf(p[3]);
+    result.classId = Money::unitsOf(facts.classId);
     result.className = p[4].toString();
 
     // The class's structure for the session (the first, should there ever be more than one).
@@ -421,24 +421,24 @@ BuildResult FeeEngine::buildMonthRow(const MonthRowRequest& req)
     qint64 sno = 0;
     KeptAmounts kept;
     if (existing.empty()) {
-        sno = toMoney(m_db.scalar(QStringLiteral("select coalesce(max(SNO), 0) from MonthFee where STID = ?"), {req.stid})) + 1;
+        sno = Money::unitsOf(m_db.scalar(QStringLiteral("select coalesce(max(SNO), 0) from MonthFee where STID = ?"), {req.stid})) + 1;
         m_db.exec(QStringLiteral("insert into MonthFee (STID, SNO, Mont, MonthNo, Dat, SecID, FRecpt) values (?, ?, ?, ?, ?, ?, 0)"),
                   {req.stid, sno, req.mont, monthNo, m_ctx.today, facts.secId});
         result.created = true;
     } else {
         const Row& e = existing.front();
-        sno = toMoney(e[0]);
-        kept = {scaled(e[1]), scaled(e[2]), scaled(e[3]), scaled(e[4]), scaled(e[5]), scaled(e[6])};
+        sno = Money::unitsOf(e[0]);
+        kept = {Money::fromDb(e[1]).scaled(), Money::fromDb(e[2]).scaled(), Money::fromDb(e[3]).scaled(), Money::fromDb(e[4]).scaled(), Money::fromDb(e[5]).scaled(), Money::fromDb(e[6]).scaled()};
     }
     result.sno = int(sno);
 
     auto transportFee = [&]() -> qint64 {
-        return scaled(m_db.scalar(QStringLiteral("select TripFee.Fee from Transport inner join TripFee on "
+        return Money::fromDb(m_db.scalar(QStringLiteral("select TripFee.Fee from Transport inner join TripFee on "
                                                  "Transport.Rout = TripFee.ID where Transport.VID = ?"),
-                                  {facts.busId}));
+                                  {facts.busId})).scaled();
     };
     auto previousBalance = [&]() -> qint64 {
-        return toMoney(m_db.scalar(QStringLiteral("select Bal from MonthFee where STID = ? and SNO = ?"), {req.stid, sno - 1}));
+        return Money::unitsOf(m_db.scalar(QStringLiteral("select Bal from MonthFee where STID = ? and SNO = ?"), {req.stid, sno - 1}));
     };
     QVariantList binds = monthRowValues(req, m_ctx.session, fee.front(), hasConcession ? &conc.front() : nullptr, facts, kept,
                                         sno, transportFee, previousBalance);
@@ -512,7 +512,7 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
     if (m_ctx.feeMonth != req.mont) {
         // Receipts and pivot follow the open month, not this one: the single-pupil path knows how.
         for (const QVariant& id : stids)
-            if (!afterEach(oneByOne(toMoney(id))))
+            if (!afterEach(oneByOne(Money::unitsOf(id))))
                 return false;
         tx.commit();
         return true;
@@ -524,7 +524,7 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
     for (Row& r : m_db.rows(QStringLiteral("select ClassID, %1 from Fee where SchSession = ? and ClassID is not null order by ID")
                                 .arg(feeColumnList()),
                             {m_ctx.session})) {
-        const qint64 classId = toMoney(r[0]);
+        const qint64 classId = Money::unitsOf(r[0]);
         if (feeByClass.find(classId) == feeByClass.end()) {
             r.removeFirst();
             feeByClass.emplace(classId, std::move(r));
@@ -537,14 +537,14 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
     }
     std::map<qint64, Row> concByPupil;
     for (Row& r : m_db.rows(QStringLiteral("select STID, %1 from Concession").arg(join(concCols)))) {
-        const qint64 stid = toMoney(r[0]);
+        const qint64 stid = Money::unitsOf(r[0]);
         r.removeFirst();
         concByPupil.emplace(stid, std::move(r));
     }
     std::map<qint64, QVariant> routeFeeByVehicle;
     for (const Row& r : m_db.rows(QStringLiteral("select Transport.VID, TripFee.Fee from Transport inner join TripFee on "
                                                  "Transport.Rout = TripFee.ID")))
-        routeFeeByVehicle.emplace(toMoney(r[0]), r[1]);
+        routeFeeByVehicle.emplace(Money::unitsOf(r[0]), r[1]);
 
     // Kept for the run.
     PreparedStatement updateRow(m_db, builtRowUpdateSql());
@@ -600,7 +600,7 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
                                                "Student.sTID in (%1)")
                                     .arg(in),
                                 batch))
-            pupils.emplace(toMoney(r[0]), std::move(r));
+            pupils.emplace(Money::unitsOf(r[0]), std::move(r));
 
         // Each pupil's last three rows, and the month's row wherever it stands.
         std::map<qint64, std::vector<Row>> rowsByPupil;
@@ -610,14 +610,14 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
                                                "where m.SNO >= t.Top - 2 or m.Mont = ? order by m.STID, m.SNO")
                                     .arg(carryColumnsSelect(QStringLiteral("m.")), in),
                                 batch + QVariantList{req.mont}))
-            rowsByPupil[toMoney(r[kmStid])].push_back(std::move(r));
+            rowsByPupil[Money::unitsOf(r[kmStid])].push_back(std::move(r));
 
         std::map<qint64, std::vector<Row>> receiptsByPupil;
         for (Row& r : m_db.rows(QStringLiteral("select STID, SNO, Rec, Gtotal, Bal from RecDetail where SchSession = ? and "
                                                "Mont = ? and STID in (%1) order by STID, dat, SNO")
                                     .arg(in),
                                 QVariantList{m_ctx.session, req.mont} + batch))
-            receiptsByPupil[toMoney(r[0])].push_back(std::move(r));
+            receiptsByPupil[Money::unitsOf(r[0])].push_back(std::move(r));
 
         QVariantList newRows;          // binds of the month rows to insert
         int newRowCount = 0;
@@ -627,7 +627,7 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
         int pivotCount = 0;
 
         for (const QVariant& id : batch) {
-            const qint64 stid = toMoney(id);
+            const qint64 stid = Money::unitsOf(id);
             BuildResult result;
             const auto pit = pupils.find(stid);
             if (pit == pupils.end()) {
@@ -640,11 +640,11 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
             PupilFacts facts;
             facts.classId = p[1];
             facts.secId = p[2];
-            facts.hostel = toMoney(p[3]) == 1;
-            facts.busId = toMoney(p[4]);
-            result.classId = toMoney(facts.classId);
+            facts.hostel = Money::unitsOf(p[3]) == 1;
+            facts.busId = Money::unitsOf(p[4]);
+            result.classId = Money::unitsOf(facts.classId);
             result.className = p[5].toString();
-            const auto fit = facts.classId.isNull() ? feeByClass.end() : feeByClass.find(toMoney(facts.classId));
+            const auto fit = facts.classId.isNull() ? feeByClass.end() : feeByClass.find(Money::unitsOf(facts.classId));
             if (fit == feeByClass.end()) {
                 result.status = BuildStatus::NoFeeStructure;
                 if (!afterEach(result))
@@ -655,12 +655,12 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
             static const std::vector<Row> kNoRows;
             const auto rit = rowsByPupil.find(stid);
             const std::vector<Row>& rows = rit == rowsByPupil.end() ? kNoRows : rit->second;
-            const qint64 top = rows.empty() ? 0 : toMoney(rows.back()[kmCarry]);
+            const qint64 top = rows.empty() ? 0 : Money::unitsOf(rows.back()[kmCarry]);
             const Row* existing = nullptr;
             for (const Row& r : rows)
                 if (r[kmMont].toString() == req.mont)
                     existing = &r;
-            if (existing && toMoney((*existing)[kmCarry]) != top) {
+            if (existing && Money::unitsOf((*existing)[kmCarry]) != top) {
                 // The month's row is not the last of the account: built on its own.
                 if (!afterEach(oneByOne(stid)))
                     return false;
@@ -676,17 +676,17 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
             KeptAmounts kept;
             if (existing) {
                 const Row& e = *existing;
-                kept = {scaled(e[kmStat]), scaled(e[kmCarry + 3 + int(iNet.size())]), scaled(e[kmCarry + 4 + int(iNet.size())]),
-                        scaled(e[kmCarry + 5 + int(iNet.size())]), scaled(e[kmCarry + 1]), scaled(e[kmCarry + 2])};
+                kept = {Money::fromDb(e[kmStat]).scaled(), Money::fromDb(e[kmCarry + 3 + int(iNet.size())]).scaled(), Money::fromDb(e[kmCarry + 4 + int(iNet.size())]).scaled(),
+                        Money::fromDb(e[kmCarry + 5 + int(iNet.size())]).scaled(), Money::fromDb(e[kmCarry + 1]).scaled(), Money::fromDb(e[kmCarry + 2]).scaled()};
             }
             auto transportFee = [&]() -> qint64 {
                 const auto v = routeFeeByVehicle.find(facts.busId);
-                return v == routeFeeByVehicle.end() ? 0 : scaled(v->second);
+                return v == routeFeeByVehicle.end() ? 0 : Money::fromDb(v->second).scaled();
             };
             auto previousBalance = [&]() -> qint64 {
                 for (const Row& r : rows)
-                    if (toMoney(r[kmCarry]) == sno - 1)
-                        return toMoney(r[kmBal]);
+                    if (Money::unitsOf(r[kmCarry]) == sno - 1)
+                        return Money::unitsOf(r[kmBal]);
                 return 0;
             };
             QVariantList values = monthRowValues(req, m_ctx.session, fit->second, conc, facts, kept, sno, transportFee,
@@ -697,7 +697,7 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
             std::vector<Row> window;
             const Row* stored[3] = {nullptr, nullptr, nullptr};
             for (const Row& r : rows) {
-                const qint64 n = toMoney(r[kmCarry]);
+                const qint64 n = Money::unitsOf(r[kmCarry]);
                 if (n >= first && n < sno) {
                     window.push_back(r.mid(kmCarry));
                     stored[n - first] = &r;
@@ -728,17 +728,17 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
             }
 
             // The month's receipts, chained from its grand total.
-            const qint64 gtotal = toMoney(values[iGtotal]);
+            const qint64 gtotal = Money::unitsOf(values[iGtotal]);
             if (const auto recIt = receiptsByPupil.find(stid); recIt != receiptsByPupil.end()) {
                 qint64 due = gtotal;
                 for (const Row& r : recIt->second) {
-                    const qint64 paid = wholeUnits(scaled(r[2]));
+                    const qint64 paid = Money::fromScaled(Money::fromDb(r[2]).scaled()).wholeUnits();
                     if (!holdsWhole(r[3], due) || !holdsWhole(r[4], due - paid))
                         receipts.push_back({due, due - paid, stid, r[1]});
                     due -= paid;
                 }
             }
-            pivotRows << stid << m_ctx.session << gtotal << toMoney(values[iRec]) << toMoney(values[iBal]);
+            pivotRows << stid << m_ctx.session << gtotal << Money::unitsOf(values[iRec]) << Money::unitsOf(values[iBal]);
             ++pivotCount;
 
             if (existing) {
@@ -788,12 +788,12 @@ void FeeEngine::rechainReceipts(qint64 stid)
         tx.commit();
         return;
     }
-    qint64 due = wholeUnits(scaled(g.value));
+    qint64 due = Money::fromDb(g.value).wholeUnits();
     const auto receipts = m_db.rows(QStringLiteral("select SNO, Rec from RecDetail where STID = ? and SchSession = ? and Mont = ? "
                                                    "order by dat, SNO"),
                                     {stid, m_ctx.session, m_ctx.feeMonth});
     for (const Row& r : receipts) {
-        const qint64 paid = wholeUnits(scaled(r[1]));
+        const qint64 paid = Money::fromDb(r[1]).wholeUnits();
         m_db.exec(QStringLiteral("update RecDetail set Gtotal = ?, Bal = ? where STID = ? and SNO = ?"),
                   {due, due - paid, stid, r[0]});
         due -= paid;
@@ -826,7 +826,7 @@ void FeeEngine::refreshSessionPivot(qint64 stid, const QString& mont, const QStr
             sess = r[0].isNull() || r[0].toString().isEmpty() ? m_ctx.session : r[0].toString();
         m_db.exec(QStringLiteral("insert into SessionFee (STID, SchSession) values (?, ?) on conflict (STID, SchSession) do nothing"),
                   {stid, sess});
-        m_db.exec(update, {toMoney(r[1]), toMoney(r[2]), toMoney(r[3]), stid, sess});
+        m_db.exec(update, {Money::unitsOf(r[1]), Money::unitsOf(r[2]), Money::unitsOf(r[3]), stid, sess});
     }
     tx.commit();
 }
@@ -841,10 +841,10 @@ int FeeEngine::backfillReceipts()
         "having MonthFee.Rec > 0 and sum(RecDetail.Rec) is null "
         "order by MonthFee.STID, MonthFee.SNO"));
     for (const Row& r : rows) {
-        const qint64 stid = toMoney(r[0]);
-        const qint64 sno = toMoney(m_db.scalar(QStringLiteral("select coalesce(max(SNO), 0) from RecDetail where STID = ?"), {stid})) + 1;
-        const qint64 gtotal = toMoney(r[3]);
-        const qint64 rec = toMoney(r[4]);
+        const qint64 stid = Money::unitsOf(r[0]);
+        const qint64 sno = Money::unitsOf(m_db.scalar(QStringLiteral("select coalesce(max(SNO), 0) from RecDetail where STID = ?"), {stid})) + 1;
+        const qint64 gtotal = Money::unitsOf(r[3]);
+        const qint64 rec = Money::unitsOf(r[4]);
         m_db.exec(QStringLiteral("insert into RecDetail (SNO, STID, Mont, dat, RecNo, Gtotal, Rec, Bal, SchSession) "
                                  "values (?, ?, ?, ?, 0, ?, ?, ?, ?)"),
                   {sno, stid, r[1], dateOrNull(receiptDate(r[2])), gtotal, rec, gtotal - rec, m_ctx.session});

@@ -42,10 +42,10 @@ std::optional<MonthSettings> storedSettings(Db& db, const QString& mont, const Q
     const Row& r = rows.front();
     MonthSettings s;
     s.heads = monthSwitches(db, mont);
-    s.lateFine = toMoney(r[0]) != 0;
+    s.lateFine = Money::unitsOf(r[0]) != 0;
     s.finePercent = r[1].isNull() ? 0.0 : r[1].toDouble();
     // 0 is what a month without transport stores: the box then offers a full month again.
-    const qint64 days = toMoney(r[2]);
+    const qint64 days = Money::unitsOf(r[2]);
     s.transportDays = days > 0 ? int(qMin<qint64>(days, fullDays)) : fullDays;
     s.dueDate = toDate(r[3]);
     if (!s.dueDate.isValid())
@@ -104,7 +104,7 @@ int fullMonthDays(Db& db, const QString& mont)
     if (m == 0)
         return 30;
     const Lookup chk = Options::read(db, 6, Col::CHK);
-    if (chk.hasValue() && toMoney(chk.value) == 27)
+    if (chk.hasValue() && Money::unitsOf(chk.value) == 27)
         return QDate(yearOf(mont), m, 1).daysInMonth();
     return 30;
 }
@@ -120,7 +120,7 @@ qint64 fineThreshold(Db& db)
 {
     bool ok = false;
     const double v = Options::text(db, 24, Col::Valu2).trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) && v > 0 ? roundHalfAway(v) : 0;
+    return ok && std::isfinite(v) && v > 0 ? Money::roundHalfAway(v) : 0;
 }
 
 void saveFineThreshold(Db& db, const UserRights& rights, qint64 threshold)
@@ -156,7 +156,7 @@ MonthProposal proposeMonth(Db& db, const QDate& today)
         calendar();
     } else {
         const QString latest = rows.front()[0].toString().trimmed();
-        const bool open = toMoney(rows.front()[1]) == 0;
+        const bool open = Money::unitsOf(rows.front()[1]) == 0;
         const QString offered = open ? latest : monthAfter(latest);
         if (offered.isEmpty() || monthNumberOf(offered) == 0)
             calendar();   // a month text this program cannot read: start from the calendar
@@ -185,7 +185,7 @@ std::vector<ClassWithoutFee> classesWithoutFeeStructure(Db& db, const QString& s
                                                "where Fee.ClassID = Classes.ClassID and Fee.SchSession = ?) "
                                                "order by ClassID"),
                                 {session}))
-        out.push_back({toMoney(r[0]), r[1].toString()});
+        out.push_back({Money::unitsOf(r[0]), r[1].toString()});
     return out;
 }
 
@@ -223,7 +223,7 @@ GenerationResult generateFees(Db& db, const GenerationContext& ctx, const Genera
         // each making a savepoint (any failure rolls the whole run back in any case).
         JoinNestedTransactions join(db);
 
-        const qint64 active = toMoney(db.scalar(QStringLiteral("select count(*) from Student inner join Classes on "
+        const qint64 active = Money::unitsOf(db.scalar(QStringLiteral("select count(*) from Student inner join Classes on "
                                                                "Student.ClassID = Classes.ClassID "
                                                                "where Student.ACT = 1 and Student.SchSession = ?"),
                                                 {ctx.session}));
@@ -239,7 +239,7 @@ GenerationResult generateFees(Db& db, const GenerationContext& ctx, const Genera
         const Lookup otherOpen = db.lookup(QStringLiteral("select Mont from FeeMonthCrt where Clos = 0 and Mont <> ? "
                                                           "order by SNO desc limit 1"),
                                            {month});
-        if (!existing.empty() && toMoney(existing.front()[1]) != 0) {
+        if (!existing.empty() && Money::unitsOf(existing.front()[1]) != 0) {
             refuse(result, QStringLiteral("The fee month %1 is closed. A closed month cannot be generated again.").arg(month));
             return result;
         }
@@ -262,7 +262,7 @@ GenerationResult generateFees(Db& db, const GenerationContext& ctx, const Genera
 
         if (result.openedMonth) {
             stage = Stage::OpeningMonth;
-            const qint64 sno = toMoney(db.scalar(QStringLiteral("select coalesce(max(SNO), 0) + 1 from FeeMonthCrt")));
+            const qint64 sno = Money::unitsOf(db.scalar(QStringLiteral("select coalesce(max(SNO), 0) + 1 from FeeMonthCrt")));
             db.exec(QStringLiteral("insert into FeeMonthCrt (SNO, Yr, Mont, MonthNo, Clos) values (?, ?, ?, ?, 0)"),
                     {sno, yearOf(month), month, monthNumberOf(month)});
         }
@@ -325,7 +325,7 @@ GenerationResult generateFees(Db& db, const GenerationContext& ctx, const Genera
         };
         if (q.pupilByPupil) {
             for (int i = 0; i < result.pupils; ++i) {
-                row.stid = toMoney(pupils[i]);
+                row.stid = Money::unitsOf(pupils[i]);
                 if (!tally(engine.buildMonthRow(row)))
                     return cancelled();
             }

@@ -18,12 +18,12 @@ FeeStructure fromRow(const Row& r)
 {
     // ID, ClassID, Classes, SchSession, then the heads in kFeeColumns order.
     FeeStructure s;
-    s.id = toMoney(r[0]);
-    s.classId = toMoney(r[1]);
+    s.id = Money::unitsOf(r[0]);
+    s.classId = Money::unitsOf(r[1]);
     s.className = r[2].toString();
     s.session = r[3].toString();
     for (int i = 0; i < kFeeColumnCount; ++i)
-        s.amounts[std::size_t(i)] = toMoney(r[4 + i]);
+        s.amounts[std::size_t(i)] = Money::unitsOf(r[4 + i]);
     return s;
 }
 
@@ -60,6 +60,8 @@ FeeAmounts parseFeeAmounts(const std::array<QString, kFeeColumnCount>& text)
             throw Refusal(QStringLiteral("Invalid Value"),
                           QStringLiteral("Enter %1 in whole figures Please").arg(feeColumnShortCaption(c)), feeBoxName(c));
         out[std::size_t(c)] = t.toLongLong();
+        if (out[std::size_t(c)] > Money::kMaxAmount)
+            throw Refusal(QStringLiteral("Invalid Value"), amountTooLargeMessage(feeColumnShortCaption(c)), feeBoxName(c));
     }
     auto empty = [&](FeeColumn c) { return text[std::size_t(c)].trimmed().isEmpty(); };
     for (FeeColumn c : {FeeColumn::Promotion, FeeColumn::Admission, FeeColumn::Computer, FeeColumn::Event})
@@ -73,7 +75,7 @@ FeeAmounts parseFeeAmounts(const std::array<QString, kFeeColumnCount>& text)
 
 qint64 FeeStructures::nextId(Db& db)
 {
-    return toMoney(db.scalar(QStringLiteral("select coalesce(max(ID), 0) + 1 from Fee")));
+    return Money::unitsOf(db.scalar(QStringLiteral("select coalesce(max(ID), 0) + 1 from Fee")));
 }
 
 std::optional<FeeStructure> FeeStructures::byId(Db& db, qint64 id)

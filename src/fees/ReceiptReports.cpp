@@ -1,7 +1,6 @@
 #include "fees/ReceiptReports.h"
 
 #include "fees/FeeHeads.h"
-#include "fees/FeeMoney.h"
 #include "reports/NumberInWords.h"
 #include "reports/ReportError.h"
 #include "reports/ReportHeader.h"
@@ -77,7 +76,7 @@ struct NamedRow {
         const int i = t.columnIndex(QString::fromLatin1(name));
         return i >= 0 ? r[i] : QVariant();
     }
-    qint64 sc(const char* name) const { return scaled((*this)(name)); }
+    Money sc(const char* name) const { return Money::fromDb((*this)(name)); }
     QString label(std::initializer_list<const char*> names) const
     {
         for (const char* n : names) {
@@ -89,11 +88,9 @@ struct NamedRow {
     }
 };
 
-QVariant money(qint64 scaledValue)
+QVariant money(Money m)
 {
-    if (scaledValue % kScale == 0)
-        return scaledValue / kScale;
-    return toDouble(scaledValue);
+    return m.toDb();
 }
 
 const char* const kReceiptSql =
@@ -209,7 +206,7 @@ ReportTable feeReceiptRows(Db& db, const ReceiptPrintSettings& s, const QString&
           << QString(v("ClassName").toString() + QStringLiteral(" - ") + v("SecName").toString()) << v("Mont");
 
         struct Line {
-            qint64 structure, concession, net;
+            Money structure, concession, net;
             QString label;
         };
         const Line adm{v.sc("RegFT") + v.sc("PromotFT"), v.sc("RegFCT") + v.sc("PromotCT"), v.sc("RegF") + v.sc("PromotF"),
@@ -221,24 +218,25 @@ ReportTable feeReceiptRows(Db& db, const ReceiptPrintSettings& s, const QString&
                        v.sc("HostelAdm") + v.sc("HostelFee") + v.sc("HostelProm"), v.label({"HostelAdC", "HostelC", "HostelPC"})};
         // Examination, security, sports, event, computer, stationery, miscellaneous, board
         // registration and both fines.
-        const qint64 plain = v.sc("SecurityF") + v.sc("SportF") + v.sc("StatF") + v.sc("BISERegFee") + v.sc("Fine") + v.sc("LtFine");
+        const Money plain = v.sc("SecurityF") + v.sc("SportF") + v.sc("StatF") + v.sc("BISERegFee") + v.sc("Fine") + v.sc("LtFine");
         const Line oth{v.sc("ExamFT") + v.sc("EventFT") + v.sc("CompFT") + v.sc("OtherFT") + plain,
                        v.sc("ExamCT") + v.sc("EventCT") + v.sc("CompCT") + v.sc("OtherCT"),
                        v.sc("ExamF") + v.sc("EventF") + v.sc("CompF") + v.sc("OtherF") + plain, QString()};
-        qint64 gft = 0, gct = 0, net = 0;
+        Money gft, gct;
+        qint64 net = 0;
         for (const Line& l : {adm, tut, tr, hos, oth}) {
-            r << money(l.structure) << l.label << money(l.concession) << money(wholeUnits(l.net) * kScale);
+            r << money(l.structure) << l.label << money(l.concession) << l.net.wholeUnits();
             gft += l.structure;
             gct += l.concession;
-            net += wholeUnits(l.net);
+            net += l.net.wholeUnits();
         }
-        const qint64 disc = wholeUnits(v.sc("Disc"));
-        const qint64 prev = wholeUnits(v.sc("Prev"));
-        const qint64 bal = toMoney(v("Bal"));
-        r << disc << prev << money(gft - disc * kScale + prev * kScale) << money(gct) << (net - disc + prev) << toMoney(v("Rec"))
+        const qint64 disc = v.sc("Disc").wholeUnits();
+        const qint64 prev = v.sc("Prev").wholeUnits();
+        const qint64 bal = Money::unitsOf(v("Bal"));
+        r << disc << prev << money(gft - Money::units(disc) + Money::units(prev)) << money(gct) << (net - disc + prev) << Money::unitsOf(v("Rec"))
           << bal;
         if (s.institutionCode == 17)
-            r << roundDiv(bal * scaledFromDouble(s.lateFeePercent), 100 * kScale) + bal;
+            r << Money::units(bal).percentWhole(Money::fromDouble(s.lateFeePercent)).wholeUnits() + bal;
         else
             r << QVariant();
         r << (s.institutionCode == 17
@@ -560,7 +558,7 @@ ReportDocument runSiblingTotalReport(Db& db, qint64 group, const QString& mont)
                                   {group, mont});
     QStringList parts;
     for (const Row& rc : receipts)
-        parts << QStringLiteral("%1 (%2)").arg(toMoney(rc[0])).arg(dayText(toDate(rc[1])));
+        parts << QStringLiteral("%1 (%2)").arg(Money::unitsOf(rc[0])).arg(dayText(toDate(rc[1])));
     r.reportHeader.textRow(QStringLiteral("lblReceipts"),
                            QStringLiteral("Receipt No : ") + (parts.isEmpty() ? QStringLiteral("0") : parts.join(QStringLiteral(", "))));
     std::vector<ColumnSpec> cols;
@@ -588,7 +586,7 @@ ReportDocument runAdmissionReceipt(Db& db, qint64 stid, const QString& session)
         throw ReportError(QStringLiteral("No admission fee of session %1 has been received from this student.").arg(session));
     rows.columns << QStringLiteral("InWords");
     for (Row& row : rows.rows)
-        row << QString(NumberInWords(toMoney(row[7])).trimmed() + QStringLiteral(" Only"));
+        row << QString(NumberInWords(Money::unitsOf(row[7])).trimmed() + QStringLiteral(" Only"));
     ReportLayout r(QStringLiteral("rptAdmnRec"), QStringLiteral("Admission Fee Receipt"));
     r.schoolHeader();
     Band& d = r.detail;

@@ -1,10 +1,11 @@
 #include "fees/Receipts.h"
 
 #include "core/Refusal.h"
-
-#include "fees/FeeMoney.h"
+#include "core/Money.h"
 #include "sms/SmsGateway.h"
 #include "core/Options.h"
+#include "core/InputLimits.h"
+#include "store/ColumnLimits.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -61,6 +62,12 @@ void lockReceiptNumbers(Db& db)
                 {kReceiptNumberLock});
 }
 
+void checkAmounts(std::initializer_list<std::pair<qint64, const char*>> amounts)
+{
+    for (const auto& [value, label] : amounts)
+        checkTypedAmount(value, QString::fromLatin1(label));
+}
+
 // The number the receipt is booked under. A number the program proposed and the cashier left
 // as it was gives way to the next free one when another workstation took it meanwhile; a number
 // the cashier typed is refused when taken.
@@ -68,6 +75,7 @@ qint64 takeReceiptNumber(Db& db, qint64 receiptNo, bool proposed)
 {
     if (receiptNo <= 0)
         throw receiptRefusal(QStringLiteral("Receipt No"), QStringLiteral("Enter the receipt number, Please."));
+    checkNumber(receiptNo, QStringLiteral("The receipt number"));
     lockReceiptNumbers(db);
     if (!receiptNumberUsed(db, receiptNo))
         return receiptNo;
@@ -83,6 +91,8 @@ void checkCommon(const UserRights& rights, const FeeContext& ctx, qint64 amount,
         throw receiptRefusal(QStringLiteral("Save"), QStringLiteral("Enter received amount, Please"));
     if (!date.isValid())
         throw receiptRefusal(QStringLiteral("Date"), QStringLiteral("Enter a valid receipt date, Please."));
+    checkTypedAmount(amount, QStringLiteral("The received amount"));
+    checkDate(date, QStringLiteral("The receipt date"));
     if (date != ctx.today)
         requireRight(rights, Section::FeeCollection, Right::Edit);
 }
@@ -105,8 +115,8 @@ void writeReceiptNumbers(Db& db, qint64 stid, const QString& mont)
                                            {stid, mont});
     QStringList parts;
     for (const QVariant& n : numbers)
-        parts << QString::number(toMoney(n));
-    const qint64 first = numbers.isEmpty() ? 0 : toMoney(numbers.front());
+        parts << QString::number(Money::unitsOf(n));
+    const qint64 first = numbers.isEmpty() ? 0 : Money::unitsOf(numbers.front());
     db.exec(QStringLiteral("update MonthFee set CRNO = ?, FRecpt = ? where STID = ? and Mont = ?"),
             {parts.isEmpty() ? nullOf(QMetaType::QString) : QVariant(parts.join(QLatin1Char(','))), first, stid, mont});
 }
@@ -133,9 +143,9 @@ Booked bookAmount(Db& db, const FeeContext& ctx, qint64 stid, const QString& mon
     recalcFee(db, stid);
 
     Booked b;
-    b.after = toMoney(db.scalar(QStringLiteral("select Bal from MonthFee where STID = ? and Mont = ?"), {stid, mont}));
+    b.after = Money::unitsOf(db.scalar(QStringLiteral("select Bal from MonthFee where STID = ? and Mont = ?"), {stid, mont}));
     b.before = b.after + amount;
-    b.receiptSno = toMoney(db.scalar(QStringLiteral("select coalesce(max(SNO), 0) + 1 from RecDetail where STID = ?"), {stid}));
+    b.receiptSno = Money::unitsOf(db.scalar(QStringLiteral("select coalesce(max(SNO), 0) + 1 from RecDetail where STID = ?"), {stid}));
     db.exec(QStringLiteral("insert into RecDetail (SNO, STID, Mont, dat, RecNo, Gtotal, Rec, Bal, SchSession) "
                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {b.receiptSno, stid, mont, date, receiptNo, b.before, amount, b.after, ctx.session});
@@ -233,16 +243,16 @@ std::optional<PupilSummary> pupilSummary(Db& db, qint64 stid)
         return std::nullopt;
     const Row& r = rows[0];
     PupilSummary p;
-    p.stid = toMoney(r[0]);
+    p.stid = Money::unitsOf(r[0]);
     p.name = r[1].toString();
     p.fatherName = r[2].toString();
     p.className = r[3].toString();
     p.sectionName = r[4].toString();
     p.cellNo = r[5].toString();
     p.contact = r[6].toString();
-    p.active = toMoney(r[7]) == 1;
-    p.classId = toMoney(r[8]);
-    p.secId = toMoney(r[9]);
+    p.active = Money::unitsOf(r[7]) == 1;
+    p.classId = Money::unitsOf(r[8]);
+    p.secId = Money::unitsOf(r[9]);
     return p;
 }
 
@@ -258,7 +268,7 @@ std::vector<qint64> matchingPupils(Db& db, const QString& text)
                                        {isNumber ? id : qint64(-1), likeContains(t.trimmed())});
     std::vector<qint64> out;
     for (const QVariant& v : ids)
-        out.push_back(toMoney(v));
+        out.push_back(Money::unitsOf(v));
     return out;
 }
 
@@ -281,7 +291,7 @@ std::optional<qint64> neighbourPupil(Db& db, qint64 stid, bool next)
     const Lookup id = db.lookup(sql, {sno.value});
     if (!id.hasValue())
         return std::nullopt;
-    return toMoney(id.value);
+    return Money::unitsOf(id.value);
 }
 
 QString monthReceiptNumbers(Db& db, qint64 stid, const QString& mont, const QString& separator)
@@ -293,7 +303,7 @@ QString monthReceiptNumbers(Db& db, qint64 stid, const QString& mont, const QStr
         return QStringLiteral("0");
     QStringList parts;
     for (const QVariant& n : numbers)
-        parts << QString::number(toMoney(n));
+        parts << QString::number(Money::unitsOf(n));
     return parts.join(separator);
 }
 
@@ -318,18 +328,18 @@ std::optional<MonthAccount> loadMonthAccount(Db& db, const FeeContext& ctx, qint
             const Row& r = rows[0];
             a.hasRow = true;
             for (int i = 0; i < kMonthBoxCount; ++i)
-                a.charges.amount[std::size_t(i)] = toMoney(r[i]);
-            a.charges.hiddenFine = toMoney(r[kMonthBoxCount]);
+                a.charges.amount[std::size_t(i)] = Money::unitsOf(r[i]);
+            a.charges.hiddenFine = Money::unitsOf(r[kMonthBoxCount]);
             a.discountReason = r[kMonthBoxCount + 1].toString();
-            a.received = toMoney(r[kMonthBoxCount + 2]);
-            a.gtotal = toMoney(r[kMonthBoxCount + 3]);
-            a.balance = toMoney(r[kMonthBoxCount + 4]);
+            a.received = Money::unitsOf(r[kMonthBoxCount + 2]);
+            a.gtotal = Money::unitsOf(r[kMonthBoxCount + 3]);
+            a.balance = Money::unitsOf(r[kMonthBoxCount + 4]);
         }
         a.receiptNumbers = monthReceiptNumbers(db, stid, a.mont);
     } else {
         a.receiptNumbers = QStringLiteral("0");
     }
-    a.admissionPaid = toMoney(db.scalar(QStringLiteral("select count(*) from StdAdmission where STID = ? and SchSession = ?"),
+    a.admissionPaid = Money::unitsOf(db.scalar(QStringLiteral("select count(*) from StdAdmission where STID = ? and SchSession = ?"),
                                         {stid, ctx.session}))
                       > 0;
     a.siblingGroup = siblingGroupOf(db, stid);
@@ -344,7 +354,7 @@ QString previousRecordSql(bool)
 
 QVariantList previousRecordBinds(Db& db, qint64 stid, bool showAll)
 {
-    const qint64 last = toMoney(db.scalar(QStringLiteral("select coalesce(max(SNO), 0) from MonthFee where STID = ?"), {stid}));
+    const qint64 last = Money::unitsOf(db.scalar(QStringLiteral("select coalesce(max(SNO), 0) from MonthFee where STID = ?"), {stid}));
     return {stid, showAll ? qint64(0) : qMax<qint64>(0, last - 12)};
 }
 
@@ -356,7 +366,7 @@ QString receiptRecordSql()
 
 QVariantList receiptRecordBinds(Db& db, qint64 stid)
 {
-    const qint64 last = toMoney(db.scalar(QStringLiteral("select coalesce(max(SNO), 0) from RecDetail where STID = ?"), {stid}));
+    const qint64 last = Money::unitsOf(db.scalar(QStringLiteral("select coalesce(max(SNO), 0) from RecDetail where STID = ?"), {stid}));
     return {stid, qMax<qint64>(0, last - 40)};
 }
 
@@ -364,12 +374,14 @@ QVariantList receiptRecordBinds(Db& db, qint64 stid)
 
 qint64 nextReceiptNumber(Db& db)
 {
-    return toMoney(db.scalar(QStringLiteral("select coalesce(max(RecNo), 0) + 1 from RecDetail")));
+    // Computed here, not by the database: max + 1 of the largest number overflows there.
+    const qint64 largest = Money::unitsOf(db.scalar(QStringLiteral("select coalesce(max(RecNo), 0) from RecDetail")));
+    return largest >= kMaxNumber ? 0 : largest + 1;
 }
 
 bool receiptNumberUsed(Db& db, qint64 receiptNo)
 {
-    return toMoney(db.scalar(QStringLiteral("select count(*) from RecDetail where RecNo = ?"), {receiptNo})) > 0;
+    return Money::unitsOf(db.scalar(QStringLiteral("select count(*) from RecDetail where RecNo = ?"), {receiptNo})) > 0;
 }
 
 QString receiptNumberUsedMessage(qint64 receiptNo)
@@ -437,6 +449,9 @@ constexpr PaymentBox kPaymentBoxes[] = {
 PaymentResult postPayment(Db& db, const UserRights& rights, const FeeContext& ctx, const PaymentInput& in)
 {
     checkCommon(rights, ctx, in.amount, in.date);
+    checkAmounts({{in.misc, "Miscellaneous"}, {in.stationery, "Stationery"}, {in.lateFine, "Late fine"},
+                  {in.discount, "Discount"}});
+    checkTextLengths(QStringLiteral("MonthFee"), {{"DiscRem", in.discountReason.trimmed(), QStringLiteral("Remarks")}});
 
     PaymentResult res;
     res.stid = in.stid;
@@ -459,9 +474,9 @@ PaymentResult postPayment(Db& db, const UserRights& rights, const FeeContext& ct
         throw receiptRefusal(QStringLiteral("Save"), QStringLiteral("There is no fee of %1 for this student.").arg(in.mont));
     MonthCharges stored;
     for (int i = 0; i < kMonthBoxCount; ++i)
-        stored.amount[std::size_t(i)] = toMoney(row[0][i]);
-    stored.hiddenFine = toMoney(row[0][kMonthBoxCount]);
-    const qint64 storedReceived = toMoney(row[0][kMonthBoxCount + 1]);
+        stored.amount[std::size_t(i)] = Money::unitsOf(row[0][i]);
+    stored.hiddenFine = Money::unitsOf(row[0][kMonthBoxCount]);
+    const qint64 storedReceived = Money::unitsOf(row[0][kMonthBoxCount + 1]);
     const ShownMonth shown = in.shown.value_or(ShownMonth{stored, storedReceived});
 
     // What another workstation changed since the window showed the month.
@@ -516,7 +531,7 @@ PaymentResult postPayment(Db& db, const UserRights& rights, const FeeContext& ct
         res.changes = describeChanges(elsewhere, shown.received, storedReceived);
 
     if (in.asAdmissionFee) {
-        const bool paid = toMoney(db.scalar(QStringLiteral("select count(*) from StdAdmission where STID = ? and SchSession = ?"),
+        const bool paid = Money::unitsOf(db.scalar(QStringLiteral("select count(*) from StdAdmission where STID = ? and SchSession = ?"),
                                             {in.stid, ctx.session}))
                           > 0;
         if (!paid) {
@@ -538,6 +553,10 @@ PaymentResult postPayment(Db& db, const UserRights& rights, const FeeContext& ct
 void adjustMonth(Db& db, const UserRights& rights, const FeeContext& ctx, const AdjustmentInput& in)
 {
     requireRight(rights, Section::FeeCollection, Right::Edit);
+    for (const MonthBoxInfo& b : kBoxes)
+        if (b.box != MonthBox::Previous)
+            checkTypedAmount(in.charges[b.box], QString::fromLatin1(b.caption));
+    checkTextLengths(QStringLiteral("MonthFee"), {{"DiscRem", in.discountReason.trimmed(), QStringLiteral("Remarks")}});
     Transaction tx(db);
     const auto pupil = pupilSummary(db, in.stid);
     if (!pupil || !pupil->active)
@@ -555,7 +574,7 @@ void adjustMonth(Db& db, const UserRights& rights, const FeeContext& ctx, const 
         if (b.box == MonthBox::Previous)
             continue;   // carried from the month before, never typed
         const qint64 value = in.charges[b.box];
-        if (b.head && value != toMoney(stored[0][int(b.box)]))
+        if (b.head && value != Money::unitsOf(stored[0][int(b.box)]))
             requireRight(rights, Section::FeeCreation, Right::Edit);
         sets << identifier(QString::fromLatin1(b.column)) + QStringLiteral(" = ?");
         binds << (b.box == MonthBox::LateFine ? QVariant(double(value)) : QVariant(value));
@@ -576,7 +595,7 @@ void adjustMonth(Db& db, const UserRights& rights, const FeeContext& ctx, const 
 
 qint64 siblingGroupOf(Db& db, qint64 stid)
 {
-    return toMoney(db.lookup(QStringLiteral("select SBGID from Sibling where STID = ?"), {stid}).value);
+    return Money::unitsOf(db.lookup(QStringLiteral("select SBGID from Sibling where STID = ?"), {stid}).value);
 }
 
 std::vector<SiblingMember> siblingMembers(Db& db, qint64 group, const QString& mont)
@@ -592,13 +611,13 @@ std::vector<SiblingMember> siblingMembers(Db& db, qint64 group, const QString& m
     std::vector<SiblingMember> out;
     for (const Row& r : rows) {
         SiblingMember m;
-        m.stid = toMoney(r[0]);
+        m.stid = Money::unitsOf(r[0]);
         m.name = r[1].toString();
         m.fatherName = r[2].toString();
         m.className = r[3].toString();
         m.sectionName = r[4].toString();
         m.cellNo = r[5].toString();
-        m.balance = toMoney(r[6]);
+        m.balance = Money::unitsOf(r[6]);
         out.push_back(m);
     }
     return out;
@@ -651,9 +670,9 @@ SiblingPaymentResult postSiblingPayment(Db& db, const UserRights& rights, const 
     // balances that the shares are worked out on.
     const QVariantList ids = db.column(QStringLiteral("select STID from StdSibling where SBGID = ? order by STID"), {in.group});
     for (const QVariant& id : ids)
-        lockPupilAccount(db, toMoney(id));
+        lockPupilAccount(db, Money::unitsOf(id));
     for (const QVariant& id : ids)
-        recalcFee(db, toMoney(id));
+        recalcFee(db, Money::unitsOf(id));
     const std::vector<SiblingMember> members = siblingMembers(db, in.group, in.mont);
     if (members.empty())
         throw receiptRefusal(QStringLiteral("Sibling"), QStringLiteral("No member of this sibling group has a fee of %1.").arg(in.mont));

@@ -141,7 +141,8 @@ QVariantList receiptRecordBinds(Db& db, qint64 stid);
 
 // ---- receipt numbers ----------------------------------------------------------------------
 
-// The receipt number to propose: the largest used + 1 (1 for none).
+// The receipt number to propose: the largest used + 1 (1 for none); 0 (nothing to propose)
+// once the largest is kMaxNumber, the last number taken.
 qint64 nextReceiptNumber(Db& db);
 bool receiptNumberUsed(Db& db, qint64 receiptNo);
 QString receiptNumberUsedMessage(qint64 receiptNo);

@@ -14,7 +14,7 @@ int marginFrom(Db& db, int sno, int pageHeight)
     const double v = Options::value(db, sno, Options::Column::Valu2).trimmed().toDouble(&ok);
     if (!ok || v < 0 || v > pageHeight / 3.0)
         return kDefaultMargin;
-    return int(roundHalfAway(v));
+    return int(Money::roundHalfAway(v));
 }
 
 } // namespace

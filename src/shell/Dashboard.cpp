@@ -23,7 +23,7 @@ qint64 countIf(Db& db, const char* table, const QString& condition, const QVaria
     return CountRows(db, QString::fromLatin1(table), condition, binds);
 }
 
-ExactSum sumIf(Db& db, std::initializer_list<const char*> tables, const QString& sql, const QVariantList& binds = {})
+Money sumIf(Db& db, std::initializer_list<const char*> tables, const QString& sql, const QVariantList& binds = {})
 {
     if (!tablesExist(db, tables))
         return {};
@@ -116,9 +116,9 @@ DashboardFigures computeDashboard(Db& db, const QString& session, const QDate& t
     return f;
 }
 
-QString dashboardMoney(const ExactSum& sum)
+QString dashboardMoney(const Money& sum)
 {
-    QString t = sum.text();   // "15250.75"
+    QString t = sum.plainText(2);   // "15250.75"
     return t.size() > 3 ? t.left(t.size() - 3) : t;
 }
 

@@ -16,11 +16,11 @@ struct DashboardFigures {
     qint64 activeGirls = 0;
     qint64 activeStaff = 0;
     qint64 withdrawals = 0;          // of the current session
-    ExactSum expensesThisMonth;      // calendar month of `today`
-    ExactSum feeBalances;            // positive balances of active pupils in the open fee month
-    ExactSum feesThisMonth;          // month totals of active pupils in the open fee month
-    ExactSum netPay;                 // salary structure of active staff
-    ExactSum salariesPaid;           // all salary months together
+    Money expensesThisMonth;      // calendar month of `today`
+    Money feeBalances;            // positive balances of active pupils in the open fee month
+    Money feesThisMonth;          // month totals of active pupils in the open fee month
+    Money netPay;                 // salary structure of active staff
+    Money salariesPaid;           // all salary months together
     QString feeMonth;                // the open fee month, or the month to open next
     bool feeMonthOpen = false;
 };
@@ -29,7 +29,7 @@ struct DashboardFigures {
 DashboardFigures computeDashboard(Db& db, const QString& session, const QDate& today);
 
 // A money figure as the dashboard shows it: the whole units, decimals cut off ("15250").
-QString dashboardMoney(const ExactSum& sum);
+QString dashboardMoney(const Money& sum);
 
 // "Apr-2019" for any day of April 2019.
 QString monthText(const QDate& date);

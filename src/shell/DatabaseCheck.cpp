@@ -1,6 +1,9 @@
 #include "shell/DatabaseCheck.h"
 
+#include "fees/FeeHeads.h"
+
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace school {
@@ -17,32 +20,89 @@ void add(CheckReport& r, CheckKind kind, qint64 stid, const QString& mont, const
     r.problems.push_back({kind, stid, mont, detail});
 }
 
+// Every head of a month row, as its Total adds them: the net charges (miscellaneous and
+// stationery among them), plus fine and late fine, less the discount.
+QString headColumns()
+{
+    QStringList cols;
+    for (const QString& c : fees::monthRowNetColumns())
+        cols << identifier(c);
+    cols << QStringLiteral("Fine") << QStringLiteral("Disc") << QStringLiteral("LtFine");
+    return cols.join(QStringLiteral(", "));
+}
+
+// An amount of a month row within the largest the program takes; false (and what was
+// found, named) for one beyond it, also one too large to be read as money at all.
+bool amountInRange(const QVariant& v, const QString& name, QString& outOfRange)
+{
+    const auto m = v.isNull() ? std::optional<Money>(Money()) : Money::tryFromDb(v);
+    if (m && m->withinTypedLimit())
+        return true;
+    if (outOfRange.isEmpty())
+        outOfRange = QStringLiteral("%1 %2").arg(name, m ? m->text(2) : v.toString());
+    return false;
+}
+
+// The heads' total of a month row (columns from `offset` in headColumns() order); nothing
+// when a head is beyond the largest amount (named in `outOfRange`).
+std::optional<Money> headsTotal(const Row& r, int offset, QString& outOfRange)
+{
+    const QStringList names = headColumns().split(QStringLiteral(", "));
+    Money sum;
+    bool inRange = true;
+    for (int i = 0; i < names.size(); ++i) {
+        if (!amountInRange(r[offset + i], names[i], outOfRange)) {
+            inRange = false;
+            continue;
+        }
+        const Money m = Money::fromDb(r[offset + i]);
+        if (names[i] == QLatin1String("Disc"))
+            sum -= m;
+        else
+            sum += m;
+    }
+    return inRange ? std::optional<Money>(sum) : std::nullopt;
+}
+
 void checkFeeAccounts(Db& db, CheckReport& report)
 {
-    const auto rows = db.rows(QStringLiteral("select STID, SNO, Mont, Prev, Total, Gtotal, Rec, Bal from MonthFee "
-                                             "order by STID, SNO"));
+    const auto rows = db.rows(QStringLiteral("select STID, SNO, Mont, Prev, Total, Gtotal, Rec, Bal, %1 from MonthFee "
+                                             "order by STID, SNO")
+                                  .arg(headColumns()));
     report.monthRowsChecked = int(rows.size());
     qint64 lastStid = -1;
     bool havePrevious = false;
     qint64 previousBal = 0;
     QString previousMont;
     for (const Row& r : rows) {
-        const qint64 stid = toMoney(r[0]);
+        const qint64 stid = Money::unitsOf(r[0]);
         const QString mont = r[2].toString();
         if (stid != lastStid) {
             lastStid = stid;
             havePrevious = false;
         }
-        const qint64 prev = toMoney(r[3]);
-        const qint64 total = toMoney(r[4]);
-        const qint64 rec = toMoney(r[6]);
+        const qint64 prev = Money::unitsOf(r[3]);
+        const qint64 total = Money::unitsOf(r[4]);
+        const qint64 rec = Money::unitsOf(r[6]);
+        QString outOfRange;
+        const std::optional<Money> heads = headsTotal(r, 8, outOfRange);
+        const QStringList totals{QStringLiteral("Prev"), QStringLiteral("Total"), QStringLiteral("Gtotal"),
+                                 QStringLiteral("Rec"), QStringLiteral("Bal")};
+        for (int i = 3; i <= 7; ++i)
+            amountInRange(r[i], totals[i - 3], outOfRange);
+        if (!outOfRange.isEmpty())
+            add(report, CheckKind::AmountRange, stid, mont,
+                QStringLiteral("%1 is beyond the largest amount, %2").arg(outOfRange, Money::units(Money::kMaxAmount).text()));
+        if (heads && !r[4].isNull() && heads->wholeUnits() != total)
+            add(report, CheckKind::MonthTotal, stid, mont,
+                QStringLiteral("Total %1 is not the sum of the heads %2").arg(money(total), money(heads->wholeUnits())));
         if (r[5].isNull() || r[7].isNull()) {
             add(report, CheckKind::NotCarried, stid, mont, QStringLiteral("the balance was never carried forward"));
             havePrevious = false;
             continue;
         }
-        const qint64 gtotal = toMoney(r[5]);
-        const qint64 bal = toMoney(r[7]);
+        const qint64 gtotal = Money::unitsOf(r[5]);
+        const qint64 bal = Money::unitsOf(r[7]);
         if (havePrevious && prev != previousBal)
             add(report, CheckKind::BalanceChain, stid, mont,
                 QStringLiteral("Prev %1 is not the balance %2 of %3").arg(money(prev), money(previousBal), previousMont));
@@ -62,12 +122,12 @@ void checkReceipts(Db& db, CheckReport& report)
 {
     std::map<std::pair<qint64, QString>, qint64> received;   // (pupil, month) -> Rec of the row
     for (const Row& r : db.rows(QStringLiteral("select STID, Mont, Rec from MonthFee")))
-        received[{toMoney(r[0]), r[1].toString()}] = toMoney(r[2]);
+        received[{Money::unitsOf(r[0]), r[1].toString()}] = Money::unitsOf(r[2]);
 
-    report.receiptsChecked = int(toMoney(db.scalar(QStringLiteral("select count(*) from RecDetail"))));
+    report.receiptsChecked = int(Money::unitsOf(db.scalar(QStringLiteral("select count(*) from RecDetail"))));
     std::map<std::pair<qint64, QString>, qint64> itemised;
     for (const Row& r : db.rows(QStringLiteral("select STID, Mont, sum(Rec) from RecDetail group by STID, Mont")))
-        itemised[{toMoney(r[0]), r[1].toString()}] = toMoney(r[2]);
+        itemised[{Money::unitsOf(r[0]), r[1].toString()}] = Money::unitsOf(r[2]);
 
     for (const auto& [key, sum] : itemised) {
         const auto it = received.find(key);
@@ -93,14 +153,14 @@ void checkPupils(Db& db, CheckReport& report)
                                              "where Student.ACT = 1 order by Student.sTID"));
     report.pupilsChecked = int(rows.size());
     for (const Row& r : rows) {
-        const qint64 stid = toMoney(r[0]);
+        const qint64 stid = Money::unitsOf(r[0]);
         if (r[3].isNull())
             add(report, CheckKind::PupilClass, stid, {},
                 QStringLiteral("class %1 does not exist").arg(r[1].isNull() ? QStringLiteral("(none)") : r[1].toString()));
         else if (r[4].isNull())
             add(report, CheckKind::PupilClass, stid, {},
                 QStringLiteral("section %1 does not exist").arg(r[2].isNull() ? QStringLiteral("(none)") : r[2].toString()));
-        else if (toMoney(r[5]) != toMoney(r[1]))
+        else if (Money::unitsOf(r[5]) != Money::unitsOf(r[1]))
             add(report, CheckKind::PupilClass, stid, {},
                 QStringLiteral("section %1 belongs to class %2, not to class %3").arg(r[2].toString(), r[5].toString(),
                                                                                      r[1].toString()));
@@ -109,7 +169,7 @@ void checkPupils(Db& db, CheckReport& report)
 
 void checkSessionAndMonth(Db& db, CheckReport& report)
 {
-    const qint64 active = toMoney(db.scalar(QStringLiteral("select count(*) from Sessions where Act = 1")));
+    const qint64 active = Money::unitsOf(db.scalar(QStringLiteral("select count(*) from Sessions where Act = 1")));
     if (active != 1)
         add(report, CheckKind::ActiveSession, 0, {}, QStringLiteral("%1 active sessions instead of one").arg(active));
     const QVariantList open = db.column(QStringLiteral("select Mont from FeeMonthCrt where Clos = 0 order by SNO"));
@@ -130,16 +190,16 @@ void checkSiblings(Db& db, CheckReport& report)
     QString father;
     qint64 first = 0;
     for (const Row& r : rows) {
-        const qint64 g = toMoney(r[0]);
+        const qint64 g = Money::unitsOf(r[0]);
         const QString name = r[2].toString().trimmed();
         if (g != group) {
             group = g;
             father = name;
-            first = toMoney(r[1]);
+            first = Money::unitsOf(r[1]);
             continue;
         }
         if (name.compare(father, Qt::CaseInsensitive) != 0)
-            add(report, CheckKind::SiblingFather, toMoney(r[1]), {},
+            add(report, CheckKind::SiblingFather, Money::unitsOf(r[1]), {},
                 QStringLiteral("sibling group %1: father \"%2\", but pupil %3 has \"%4\"")
                     .arg(g)
                     .arg(name, QString::number(first), father));
@@ -161,6 +221,8 @@ QString checkKindCaption(CheckKind kind)
     case CheckKind::ActiveSession: return QStringLiteral("Active session");
     case CheckKind::OpenMonth: return QStringLiteral("Open fee month");
     case CheckKind::SiblingFather: return QStringLiteral("Siblings");
+    case CheckKind::MonthTotal: return QStringLiteral("Month total");
+    case CheckKind::AmountRange: return QStringLiteral("Amount out of range");
     }
     return {};
 }

@@ -4,7 +4,9 @@
 //
 // What it checks:
 //   - the fee account of every pupil: month rows in order of SNO, each row's Prev the previous
-//     row's Bal, Gtotal = Total + Prev, Bal = Gtotal - Rec, no balance left uncarried (NULL);
+//     row's Bal, Total = every head (tuition ... miscellaneous, stationery, board fee, fine,
+//     late fine) less the discount, Gtotal = Total + Prev, Bal = Gtotal - Rec, no balance left
+//     uncarried (NULL), no amount beyond the largest the program takes;
 //   - the receipts: RecDetail of a pupil and month add up to that month row's Rec, and no
 //     receipt stands for a month row that does not exist;
 //   - every active pupil's class exists, and his section exists and belongs to that class;
@@ -32,6 +34,8 @@ enum class CheckKind {
     ActiveSession,      // not exactly one active session
     OpenMonth,          // more than one open fee month
     SiblingFather,      // a sibling group with different fathers' names
+    MonthTotal,         // Total is not the sum of every head less the discount
+    AmountRange,        // an amount of a month row beyond Money::kMaxAmount
 };
 
 struct CheckProblem {

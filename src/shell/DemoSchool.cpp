@@ -657,7 +657,7 @@ void Builder::collectFees(const QString& month, const QDate& monthStart, bool op
 void Builder::countWhatWasMade()
 {
     auto count = [&](const char* sql, const QVariantList& binds = {}) {
-        return int(toMoney(m_db.scalar(QString::fromLatin1(sql), binds)));
+        return int(Money::unitsOf(m_db.scalar(QString::fromLatin1(sql), binds)));
     };
     DemoCounts& c = m_res.counts;
     c.sessions = count("select count(*) from Sessions");
@@ -677,8 +677,8 @@ void Builder::countWhatWasMade()
     c.monthRows = count("select count(*) from MonthFee");
     c.receipts = count("select count(*) from RecDetail");
     c.receiptNumbers = count("select count(distinct RecNo) from RecDetail");
-    c.received = toMoney(m_db.scalar(QStringLiteral("select coalesce(sum(Rec), 0) from RecDetail")));
-    c.outstanding = toMoney(m_db.scalar(QStringLiteral("select coalesce(sum(Bal), 0) from MonthFee where Mont = ? and Bal > 0"),
+    c.received = Money::unitsOf(m_db.scalar(QStringLiteral("select coalesce(sum(Rec), 0) from RecDetail")));
+    c.outstanding = Money::unitsOf(m_db.scalar(QStringLiteral("select coalesce(sum(Bal), 0) from MonthFee where Mont = ? and Bal > 0"),
                                         {m_res.feeMonths.value(m_res.feeMonths.size() - 1)}));
 }
 
@@ -748,7 +748,7 @@ QString demoRefusal(Db& db)
 {
     const auto has = [&](const char* table) {
         const QString t = QString::fromLatin1(table);
-        return db.tableExists(t) && toMoney(db.scalar(QStringLiteral("select count(*) from ") + identifier(t))) > 0;
+        return db.tableExists(t) && Money::unitsOf(db.scalar(QStringLiteral("select count(*) from ") + identifier(t))) > 0;
     };
     if (has("Student") || has("Classes") || has("FeeMonthCrt"))
         return QStringLiteral("This database already holds a school. A demo school is made only in a new, empty database.");

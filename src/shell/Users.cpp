@@ -1,7 +1,9 @@
 #include "shell/Users.h"
 
 #include "core/DataHelpers.h"
+#include "core/InputLimits.h"
 #include "core/Options.h"
+#include "store/ColumnLimits.h"
 #include "store/Schema.h"
 
 #include <sodium.h>
@@ -298,6 +300,11 @@ SaveUserResult saveUser(Db& db, const AdminSession&, const UserInput& input)
         return result;
     }
     const QString phone = input.phone.trimmed().isEmpty() ? QStringLiteral("00") : input.phone;
+    if (input.id != 0)
+        checkNumber(input.id, QStringLiteral("The user number"), QStringLiteral("txtSNO"));
+    checkTextLengths(QStringLiteral("USR"), {{"Name", name, QStringLiteral("User Name"), QStringLiteral("txtName")},
+                                             {"Address", address, QStringLiteral("Address"), QStringLiteral("txtAddress")},
+                                             {"PhNo", phone, QStringLiteral("Phone Number"), QStringLiteral("txtPhNo")}});
 
     Transaction tx(db);
     const int id = input.id > 0 ? input.id : nextUserId(db);

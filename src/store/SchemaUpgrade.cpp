@@ -313,7 +313,7 @@ void fillStaffSecurity(Db& db, bool everyMonth)
         .arg(everyMonth ? QString() : QStringLiteral("WHERE MonthSalary.DSec > 0")));
     for (const Row& r : rows) {
         const QVariant eid = r.at(0), mont = r.at(1), dat = r.at(2);
-        const qint64 dsec = toMoney(r.at(3));
+        const qint64 dsec = Money::unitsOf(r.at(3));
         const Lookup paid = db.lookup(QStringLiteral("SELECT COALESCE(Paid, 0) FROM StaffSecurity WHERE EID = ? AND Mont = ?"),
                                       {eid, mont});
         if (dsec > 0) {
@@ -323,7 +323,7 @@ void fillStaffSecurity(Db& db, bool everyMonth)
                 db.exec(QStringLiteral("INSERT INTO StaffSecurity (EID, Mont, dat, Security, Paid) VALUES (?, ?, ?, ?, 0)"),
                         {eid, mont, dat, dsec});
         } else if (paid.found()) {
-            if (toMoney(paid.value) == 0)
+            if (Money::unitsOf(paid.value) == 0)
                 db.exec(QStringLiteral("DELETE FROM StaffSecurity WHERE EID = ? AND Mont = ?"), {eid, mont});
             else
                 db.exec(QStringLiteral("UPDATE StaffSecurity SET Security = 0 WHERE EID = ? AND Mont = ?"), {eid, mont});

@@ -402,7 +402,7 @@ bool allViewsExist(Db& db)
                             ? QStringLiteral("select count(*) from sqlite_master where type = 'view' and lower(name) in (%1)")
                             : QStringLiteral("select count(*) from pg_catalog.pg_views where schemaname = current_schema() "
                                              "and viewname in (%1)");
-    return toMoney(db.scalar(sql.arg(marks.join(QStringLiteral(", "))), names)) == qint64(names.size());
+    return Money::unitsOf(db.scalar(sql.arg(marks.join(QStringLiteral(", "))), names)) == qint64(names.size());
 }
 
 void dropViews(Db& db)

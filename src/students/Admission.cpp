@@ -2,10 +2,14 @@
 
 #include "core/Refusal.h"
 #include "fees/FeeEngine.h"
-#include "fees/FeeMoney.h"
 #include "fees/FeeStructure.h"
+#include "core/InputLimits.h"
+#include "store/ColumnLimits.h"
+#include "sms/SmsGateway.h"
 
 #include <QLocale>
+
+#include <cmath>
 
 namespace school::students {
 
@@ -75,7 +79,7 @@ std::optional<fees::Concession> chosenConcession(bool avail, const fees::Concess
 // else a new one. Each pupil is in at most one group.
 void linkInGroup(Db& db, qint64 stid, qint64 other)
 {
-    qint64 group = toMoney(db.scalar(QStringLiteral("select coalesce(max(SBGID), 0) from Sibling"))) + 1;
+    qint64 group = Money::unitsOf(db.scalar(QStringLiteral("select coalesce(max(SBGID), 0) from Sibling"))) + 1;
     const Lookup own = db.lookup(QStringLiteral("select SBGID from Sibling where STID = ?"), {stid});
     if (own.hasValue())
         group = own.toInt();
@@ -148,7 +152,7 @@ void refreshAccount(Db& db, const AdmissionContext& ctx, qint64 stid)
                                  {stid, ctx.feeMonth});
         if (!row.empty()) {
             const Row& r = row.front();
-            auto charged = [&](int i) { return fees::scaled(r[i]) != 0; };
+            auto charged = [&](int i) { return !Money::fromDb(r[i]).isZero(); };
             fees::HeadSwitches s = monthHeadSwitches(db, ctx.feeMonth);
             s.admission = s.admission || charged(0);
             s.promotion = s.promotion || charged(1);
@@ -237,7 +241,32 @@ qint64 checkAdmission(const AdmissionForm& form, const QDate& today)
     if (form.availConcession && form.concession.reason.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Concession"), QStringLiteral("Enter reason for concession please."),
                       QStringLiteral("txtReason"), Refusal::Severity::Notice);
+    if (form.availConcession) {
+        checkTextLengths(QStringLiteral("Concession"),
+                         {{"reason", form.concession.reason.trimmed(), QStringLiteral("The reason for concession"),
+                           QStringLiteral("txtReason")}});
+        for (const auto& h : form.concession.heads)
+            if (!std::isfinite(h.amount) || std::fabs(h.amount) > double(Money::kMaxAmount))
+                throw Refusal(QStringLiteral("Invalid Amount"), amountTooLargeMessage(QStringLiteral("A concession amount")));
+    }
+    checkTypedAmount(form.month.runningBalance, QStringLiteral("The running balance"), QStringLiteral("txtRunBal"));
+    checkTypedAmount(form.month.stationery, QStringLiteral("The stationery amount"), QStringLiteral("txtStationery"));
+    if (form.availTransport && form.vehicle != 0)
+        checkNumber(form.vehicle, QStringLiteral("The vehicle number"), QStringLiteral("txtVID"));
     return stid;
+}
+
+QString mobileWarning(const QString& typed, const QString& pupilName)
+{
+    const QString t = typed.trimmed();
+    if (sms::isValidMobile(t))
+        return {};
+    const QString who = pupilName.trimmed().isEmpty() ? QStringLiteral("This student") : pupilName.trimmed();
+    if (t.isEmpty())
+        return QStringLiteral("No mobile number was entered: %1 will get no SMS. The record is saved.").arg(who);
+    return QStringLiteral("The mobile number \"%1\" is not one the SMS service can send to (11 figures beginning with "
+                          "03): %2 will get no SMS. The record is saved; correct the number to send messages.")
+        .arg(t, who);
 }
 
 QString withdrawnMessage(qint64 stid, const QString& name, const QDate& left)
@@ -270,13 +299,15 @@ SaveOutcome saveAdmission(Db& db, const UserRights& rights, const AdmissionConte
 
     SaveOutcome out;
     out.stid = stid;
+    out.mobileWarning = mobileWarning(form.pupil.cellNo, r.name);
 
     Transaction tx(db);
+    checkClassAndSection(db, r.classId, r.sectionId);
     std::optional<FeeBasis> feeBasisBefore;
     const auto existing = db.rows(QStringLiteral("select ACT, Name, DateSLC, SNO from Student where sTID = ?"), {stid});
     if (!existing.empty()) {
         const Row& e = existing.front();
-        if (toMoney(e[0]) != 1) {
+        if (Money::unitsOf(e[0]) != 1) {
             QDate left = toDate(e[2]);
             if (!left.isValid())
                 left = toDate(db.scalar(QStringLiteral("select max(DOW) from Withdraw where STID = ?"), {stid}));
@@ -291,7 +322,7 @@ SaveOutcome saveAdmission(Db& db, const UserRights& rights, const AdmissionConte
                                                "new Student ID."),
                           QStringLiteral("txtStID"));
         requireRight(rights, kAdmissionSection, Right::Edit);
-        out.sno = toMoney(e[3]);
+        out.sno = Money::unitsOf(e[3]);
         feeBasisBefore = feeBasis(db, stid);
         QStringList sets;
         for (const QString& c : writtenColumns())
@@ -335,11 +366,11 @@ SaveOutcome saveAdmission(Db& db, const UserRights& rights, const AdmissionConte
     // for another the pupil is saved and the screen says why his fee was not made.
     rights.reload();
     if (out.isNew && !ctx.feeMonth.isEmpty() && !rights.can(kMonthRowSection, Right::Save)
-        && toMoney(db.scalar(QStringLiteral("select count(*) from FeeMonthCrt where Mont = ?"), {ctx.feeMonth})) == 1) {
+        && Money::unitsOf(db.scalar(QStringLiteral("select count(*) from FeeMonthCrt where Mont = ?"), {ctx.feeMonth})) == 1) {
         out.feeTitle = QStringLiteral("Fee");
         out.feeMessage = monthRowRightMessage();
     } else if (out.isNew && !ctx.feeMonth.isEmpty()
-        && toMoney(db.scalar(QStringLiteral("select count(*) from FeeMonthCrt where Mont = ?"), {ctx.feeMonth})) == 1) {
+        && Money::unitsOf(db.scalar(QStringLiteral("select count(*) from FeeMonthCrt where Mont = ?"), {ctx.feeMonth})) == 1) {
         const fees::BuildResult built = buildChosenMonth(db, ctx, stid, form.month);
         if (built.built()) {
             out.monthRowBuilt = true;
@@ -374,11 +405,11 @@ std::optional<PupilFile> loadPupil(Db& db, qint64 stid)
         return std::nullopt;
     const Row& v = rows.front();
     auto text = [&](int i) { return v[i].isNull() ? QString() : v[i].toString(); };
-    auto flag = [&](int i) { return toMoney(v[i]) == 1; };
+    auto flag = [&](int i) { return Money::unitsOf(v[i]) == 1; };
     PupilFile f;
     StudentRecord& r = f.pupil;
-    r.sno = toMoney(v[0]);
-    r.stid = toMoney(v[1]);
+    r.sno = Money::unitsOf(v[0]);
+    r.stid = Money::unitsOf(v[1]);
     r.name = text(2);
     r.fatherName = text(3);
     r.motherName = text(4);
@@ -399,27 +430,27 @@ std::optional<PupilFile> loadPupil(Db& db, qint64 stid)
     r.lastSchool = text(19);
     r.lastClass = text(20);
     r.admissionClass = text(21);
-    r.classId = toMoney(v[22]);
-    r.sectionId = toMoney(v[23]);
+    r.classId = Money::unitsOf(v[22]);
+    r.sectionId = Money::unitsOf(v[23]);
     r.session = text(24);
     r.newAdmission = flag(25);
     r.regNo = text(26);
     for (int i = 0; i < 5; ++i)
         r.admissionNo[i] = text(27 + i);
     r.hostel = flag(32);
-    r.busId = toMoney(v[33]);
+    r.busId = Money::unitsOf(v[33]);
     r.remarks = text(34);
     r.scholarship = flag(35);
     r.orphan = flag(36);
     r.teachersChild = flag(37);
     f.slcReceived = flag(38);
     f.active = flag(39);
-    f.group = toMoney(v[40]);
+    f.group = Money::unitsOf(v[40]);
     f.hasConcessionMark = flag(41);
     f.className = text(42);
     f.sectionName = text(43);
     f.classLevel = text(44).trimmed();
-    f.educationLevel = v[45].isNull() ? 1 : int(qBound<qint64>(qint64(1), toMoney(v[45]), qint64(5)));
+    f.educationLevel = v[45].isNull() ? 1 : int(qBound<qint64>(qint64(1), Money::unitsOf(v[45]), qint64(5)));
     if (f.hasConcessionMark)
         f.concession = fees::Concessions::load(db, stid);
     f.siblingGroup = siblingGroupOf(db, stid);
@@ -443,7 +474,7 @@ IdLookup lookupTypedId(Db& db, const QString& typed)
         const auto rows = db.rows(QStringLiteral("select ACT, Name, DateSLC from Student where sTID = ?"), {n});
         if (rows.empty()) {
             out.kind = IdLookup::Kind::Free;
-        } else if (toMoney(rows.front()[0]) == 1) {
+        } else if (Money::unitsOf(rows.front()[0]) == 1) {
             out.kind = IdLookup::Kind::Active;
         } else {
             out.kind = IdLookup::Kind::Withdrawn;
@@ -459,7 +490,7 @@ IdLookup lookupTypedId(Db& db, const QString& typed)
                                        {likeContains(text)});
     if (ids.size() == 1) {
         out.kind = IdLookup::Kind::ByName;
-        out.stid = toMoney(ids.front());
+        out.stid = Money::unitsOf(ids.front());
     } else {
         out.kind = IdLookup::Kind::ManyByName;
     }
@@ -545,7 +576,7 @@ ClassInfo classInfo(Db& db, qint64 classId)
         return c;
     c.name = rows.front()[0].toString();
     c.level = rows.front()[1].toString().trimmed();
-    c.educationLevel = rows.front()[2].isNull() ? 1 : int(qBound<qint64>(qint64(1), toMoney(rows.front()[2]), qint64(5)));
+    c.educationLevel = rows.front()[2].isNull() ? 1 : int(qBound<qint64>(qint64(1), Money::unitsOf(rows.front()[2]), qint64(5)));
     return c;
 }
 
@@ -574,12 +605,12 @@ std::optional<VehicleInfo> vehicleInfo(Db& db, qint64 vid)
         return std::nullopt;
     const Row& r = rows.front();
     VehicleInfo v;
-    v.vid = toMoney(r[0]);
-    v.routeId = toMoney(r[1]);
+    v.vid = Money::unitsOf(r[0]);
+    v.routeId = Money::unitsOf(r[1]);
     v.driver = r[2].toString();
     v.type = r[3].toString();
     v.routeName = r[4].toString();
-    v.fee = toMoney(r[5]);
+    v.fee = Money::unitsOf(r[5]);
     return v;
 }
 
@@ -658,7 +689,7 @@ QString generateMonthFee(Db& db, const UserRights& rights, const AdmissionContex
         throw Refusal(QStringLiteral("Fee"), QStringLiteral("There is no fee month to generate. Create the fee month first."),
                       QStringLiteral("cboMonth"));
     // The hostel box belongs to the pupil's record.
-    if ((toMoney(pupil.front()[2]) == 1) != hostel)
+    if ((Money::unitsOf(pupil.front()[2]) == 1) != hostel)
         requireEither(rights, kAdmissionSection, Right::Save, Right::Edit);
     Transaction tx(db);
     db.exec(QStringLiteral("update Student set Hostel = ? where sTID = ?"), {hostel ? 1 : 0, stid});
@@ -666,7 +697,7 @@ QString generateMonthFee(Db& db, const UserRights& rights, const AdmissionContex
     c.mont = mont;
     const fees::BuildResult built = buildChosenMonth(db, ctx, stid, c);
     if (built.status == fees::BuildStatus::NoFeeStructure)
-        throw Refusal(QStringLiteral("Fee Structure"), feeStructureMessage(toMoney(pupil.front()[1])));
+        throw Refusal(QStringLiteral("Fee Structure"), feeStructureMessage(Money::unitsOf(pupil.front()[1])));
     if (!built.built())
         throw Refusal(QStringLiteral("Student"),
                       QStringLiteral("Student with ID :") + QString::number(stid) + QStringLiteral(" does not exists"));
@@ -676,7 +707,7 @@ QString generateMonthFee(Db& db, const UserRights& rights, const AdmissionContex
 
 int monthRowCount(Db& db, qint64 stid)
 {
-    return int(toMoney(db.scalar(QStringLiteral("select count(*) from MonthFee where STID = ?"), {stid})));
+    return int(Money::unitsOf(db.scalar(QStringLiteral("select count(*) from MonthFee where STID = ?"), {stid})));
 }
 
 // ---- siblings -------------------------------------------------------------------------------------------
@@ -692,14 +723,14 @@ std::optional<SiblingInfo> siblingInfo(Db& db, qint64 stid)
         return std::nullopt;
     const Row& r = rows.front();
     SiblingInfo s;
-    s.stid = toMoney(r[0]);
+    s.stid = Money::unitsOf(r[0]);
     s.name = r[1].toString();
     s.fatherName = r[2].toString();
     s.cnic = r[3].toString();
     s.classText = r[4].toString() + QStringLiteral(" ( ") + r[5].toString() + QStringLiteral(" )");
     s.gender = r[6].toString();
     s.birth = toDate(r[7]);
-    s.active = toMoney(r[8]) == 1;
+    s.active = Money::unitsOf(r[8]) == 1;
     s.group = siblingGroupOf(db, stid);
     return s;
 }

@@ -69,6 +69,9 @@ struct SaveOutcome {
     // Set when the first month's fee could not be made (the pupil is saved all the same):
     // the title and text to show.
     QString feeTitle, feeMessage;
+    // Set when the mobile number is one the SMS gateway would refuse (the pupil is saved all
+    // the same): the warning to show.
+    QString mobileWarning;
 };
 
 // The checks of Save in their order, each a Refusal with title "Save" naming the field:
@@ -87,9 +90,15 @@ qint64 checkAdmission(const AdmissionForm& form, const QDate& today);
 // anything fails. A changed concession needs the "Fee Concession" rights (an unchanged one is
 // not written); a running balance or stationery for the first month needs the Save right of
 // "Fee Creation", and without that right the first month row is not made (feeMessage says so).
+// A mobile number the SMS gateway would refuse (blank, or not 11 figures beginning "03") does
+// not stop the save; SaveOutcome::mobileWarning says the pupil will get no SMS.
 // Refused without writing: the ID of a withdrawn pupil (withdrawnMessage), and the ID of
 // another existing pupil than the one shown (a new pupil never overwrites one on file).
 SaveOutcome saveAdmission(Db& db, const UserRights& rights, const AdmissionContext& ctx, const AdmissionForm& form);
+
+// The warning of SaveOutcome::mobileWarning for the number typed; empty for a number the
+// gateway takes.
+QString mobileWarning(const QString& typed, const QString& pupilName);
 
 // "Student with ID : 12 (Ali) was withdrawn on 05-Mar-2016. ..." with how to re-admit him.
 QString withdrawnMessage(qint64 stid, const QString& name, const QDate& left);

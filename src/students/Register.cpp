@@ -2,6 +2,8 @@
 
 #include "core/Refusal.h"
 #include "core/DataHelpers.h"
+#include "core/InputLimits.h"
+#include "store/ColumnLimits.h"
 
 namespace school::students {
 
@@ -56,6 +58,9 @@ void validate(const StudentRecord& r, const QDate& today)
 {
     if (r.stid <= 0)
         throw saveRefusal("Student ID is invalid", "txtStID");
+    checkNumber(r.stid, QStringLiteral("Student ID"), QStringLiteral("txtStID"));
+    if (r.sno != 0)
+        checkNumber(r.sno, QStringLiteral("The serial number"), QStringLiteral("txtSNo"));
     if (r.name.trimmed().isEmpty())
         throw saveRefusal("Student Name is invalid", "txtName");
     if (r.fatherName.trimmed().isEmpty())
@@ -66,6 +71,57 @@ void validate(const StudentRecord& r, const QDate& today)
         throw saveRefusal("Date of Admission must less than current Date.", "dtpDOA");
     if (r.gender.trimmed() != QLatin1String("Male") && r.gender.trimmed() != QLatin1String("Female"))
         throw saveRefusal("Choose the gender: Male or Female.", "cboGender");
+    // Dates that cannot be.
+    checkDate(r.birth, QStringLiteral("The date of birth"), QStringLiteral("dtpDoB"));
+    checkDate(r.admission, QStringLiteral("The date of admission"), QStringLiteral("dtpDOA"));
+    if (r.admission < r.birth)
+        throw saveRefusal("The date of admission can not be before the date of birth.", "dtpDOA");
+    // Every text within its column, on both databases.
+    checkTextLengths(QStringLiteral("Student"),
+                     {{"Name", r.name.trimmed(), QStringLiteral("Student Name"), QStringLiteral("txtName")},
+                      {"FName", r.fatherName.trimmed(), QStringLiteral("Father Name"), QStringLiteral("txtFName")},
+                      {"MName", r.motherName.trimmed(), QStringLiteral("Mother Name"), QStringLiteral("txtMName")},
+                      {"Guardian", r.guardian.trimmed(), QStringLiteral("Guardian"), QStringLiteral("txtGuardian")},
+                      {"GRDContact", r.guardianContact.trimmed(), QStringLiteral("Guardian Contact"), QStringLiteral("txtGRDContact")},
+                      {"Religion", r.religion.trimmed(), QStringLiteral("Religion"), QStringLiteral("cboReligion")},
+                      {"Nationality", r.nationality.trimmed(), QStringLiteral("Nationality"), QStringLiteral("cboNationality")},
+                      {"Address", r.address.trimmed(), QStringLiteral("Address"), QStringLiteral("txtAddress")},
+                      {"Contact", r.contact.trimmed(), QStringLiteral("Contact Number"), QStringLiteral("txtContact")},
+                      {"CellNo", r.cellNo.trimmed(), QStringLiteral("Mobile Number"), QStringLiteral("txtCellNo")},
+                      {"CNIC", r.cnic.trimmed(), QStringLiteral("CNIC"), QStringLiteral("txtCNIC")},
+                      {"FormB", r.formB.trimmed(), QStringLiteral("Form B"), QStringLiteral("txtFormB")},
+                      {"FOccupation", r.fatherOccupation.trimmed(), QStringLiteral("Father Occupation"), QStringLiteral("txtFOccupation")},
+                      {"FQual", r.fatherQualification.trimmed(), QStringLiteral("Father Qualification"), QStringLiteral("txtFQual")},
+                      {"LastSchool", r.lastSchool.trimmed(), QStringLiteral("Last School"), QStringLiteral("txtLastSchool")},
+                      {"LastClass", r.lastClass.trimmed(), QStringLiteral("Last Class"), QStringLiteral("txtLastClass")},
+                      {"AdmClass", r.admissionClass.trimmed(), QStringLiteral("Admitted to Class"), QStringLiteral("cboAdmClass")},
+                      {"RegNo", r.regNo.trimmed(), QStringLiteral("Registration Number"), QStringLiteral("txtRegNo")},
+                      {"ADNo1", r.admissionNo[0].trimmed(), QStringLiteral("Admission Number (level 1)"), QStringLiteral("txtADNo1")},
+                      {"ADNo2", r.admissionNo[1].trimmed(), QStringLiteral("Admission Number (level 2)"), QStringLiteral("txtADNo2")},
+                      {"ADNo3", r.admissionNo[2].trimmed(), QStringLiteral("Admission Number (level 3)"), QStringLiteral("txtADNo3")},
+                      {"ADNo4", r.admissionNo[3].trimmed(), QStringLiteral("Admission Number (level 4)"), QStringLiteral("txtADNo4")},
+                      {"ADNo5", r.admissionNo[4].trimmed(), QStringLiteral("Admission Number (level 5)"), QStringLiteral("txtADNo5")},
+                      {"Remarks", r.remarks.trimmed(), QStringLiteral("Remarks"), QStringLiteral("txtRemarks")},
+                      {"SchSession", r.session.trimmed(), QStringLiteral("Session")}});
+}
+
+void checkClassAndSection(Db& db, qint64 classId, qint64 sectionId)
+{
+    if (!db.lookup(QStringLiteral("select ClassID from Classes where ClassID = ?"), {classId}).found())
+        throw Refusal(QStringLiteral("Save"),
+                      QStringLiteral("Class %1 does not exist. Choose the class from the list, please.").arg(classId),
+                      QStringLiteral("cboClass"));
+    const Lookup sect = db.lookup(QStringLiteral("select ClassID from Sect where SecID = ?"), {sectionId});
+    if (!sect.found())
+        throw Refusal(QStringLiteral("Save"),
+                      QStringLiteral("Section %1 does not exist. Choose the section from the list, please.").arg(sectionId),
+                      QStringLiteral("cboSection"));
+    if (Money::unitsOf(sect.value) != classId)
+        throw Refusal(QStringLiteral("Save"),
+                      QStringLiteral("Section %1 is not a section of class %2. Choose the section from the list, please.")
+                          .arg(sectionId)
+                          .arg(classId),
+                      QStringLiteral("cboSection"));
 }
 
 qint64 nextStudentId(Db& db)
@@ -84,6 +140,7 @@ bool writeStudent(Db& db, const UserRights& rights, StudentRecord r, const QStri
     applyPlaceholders(r);
 
     Transaction tx(db);
+    checkClassAndSection(db, r.classId, r.sectionId);
     const Lookup old = db.lookup(QStringLiteral("select SchSession from Student where sTID = ?"), {r.stid});
     const bool isNew = !old.found();
     requireRight(rights, kRegisterSection, isNew ? Right::Save : Right::Edit);

@@ -54,8 +54,12 @@ void applyPlaceholders(StudentRecord& r);
 
 // The register's checks, in order, with the admission screen's messages (title "Save"):
 // ID, name, father's name, a birth date at least two years (24 months) before `today`, an
-// admission date not after `today`, gender "Male" or "Female". Raises school::Refusal.
+// admission date not after `today`, gender "Male" or "Female"; then the bounds of every
+// register: the ID from 1 to kMaxNumber, dates from 1900 to 2099 with the admission not before
+// the birth, every text within its column. Raises school::Refusal.
 void validate(const StudentRecord& r, const QDate& today = QDate::currentDate());
+// The pupil's class exists and his section exists and belongs to it (Refusal, title "Save").
+void checkClassAndSection(Db& db, qint64 classId, qint64 sectionId);
 
 // Largest sTID + 1 and largest SNO + 1 (1 for an empty register).
 qint64 nextStudentId(Db& db);

@@ -92,7 +92,41 @@ TEST(RegisterRules, ChecksComeInOrderWithTheirMessages)
     EXPECT_NO_THROW(validate(exactlyTwo, kToday));
 }
 
-class RegisterDb : public test::AcademicsTest {};
+// The register's pupils go into class One, section A.
+class RegisterDb : public test::AcademicsTest {
+protected:
+    void SetUp() override
+    {
+        AcademicsTest::SetUp();
+        if (IsSkipped())
+            return;
+        addClass(1, QStringLiteral("One"));
+        addClass(2, QStringLiteral("Two"));
+        addSection(1, 1, QStringLiteral("A"));
+        addSection(2, 2, QStringLiteral("B"));
+    }
+};
+
+TEST_P(RegisterDb, APupilGoesOnlyIntoAClassAndSectionThatExist)
+{
+    struct Case {
+        qint64 classId, sectionId;
+        const char* field;
+    };
+    for (const Case& c : {Case{987654, 1, "cboClass"}, Case{1, -1, "cboSection"}, Case{1, 2, "cboSection"},
+                          Case{0, 0, "cboClass"}}) {
+        StudentRecord r = minimalPupil(7);
+        r.classId = c.classId;
+        r.sectionId = c.sectionId;
+        try {
+            writeStudent(db(), allRights(), r, "2016-17", kToday);
+            ADD_FAILURE() << "class " << c.classId << ", section " << c.sectionId << " taken";
+        } catch (const Refusal& e) {
+            EXPECT_EQ(e.field(), QString::fromLatin1(c.field)) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(db().scalar("select count(*) from Student").toLongLong(), 0);
+}
 
 TEST_P(RegisterDb, NewPupilIsWrittenWithPlaceholdersAndNumbers)
 {

@@ -68,7 +68,7 @@ TEST_P(TransportDb, RouteUnderAnExistingNumberIsOverwritten)
     addRoute(2, "South", "900");
     EXPECT_EQ(count("select count(*) from TripFee"), 2);
     EXPECT_EQ(db().scalar("select Name from TripFee where ID = 1").toString(), "North-East");
-    EXPECT_EQ(toMoney(db().scalar("select Fee from TripFee where ID = 1")), 1750);
+    EXPECT_EQ(Money::unitsOf(db().scalar("select Fee from TripFee where ID = 1")), 1750);
     EXPECT_THROW(saveRoute(db(), allBut(Section::GeneralSections, Right::Edit), {"1", "X", "1"}), RightsError);
     EXPECT_THROW(saveRoute(db(), allBut(Section::GeneralSections, Right::Save), {"3", "X", "1"}), RightsError);
     EXPECT_EQ(nextRouteId(db()), 3);

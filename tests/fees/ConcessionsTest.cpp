@@ -91,7 +91,7 @@ TEST_P(ConcessionsTest, SaveReplaceAndRemove)
     c.head(ConcessionHead::Transport) = {QStringLiteral("Optional"), 123.5};
     c.reason = QStringLiteral("Teacher's son");
     Concessions::save(db(), UserRights::all(), 1, c);
-    EXPECT_EQ(toMoney(db().scalar("select Conc from Student where STID = 1")), 1);
+    EXPECT_EQ(Money::unitsOf(db().scalar("select Conc from Student where STID = 1")), 1);
     auto back = Concessions::load(db(), 1);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->reason, "Teacher's son");
@@ -117,7 +117,7 @@ TEST_P(ConcessionsTest, SaveReplaceAndRemove)
 
     Concessions::remove(db(), UserRights::all(), 1);
     EXPECT_FALSE(Concessions::load(db(), 1));
-    EXPECT_EQ(toMoney(db().scalar("select Conc from Student where STID = 1")), 0);
+    EXPECT_EQ(Money::unitsOf(db().scalar("select Conc from Student where STID = 1")), 0);
 }
 
 TEST_P(ConcessionsTest, ConcessionRightsAreTheFeeConcessionSection)

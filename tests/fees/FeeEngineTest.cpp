@@ -162,7 +162,7 @@ TEST_P(EngineTest, ConcessionReducesEachHeadAndMayGoNegative)
         EXPECT_EQ(monthMoney(stid, kEngineApr, "RegF"), -100);   // 600 off a 500 admission fee
         EXPECT_EQ(monthMoney(stid, kEngineApr, "Total"), c.net + 150 - 100);
         EXPECT_EQ(monthMoney(stid, kEngineApr, "Conc"), 1);
-        EXPECT_EQ(toMoney(db().scalar("select Conc from Student where STID = ?", {stid})), 1);
+        EXPECT_EQ(Money::unitsOf(db().scalar("select Conc from Student where STID = ?", {stid})), 1);
     }
     // A concession on a head that is not charged this month changes nothing.
     pupil(99);
@@ -466,12 +466,12 @@ TEST_P(EngineTest, ReceiptsOfTheOpenMonthAreRechained)
 
     const auto rows = db().rows("select SNO, Gtotal, Rec, Bal from RecDetail where STID = 1 order by SNO");
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(toMoney(rows[1][1]), 1000);
-    EXPECT_EQ(toMoney(rows[1][3]), 500);
-    EXPECT_EQ(toMoney(rows[0][1]), 500);
-    EXPECT_EQ(toMoney(rows[0][3]), 200);
-    EXPECT_EQ(toMoney(rows[2][1]), 0);   // untouched
-    EXPECT_EQ(toMoney(rows[3][1]), 0);
+    EXPECT_EQ(Money::unitsOf(rows[1][1]), 1000);
+    EXPECT_EQ(Money::unitsOf(rows[1][3]), 500);
+    EXPECT_EQ(Money::unitsOf(rows[0][1]), 500);
+    EXPECT_EQ(Money::unitsOf(rows[0][3]), 200);
+    EXPECT_EQ(Money::unitsOf(rows[2][1]), 0);   // untouched
+    EXPECT_EQ(Money::unitsOf(rows[3][1]), 0);
 }
 
 TEST_P(EngineTest, SessionPivotHoldsTheMonthsFigures)
@@ -484,17 +484,17 @@ TEST_P(EngineTest, SessionPivotHoldsTheMonthsFigures)
     };
     auto rows = pivot("AprF, AprR, AprB, MayF", "2015-16");
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(toMoney(rows[0][0]), 1150);
-    EXPECT_EQ(toMoney(rows[0][1]), 0);
-    EXPECT_EQ(toMoney(rows[0][2]), 1150);
+    EXPECT_EQ(Money::unitsOf(rows[0][0]), 1150);
+    EXPECT_EQ(Money::unitsOf(rows[0][1]), 0);
+    EXPECT_EQ(Money::unitsOf(rows[0][2]), 1150);
     EXPECT_TRUE(rows[0][3].isNull());
 
     db().exec("update MonthFee set Rec = 150 where STID = 1");
     ASSERT_TRUE(build(1, kEngineApr, HeadSwitches{}).built());
     rows = pivot("AprF, AprR, AprB", "2015-16");
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(toMoney(rows[0][1]), 150);
-    EXPECT_EQ(toMoney(rows[0][2]), 1000);
+    EXPECT_EQ(Money::unitsOf(rows[0][1]), 150);
+    EXPECT_EQ(Money::unitsOf(rows[0][2]), 1000);
 
     // The receipt screen's form: any month, under the session it names.
     engine(kEngineApr).refreshSessionPivot(1, kEngineApr, QStringLiteral("2016-17"));
@@ -526,13 +526,13 @@ TEST_P(EngineTest, BackfillItemisesReceiptsOnlyWhereNoneExist)
     EXPECT_EQ(engine(kEngineApr).backfillReceipts(), 1);
     const auto rows = db().rows("select SNO, Mont, dat, RecNo, Gtotal, Rec, Bal, SchSession from RecDetail where STID = 1");
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(toMoney(rows[0][0]), 1);
+    EXPECT_EQ(Money::unitsOf(rows[0][0]), 1);
     EXPECT_EQ(rows[0][1].toString(), kEngineApr);
     EXPECT_EQ(toDate(rows[0][2]), QDate(2015, 4, 9));
-    EXPECT_EQ(toMoney(rows[0][3]), 0);
-    EXPECT_EQ(toMoney(rows[0][4]), 1000);
-    EXPECT_EQ(toMoney(rows[0][5]), 800);
-    EXPECT_EQ(toMoney(rows[0][6]), 200);
+    EXPECT_EQ(Money::unitsOf(rows[0][3]), 0);
+    EXPECT_EQ(Money::unitsOf(rows[0][4]), 1000);
+    EXPECT_EQ(Money::unitsOf(rows[0][5]), 800);
+    EXPECT_EQ(Money::unitsOf(rows[0][6]), 200);
     EXPECT_EQ(rows[0][7].toString(), "2015-16");
     EXPECT_EQ(engine(kEngineApr).backfillReceipts(), 0);
 }
@@ -569,7 +569,7 @@ TEST_P(EngineTest, AFailedBuildLeavesNothingHalfWritten)
     db().exec("drop table SessionFee");
     EXPECT_THROW(build(1, kEngineApr, HeadSwitches{}), DbError);
     EXPECT_EQ(db().scalar("select count(*) from MonthFee").toInt(), 0);
-    EXPECT_EQ(toMoney(db().scalar("select Conc from Student where STID = 1")), 0);
+    EXPECT_EQ(Money::unitsOf(db().scalar("select Conc from Student where STID = 1")), 0);
 }
 
 INSTANTIATE_DB_TEST_SUITE_P(EngineTest);

@@ -47,7 +47,7 @@ void FeeDbTest::addPupil(const PupilSpec& p)
 void FeeDbTest::setFee(qint64 classId, const std::map<FeeColumn, qint64>& amounts, const QString& session, qint64 id)
 {
     if (id == 0)
-        id = toMoney(db().scalar(QStringLiteral("select coalesce(max(ID), 0) + 1 from Fee")));
+        id = Money::unitsOf(db().scalar(QStringLiteral("select coalesce(max(ID), 0) + 1 from Fee")));
     const QString name = db().lookup(QStringLiteral("select Name from Classes where ClassID = ?"), {classId})
                              .text(QStringLiteral("Class %1").arg(classId));
     QVariantList binds{id, classId, name, session};
@@ -115,7 +115,7 @@ QVariant FeeDbTest::monthValue(qint64 stid, const QString& mont, const QString& 
 
 qint64 FeeDbTest::monthMoney(qint64 stid, const QString& mont, const QString& column)
 {
-    return toMoney(monthValue(stid, mont, column));
+    return Money::unitsOf(monthValue(stid, mont, column));
 }
 
 QVariant FeeDbTest::rowValue(qint64 stid, qint64 sno, const QString& column)
@@ -125,7 +125,7 @@ QVariant FeeDbTest::rowValue(qint64 stid, qint64 sno, const QString& column)
 
 qint64 FeeDbTest::rowMoney(qint64 stid, qint64 sno, const QString& column)
 {
-    return toMoney(rowValue(stid, sno, column));
+    return Money::unitsOf(rowValue(stid, sno, column));
 }
 
 } // namespace school::test

@@ -159,7 +159,7 @@ TEST_P(FeeGenerationPathsTest, BothPathsLeaveTheSameRows)
         SCOPED_TRACE("opening the month");
         expectSameRows(jan);
     }
-    ASSERT_GT(toMoney(db().scalar("select count(*) from MonthFee where Mont = ? and LtFine > 0", {kPathsJan})), 0);
+    ASSERT_GT(Money::unitsOf(db().scalar("select count(*) from MonthFee where Mont = ? and LtFine > 0", {kPathsJan})), 0);
 
     // Receipts in the open month, some pupils paying twice; the fine edited by hand for one.
     db().exec("update MonthFee set LtFine = 77, Disc = 15, Fine = 12 where STID = 8 and Mont = ?", {kPathsJan});

@@ -382,7 +382,7 @@ TEST_P(FeeGenTest, AnOpeningBalanceCarriesThroughThreeGeneratedMonths)
         EXPECT_EQ(monthMoney(10, e.month, "Rec"), e.rec);
         EXPECT_EQ(monthMoney(10, e.month, "Bal"), e.bal);
     }
-    EXPECT_EQ(toMoney(db().scalar("select MarB from SessionFee where STID = 10 and SchSession = ?", {QString::fromLatin1(kSession)})),
+    EXPECT_EQ(Money::unitsOf(db().scalar("select MarB from SessionFee where STID = 10 and SchSession = ?", {QString::fromLatin1(kSession)})),
               7000);
 }
 
@@ -546,7 +546,7 @@ TEST_P(FeeGenTest, ClosingTheMonthMakesNewPupilsContinuingOnes)
     EXPECT_TRUE(r.closed);
     EXPECT_EQ(monthFlag(kJan, "Clos"), 1);
     EXPECT_EQ(count("Student", "NewStd = 1"), 1);   // the withdrawn pupil keeps his mark
-    EXPECT_EQ(toMoney(db().scalar("select NewStd from Student where sTID = 10")), 1);
+    EXPECT_EQ(Money::unitsOf(db().scalar("select NewStd from Student where sTID = 10")), 1);
     EXPECT_TRUE(openFeeMonth(db()).month.isEmpty());
     EXPECT_EQ(proposeMonth(db(), QDate(2016, 1, 30)).months, QStringList{kFeb});
 
@@ -555,7 +555,7 @@ TEST_P(FeeGenTest, ClosingTheMonthMakesNewPupilsContinuingOnes)
     const CloseResult again = closeMonth(db(), UserRights::all(), kJan);
     EXPECT_FALSE(again.closed);
     EXPECT_EQ(again.message, "The fee month Jan-2016 is not open: it may have been closed on another workstation.");
-    EXPECT_EQ(toMoney(db().scalar("select NewStd from Student where sTID = 1")), 1);
+    EXPECT_EQ(Money::unitsOf(db().scalar("select NewStd from Student where sTID = 1")), 1);
 }
 
 // ---- two workstations ----------------------------------------------------------------------

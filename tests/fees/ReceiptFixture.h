@@ -71,7 +71,7 @@ protected:
     qint64 receipts(qint64 stid) { return db().scalar("select count(*) from RecDetail where STID = ?", {stid}).toLongLong(); }
     qint64 pivot(qint64 stid, const char* column)
     {
-        return toMoney(db().scalar(QStringLiteral("select %1 from SessionFee where STID = ? and SchSession = ?").arg(column),
+        return Money::unitsOf(db().scalar(QStringLiteral("select %1 from SessionFee where STID = ? and SchSession = ?").arg(column),
                                    {stid, QString::fromLatin1(kSession)}));
     }
     std::vector<Row> receiptRows(qint64 stid)

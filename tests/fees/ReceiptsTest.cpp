@@ -43,10 +43,10 @@ TEST_P(ReceiptTest, OnePaymentIsBookedWithItsReceiptAndPivot)
     EXPECT_EQ(toDate(monthValue(7, kApr, "RecDate")), kToday);
     const auto rows = receiptRows(7);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(toMoney(rows[0][1]), 12);
-    EXPECT_EQ(toMoney(rows[0][2]), 1000);
-    EXPECT_EQ(toMoney(rows[0][3]), 400);
-    EXPECT_EQ(toMoney(rows[0][4]), 600);
+    EXPECT_EQ(Money::unitsOf(rows[0][1]), 12);
+    EXPECT_EQ(Money::unitsOf(rows[0][2]), 1000);
+    EXPECT_EQ(Money::unitsOf(rows[0][3]), 400);
+    EXPECT_EQ(Money::unitsOf(rows[0][4]), 600);
     EXPECT_EQ(rows[0][6].toString(), kSession);
     EXPECT_EQ(pivot(7, "AprF"), 1000);
     EXPECT_EQ(pivot(7, "AprR"), 400);
@@ -65,9 +65,9 @@ TEST_P(ReceiptTest, TwoPaymentsAreChainedAndListedInReceiptOrder)
     EXPECT_EQ(monthReceiptNumbers(db(), 7, kApr), "12, 15");
     const auto rows = receiptRows(7);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ((std::vector<qint64>{toMoney(rows[0][2]), toMoney(rows[0][3]), toMoney(rows[0][4])}),
+    EXPECT_EQ((std::vector<qint64>{Money::unitsOf(rows[0][2]), Money::unitsOf(rows[0][3]), Money::unitsOf(rows[0][4])}),
               (std::vector<qint64>{1000, 500, 500}));
-    EXPECT_EQ((std::vector<qint64>{toMoney(rows[1][2]), toMoney(rows[1][3]), toMoney(rows[1][4])}),
+    EXPECT_EQ((std::vector<qint64>{Money::unitsOf(rows[1][2]), Money::unitsOf(rows[1][3]), Money::unitsOf(rows[1][4])}),
               (std::vector<qint64>{500, 300, 200}));
     EXPECT_EQ(pivot(7, "AprR"), 800);
     EXPECT_EQ(pivot(7, "AprB"), 200);
@@ -102,7 +102,7 @@ TEST_P(ReceiptTest, AdmissionFeeIsRecordedOncePerSession)
     EXPECT_FALSE(postPayment(db(), rights, ctx(), in).admissionRecorded);
     const auto rows = db().rows("select AdmFee, AdmDate, SchSession from StdAdmission where STID = 7");
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(toMoney(rows[0][0]), 200);
+    EXPECT_EQ(Money::unitsOf(rows[0][0]), 200);
     EXPECT_EQ(toDate(rows[0][1]), kToday);
     EXPECT_TRUE(loadMonthAccount(db(), ctx(), 7)->admissionPaid);
 }
@@ -253,8 +253,8 @@ TEST_P(ReceiptTest, AdjustmentRules)
     EXPECT_EQ(monthMoney(7, kApr, "Bal"), 500);
     EXPECT_EQ(pivot(7, "AprB"), 500);
     const auto rows = receiptRows(7);
-    EXPECT_EQ(toMoney(rows[0][2]), 900);
-    EXPECT_EQ(toMoney(rows[0][4]), 500);
+    EXPECT_EQ(Money::unitsOf(rows[0][2]), 900);
+    EXPECT_EQ(Money::unitsOf(rows[0][4]), 500);
     EXPECT_EQ(monthValue(7, kApr, "CRNO").toString(), "9");
 
     // With it, heads change; a discount of 0 stores "..".
@@ -344,8 +344,8 @@ TEST_P(SiblingTest, OnePaymentIsSharedOverTheGroup)
         EXPECT_EQ(receipts(s), 1);
     }
     const auto last = receiptRows(13);
-    EXPECT_EQ(toMoney(last[0][2]), 100);
-    EXPECT_EQ(toMoney(last[0][4]), -100);
+    EXPECT_EQ(Money::unitsOf(last[0][2]), 100);
+    EXPECT_EQ(Money::unitsOf(last[0][4]), -100);
     // The group's number is now used.
     EXPECT_THROW(postSiblingPayment(db(), rights, ctx(), group(10, 20)), Refusal);
     EXPECT_THROW(postPayment(db(), rights, ctx(), payment(11, 10, 20)), Refusal);
@@ -362,7 +362,7 @@ TEST_P(SiblingTest, MemberInCreditDoesNotRaiseWhatIsBooked)
     EXPECT_EQ(monthMoney(11, kApr, "Rec"), 1200);
     EXPECT_EQ(monthMoney(12, kApr, "Rec"), 300);
     EXPECT_EQ(monthMoney(13, kApr, "Rec"), 700);
-    EXPECT_EQ(toMoney(db().scalar("select sum(Rec) from RecDetail where RecNo = 2")), 1000);
+    EXPECT_EQ(Money::unitsOf(db().scalar("select sum(Rec) from RecDetail where RecNo = 2")), 1000);
 }
 
 // ---- two workstations ------------------------------------------------------------------------------------
@@ -411,8 +411,8 @@ TEST_P(ReceiptTest, TwoWorkstationsPayingAtOnceLoseNothing)
     EXPECT_EQ(monthMoney(7, kApr, "Rec"), 2 * kEach * 10);
     EXPECT_EQ(monthMoney(7, kApr, "Bal"), 1000 - 2 * kEach * 10);
     EXPECT_EQ(receipts(7), 2 * kEach);
-    EXPECT_EQ(toMoney(db().scalar("select sum(Rec) from RecDetail where STID = 7")), 2 * kEach * 10);
-    EXPECT_EQ(toMoney(db().scalar("select count(distinct SNO) from RecDetail where STID = 7")), 2 * kEach);
+    EXPECT_EQ(Money::unitsOf(db().scalar("select sum(Rec) from RecDetail where STID = 7")), 2 * kEach * 10);
+    EXPECT_EQ(Money::unitsOf(db().scalar("select count(distinct SNO) from RecDetail where STID = 7")), 2 * kEach);
 }
 
 TEST_P(ReceiptTest, OneReceiptNumberTakenByTwoWorkstationsAtOnce)
@@ -438,8 +438,8 @@ TEST_P(ReceiptTest, OneReceiptNumberTakenByTwoWorkstationsAtOnce)
     b.join();
     EXPECT_EQ(booked.load(), 1);
     EXPECT_EQ(refused.load(), 1);
-    EXPECT_EQ(toMoney(db().scalar("select count(*) from RecDetail where RecNo = 77")), 1);
-    EXPECT_EQ(toMoney(db().scalar("select sum(Rec) from MonthFee")), 50);
+    EXPECT_EQ(Money::unitsOf(db().scalar("select count(*) from RecDetail where RecNo = 77")), 1);
+    EXPECT_EQ(Money::unitsOf(db().scalar("select sum(Rec) from MonthFee")), 50);
 }
 
 // ---- what the window shows ----------------------------------------------------------------------------------
@@ -485,7 +485,7 @@ TEST_P(ReceiptTest, FindingAPupil)
 
     const auto found = searchActivePupils(db(), "OMAR", true);
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(toMoney(found[0][0]), 8);
+    EXPECT_EQ(Money::unitsOf(found[0][0]), 8);
     EXPECT_EQ(found[0][3].toString(), "One");
     EXPECT_TRUE(searchActivePupils(db(), "pupil 9", false).empty());   // left the school
 
@@ -506,7 +506,7 @@ TEST_P(ReceiptTest, QuickSearchByEachField)
     auto ids = [&](QuickSearchField f, QuickSearchStatus s, const char* text) {
         std::vector<qint64> out;
         for (const Row& r : quickFeeSearch(db(), f, s, QString::fromLatin1(text)))
-            out.push_back(toMoney(r[0]));
+            out.push_back(Money::unitsOf(r[0]));
         return out;
     };
     using F = QuickSearchField;
@@ -587,7 +587,7 @@ TEST_P(ReceiptSmsTest, MessageLeavesAfterThePaymentIsCommitted)
     EXPECT_TRUE(gateway.requests().isEmpty());
     EXPECT_TRUE(r.sms.queued);
     EXPECT_TRUE(r.sms.problem.isEmpty());
-    EXPECT_EQ(toMoney(secondConnection()->scalar("select Rec from MonthFee where STID = 7")), 400);
+    EXPECT_EQ(Money::unitsOf(secondConnection()->scalar("select Rec from MonthFee where STID = 7")), 400);
     ASSERT_TRUE(gateway.waitForRequests(1));
     EXPECT_EQ(messageOf(0), "From: VEMA. Fee amount of Rs. 400 is received in account of ALI KHAN Class :One: New Balance=600");
     EXPECT_EQ(QUrlQuery(QString::fromUtf8(gateway.requests().at(0).body)).queryItemValue("to"), "03001234567");

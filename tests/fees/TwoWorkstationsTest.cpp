@@ -41,10 +41,10 @@ AccountFigures figures(Db& db, qint64 stid)
 {
     const auto r = db.rows("select Rec, Gtotal, Bal from MonthFee where STID = ? and Mont = ?", {stid, kApr});
     AccountFigures f;
-    f.rec = toMoney(r.at(0)[0]);
-    f.gtotal = toMoney(r.at(0)[1]);
-    f.bal = toMoney(r.at(0)[2]);
-    f.receipts = toMoney(db.scalar("select coalesce(sum(Rec), 0) from RecDetail where STID = ? and Mont = ?", {stid, kApr}));
+    f.rec = Money::unitsOf(r.at(0)[0]);
+    f.gtotal = Money::unitsOf(r.at(0)[1]);
+    f.bal = Money::unitsOf(r.at(0)[2]);
+    f.receipts = Money::unitsOf(db.scalar("select coalesce(sum(Rec), 0) from RecDetail where STID = ? and Mont = ?", {stid, kApr}));
     return f;
 }
 
@@ -92,10 +92,10 @@ TEST_P(TwoWorkstationsTest, LookingAtAnAccountNeitherWaitsNorWrites)
     std::thread viewer([&] {
         try {
             auto a = Db::open(settings);
-            const qint64 before = a->isSqlite() ? toMoney(a->scalar("select total_changes()")) : 0;
+            const qint64 before = a->isSqlite() ? Money::unitsOf(a->scalar("select total_changes()")) : 0;
             auto account = loadMonthAccount(*a, aprContext(), 7);
             if (a->isSqlite())
-                changesByViewer = toMoney(a->scalar("select total_changes()")) - before;
+                changesByViewer = Money::unitsOf(a->scalar("select total_changes()")) - before;
             shownPromise.set_value(account);
         } catch (...) {
             shownPromise.set_exception(std::current_exception());
@@ -158,7 +158,7 @@ TEST_P(TwoWorkstationsTest, EveryWriteOfAnAccountWaitsForThePupilsLock)
         std::thread other([&] {
             try {
                 auto a = Db::open(settings);
-                pidPromise.set_value(a->isPostgres() ? toMoney(a->scalar("select pg_backend_pid()")) : 0);
+                pidPromise.set_value(a->isPostgres() ? Money::unitsOf(a->scalar("select pg_backend_pid()")) : 0);
                 w.run(*a);
             } catch (const std::exception& e) {
                 failure = e.what();
@@ -297,7 +297,7 @@ TEST_P(TwoWorkstationsTest, ProposedReceiptNumberTakenMeanwhileGivesWayToTheNext
     const PaymentResult r = postPayment(db(), rights, ctx(), left);
     EXPECT_TRUE(r.receiptNoReplaced);
     EXPECT_EQ(r.receiptNo, proposed + 1);
-    EXPECT_EQ(toMoney(db().scalar("select RecNo from RecDetail where STID = 7")), proposed + 1);
+    EXPECT_EQ(Money::unitsOf(db().scalar("select RecNo from RecDetail where STID = 7")), proposed + 1);
     EXPECT_EQ(r.receiptNumbers, QString::number(proposed + 1));
 }
 
@@ -330,8 +330,8 @@ TEST_P(TwoWorkstationsTest, BusyCashiersWithProposedNumbersAreNeverRefused)
     for (auto& t : cashiers)
         t.join();
     EXPECT_EQ(refused.load(), 0);
-    EXPECT_EQ(toMoney(db().scalar("select count(*) from RecDetail")), 4 * kEach);
-    EXPECT_EQ(toMoney(db().scalar("select count(distinct RecNo) from RecDetail")), 4 * kEach);
+    EXPECT_EQ(Money::unitsOf(db().scalar("select count(*) from RecDetail")), 4 * kEach);
+    EXPECT_EQ(Money::unitsOf(db().scalar("select count(distinct RecNo) from RecDetail")), 4 * kEach);
     EXPECT_EQ(accountProblems(db()).join('\n').toStdString(), "");
 }
 

@@ -136,7 +136,7 @@ protected:
     // What a server restart does to this workstation's connection.
     void dropConnection()
     {
-        const qint64 pid = toMoney(db().scalar("select pg_backend_pid()"));
+        const qint64 pid = Money::unitsOf(db().scalar("select pg_backend_pid()"));
         auto admin = secondConnection();
         ASSERT_TRUE(admin->scalar("select pg_terminate_backend(?)", {pid}).toBool());
     }
@@ -148,7 +148,7 @@ TEST_P(ReconnectTest, NextActionReconnectsAndSaysSoOnce)
     db().exec("insert into Paid (ID, Amount) values (1, 100)");
     dropConnection();
     // A read: answered on the restored connection, with this workstation's schema.
-    EXPECT_EQ(toMoney(db().scalar("select sum(Amount) from Paid")), 100);
+    EXPECT_EQ(Money::unitsOf(db().scalar("select sum(Amount) from Paid")), 100);
     EXPECT_EQ(db().reconnections(), 1);
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices.front(), Db::reconnectedMessage());
@@ -159,7 +159,7 @@ TEST_P(ReconnectTest, NextActionReconnectsAndSaysSoOnce)
         db().exec("insert into Paid (ID, Amount) values (2, 50)");
         t.commit();
     }
-    EXPECT_EQ(toMoney(db().scalar("select sum(Amount) from Paid")), 150);
+    EXPECT_EQ(Money::unitsOf(db().scalar("select sum(Amount) from Paid")), 150);
     EXPECT_EQ(notices.size(), 2);
 }
 
@@ -181,11 +181,11 @@ TEST_P(ReconnectTest, ConnectionLostInTheMiddleOfASaveLosesNothingSaved)
     }
     // The half-done save is gone as a whole; what was saved before stays; the next action works.
     EXPECT_EQ(db().transactionDepth(), 0);
-    EXPECT_EQ(toMoney(db().scalar("select sum(Amount) from Paid")), 100);
+    EXPECT_EQ(Money::unitsOf(db().scalar("select sum(Amount) from Paid")), 100);
     Transaction again(db());
     db().exec("insert into Paid (ID, Amount) values (2, 50)");
     again.commit();
-    EXPECT_EQ(toMoney(db().scalar("select count(*) from Paid")), 2);
+    EXPECT_EQ(Money::unitsOf(db().scalar("select count(*) from Paid")), 2);
     EXPECT_TRUE(notices.isEmpty()) << "the error said it already";
 }
 

@@ -106,10 +106,10 @@ protected:
         school = demo::createDemoSchool(db(), o);
         ctx = FeeContext{school.session, school.feeMonths.back(), kDay};
         for (const QVariant& v : db().column("select STID from MonthFee where Mont = ? order by STID", {ctx.feeMonth}))
-            pupils.push_back(toMoney(v));
+            pupils.push_back(Money::unitsOf(v));
         ASSERT_FALSE(pupils.empty());
         ASSERT_EQ(problems(db()), QStringList());
-        lastDemoReceipt = toMoney(db().scalar("select coalesce(max(RecNo), 0) from RecDetail"));
+        lastDemoReceipt = Money::unitsOf(db().scalar("select coalesce(max(RecNo), 0) from RecDetail"));
     }
 
     // Starts this program as a worker.
@@ -169,14 +169,14 @@ protected:
             }
         }
         for (qint64 no : reported)
-            if (toMoney(db().scalar("select count(*) from RecDetail where RecNo = ?", {no})) == 0)
+            if (Money::unitsOf(db().scalar("select count(*) from RecDetail where RecNo = ?", {no})) == 0)
                 ++f.lost;
         // The demo school's family payments share one number; the workers' payments never do.
-        f.duplicated += int(toMoney(db().scalar("select count(*) from (select RecNo from RecDetail where RecNo > ? "
+        f.duplicated += int(Money::unitsOf(db().scalar("select count(*) from (select RecNo from RecDetail where RecNo > ? "
                                                 "group by RecNo having count(*) > 1) as d",
                                                 {lastDemoReceipt})));
-        const qint64 received = toMoney(db().scalar("select coalesce(sum(Rec), 0) from MonthFee"));
-        const qint64 inReceipts = toMoney(db().scalar("select coalesce(sum(Rec), 0) from RecDetail"));
+        const qint64 received = Money::unitsOf(db().scalar("select coalesce(sum(Rec), 0) from MonthFee"));
+        const qint64 inReceipts = Money::unitsOf(db().scalar("select coalesce(sum(Rec), 0) from RecDetail"));
         if (received != inReceipts)
             ++f.inconsistent;
         // A killed worker may have committed its last payment without saying so.
@@ -185,7 +185,7 @@ protected:
         f.inconsistent += int(problems(db()).size());
     }
 
-    qint64 receivedNow() { return toMoney(db().scalar("select coalesce(sum(Rec), 0) from MonthFee")); }
+    qint64 receivedNow() { return Money::unitsOf(db().scalar("select coalesce(sum(Rec), 0) from MonthFee")); }
 
     demo::DemoResult school;
     FeeContext ctx;
@@ -319,7 +319,7 @@ TEST_P(ReliabilityTest, FeeRunKilledAtARandomPupil)
         const int found = int(problems(db()).size());
         f.inconsistent += found;
         EXPECT_EQ(found, 0) << problems(db()).join('\n').toStdString();
-        EXPECT_EQ(toMoney(db().scalar("select count(*) from FeeMonthCrt where Clos = 0")), 1);
+        EXPECT_EQ(Money::unitsOf(db().scalar("select count(*) from FeeMonthCrt where Clos = 0")), 1);
     }
     EXPECT_EQ(f.lost, 0);
     report(f, GetParam());
@@ -402,7 +402,7 @@ TEST(ReliabilityWorker, Run)
     auto db = Db::open(settingsFrom(qEnvironmentVariable("SCHOOL_WORKER_DB")));
     std::vector<qint64> pupils;
     for (const QVariant& v : db->column("select STID from MonthFee where Mont = ? order by STID", {ctx.feeMonth}))
-        pupils.push_back(toMoney(v));
+        pupils.push_back(Money::unitsOf(v));
     auto say = [](const QString& line) {
         std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
         std::fflush(stdout);

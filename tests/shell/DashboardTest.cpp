@@ -99,11 +99,9 @@ INSTANTIATE_DB_TEST_SUITE_P(DashboardTest);
 
 TEST(DashboardText, MoneyLosesItsDecimalsAndMonthsRollOver)
 {
-    ExactSum s;
-    s.add(QVariant(15250.75));
+    const Money s = Money::fromDb(QVariant(15250.75));
     EXPECT_EQ(dashboardMoney(s), "15250");
-    ExactSum negative;
-    negative.add(QVariant(qint64(-300)));
+    const Money negative = Money::fromDb(QVariant(qint64(-300)));
     EXPECT_EQ(dashboardMoney(negative), "-300");
 
     EXPECT_EQ(nextMonthText("Dec-2026"), "Jan-2027");

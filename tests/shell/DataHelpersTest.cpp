@@ -268,16 +268,12 @@ TEST(AgeText, Cases)
         EXPECT_EQ(AgeText(c.birth, c.today), c.expected) << c.birth.toString().toStdString();
 }
 
-TEST(ExactSumTest, RoundsHalfAwayFromZero)
+TEST(MoneySumTest, RoundsHalfAwayFromZero)
 {
-    ExactSum s;
-    s.add(QVariant("2.005"));
-    EXPECT_EQ(s.text(), "2.01");
-    ExactSum n;
-    n.add(QVariant("-2.005"));
-    EXPECT_EQ(n.text(), "-2.01");
-    EXPECT_EQ(roundHalfAway(2.5), 3);
-    EXPECT_EQ(roundHalfAway(-2.5), -3);
+    EXPECT_EQ(Money::fromDb(QVariant("2.005")).plainText(2), "2.01");
+    EXPECT_EQ(Money::fromDb(QVariant("-2.005")).plainText(2), "-2.01");
+    EXPECT_EQ(Money::roundHalfAway(2.5), 3);
+    EXPECT_EQ(Money::roundHalfAway(-2.5), -3);
     EXPECT_EQ(versionTagFromText("PostgreSQL 15.18 on x86_64"), "PG15");
     EXPECT_EQ(versionTagFromText("Microsoft SQL Server 2022"), "DB?");
 }

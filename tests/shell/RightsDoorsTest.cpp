@@ -48,7 +48,7 @@ struct DoorCase {
 
 qint64 number(Db& db, const QString& sql, const QVariantList& binds = {})
 {
-    return toMoney(db.scalar(sql, binds));
+    return Money::unitsOf(db.scalar(sql, binds));
 }
 
 // What the school's tables hold, as one hash: any write shows.
@@ -158,10 +158,10 @@ TEST_P(RightsDoorsTest, EveryWriteIsRefusedWithoutItsRightAndWritesNothing)
         in.amount = 100;
         in.receiptNo = receiptNo;
         in.date = kDoorsToday;
-        in.misc = toMoney(r[0]);
-        in.stationery = toMoney(r[1]);
-        in.lateFine = toMoney(r[2]);
-        in.discount = toMoney(r[3]);
+        in.misc = Money::unitsOf(r[0]);
+        in.stationery = Money::unitsOf(r[1]);
+        in.lateFine = Money::unitsOf(r[2]);
+        in.discount = Money::unitsOf(r[3]);
         return in;
     };
     auto form = [&](qint64 stid) {

@@ -31,7 +31,7 @@ demo::DemoOptions smallSchool(int pupils = 60)
 
 qint64 count(Db& db, const QString& sql, const QVariantList& binds = {})
 {
-    return toMoney(db.scalar(sql, binds));
+    return Money::unitsOf(db.scalar(sql, binds));
 }
 
 std::string problemsOf(const CheckReport& r)
@@ -230,7 +230,7 @@ TEST(DemoSchoolSeedTest, SameSeedSameSchool)
                 cells << v.toString();
             out << cells.join(QLatin1Char('|'));
         }
-        out << QString::number(toMoney(db->scalar("select sum(Rec) from RecDetail")));
+        out << QString::number(Money::unitsOf(db->scalar("select sum(Rec) from RecDetail")));
         return out;
     };
     const QStringList a = pupils(7);
@@ -279,7 +279,7 @@ TEST(DemoSchoolDatesTest, AnyDayOfTheYear)
         const CheckReport check = checkDatabase(*db);
         EXPECT_TRUE(check.ok()) << problemsOf(check);
         // Nothing dated after the day.
-        EXPECT_EQ(toMoney(db->scalar("select count(*) from Student where DOA > ?", {c.today})), 0);
-        EXPECT_EQ(toMoney(db->scalar("select count(*) from RecDetail where dat > ?", {c.today})), 0);
+        EXPECT_EQ(Money::unitsOf(db->scalar("select count(*) from Student where DOA > ?", {c.today})), 0);
+        EXPECT_EQ(Money::unitsOf(db->scalar("select count(*) from RecDetail where dat > ?", {c.today})), 0);
     }
 }

@@ -364,13 +364,13 @@ TEST_P(UpgradeTest, OldDatabaseReachesTheLastStepWithItsData)
     const auto pivot = db().rows("select SchSession, AprF, AprR, AprB, MayF from SessionFee where STID = 1 order by SchSession");
     ASSERT_EQ(pivot.size(), 2u);
     EXPECT_EQ(pivot[0].at(0).toString(), "2015-16");    // a month row without a session
-    EXPECT_EQ(toMoney(pivot[0].at(4)), 1400);
-    EXPECT_EQ(toMoney(pivot[1].at(1)), 1000);
-    EXPECT_EQ(toMoney(pivot[1].at(2)), 600);
-    EXPECT_EQ(toMoney(pivot[1].at(3)), 400);
+    EXPECT_EQ(Money::unitsOf(pivot[0].at(4)), 1400);
+    EXPECT_EQ(Money::unitsOf(pivot[1].at(1)), 1000);
+    EXPECT_EQ(Money::unitsOf(pivot[1].at(2)), 600);
+    EXPECT_EQ(Money::unitsOf(pivot[1].at(3)), 400);
     EXPECT_EQ(db().scalar("select CRNO from MonthFee where STID = 1 and Mont = 'Apr-2019'").toString(), "12,11");
     EXPECT_EQ(db().scalar("select DiscRem from MonthFee where STID = 1 and SNO = 1").toString(), "..");
-    EXPECT_EQ(toMoney(db().scalar("select Bal from QStudFinalBal where STID = 1")), 1400);
+    EXPECT_EQ(Money::unitsOf(db().scalar("select Bal from QStudFinalBal where STID = 1")), 1400);
     const auto months = db().rows("select DDate, TrDays, Adm from FeeMonthCrt order by SNO");
     ASSERT_EQ(months.size(), 2u);
     EXPECT_EQ(toDate(months[0].at(0)), QDate(2019, 4, 10));
@@ -382,14 +382,14 @@ TEST_P(UpgradeTest, OldDatabaseReachesTheLastStepWithItsData)
     // Salaries: the old balance converted once, security deposits collected.
     const auto salary = db().rows("select Paid, Bal, PrevT from MonthSalary where EID = 1 order by SNO");
     ASSERT_EQ(salary.size(), 2u);
-    EXPECT_EQ(toMoney(salary[0].at(0)), 1000);
-    EXPECT_EQ(toMoney(salary[0].at(1)), 600);
-    EXPECT_EQ(toMoney(salary[0].at(2)), 0);
-    EXPECT_EQ(toMoney(salary[1].at(1)), 1000);
+    EXPECT_EQ(Money::unitsOf(salary[0].at(0)), 1000);
+    EXPECT_EQ(Money::unitsOf(salary[0].at(1)), 600);
+    EXPECT_EQ(Money::unitsOf(salary[0].at(2)), 0);
+    EXPECT_EQ(Money::unitsOf(salary[1].at(1)), 1000);
     const auto security = db().rows("select EID, Mont, Security, Paid from StaffSecurity");
     ASSERT_EQ(security.size(), 1u);
     EXPECT_EQ(security[0].at(1).toString(), "Apr-2019");
-    EXPECT_EQ(toMoney(security[0].at(2)), 100);
+    EXPECT_EQ(Money::unitsOf(security[0].at(2)), 100);
     EXPECT_EQ(db().scalar("select RetRem from Emp where EID = 2").toString(), "Left for personal reason");
     EXPECT_TRUE(db().scalar("select RetRem from Emp where EID = 1").isNull());
     EXPECT_EQ(db().scalar("select SMSContact from Emp where EID = 1").toString(), "000");
@@ -456,7 +456,7 @@ TEST_P(UpgradeTest, SecondRunAndUpdateAllChangeNothing)
     QStringList changed;
     std::set_symmetric_difference(sortedBefore.begin(), sortedBefore.end(), after.begin(), after.end(), std::back_inserter(changed));
     EXPECT_EQ(changed, QStringList());
-    EXPECT_EQ(toMoney(db().scalar("select Bal from MonthSalary where EID = 1 and SNO = 1")), 600);
+    EXPECT_EQ(Money::unitsOf(db().scalar("select Bal from MonthSalary where EID = 1 and SNO = 1")), 600);
 }
 
 TEST_P(UpgradeTest, UpdateAllGivesNoPupilAnEmptySession)
@@ -601,18 +601,18 @@ TEST_P(UpgradeTest, BlanksOfOldMonthRowsAreFilledByTheUpgrade)
     const auto rows = db().rows("select SchSession, HostelFee, DiscRem, StatF, Rec, Bal from MonthFee where STID = 7 order by SNO");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][0].toString(), "2015-16");
-    EXPECT_EQ(toMoney(rows[0][1]), 0);
+    EXPECT_EQ(Money::unitsOf(rows[0][1]), 0);
     EXPECT_EQ(rows[0][2].toString(), "..");
-    EXPECT_EQ(toMoney(rows[0][3]), 0);
-    EXPECT_EQ(toMoney(rows[0][4]), 0);
-    EXPECT_EQ(toMoney(rows[0][5]), 900);
+    EXPECT_EQ(Money::unitsOf(rows[0][3]), 0);
+    EXPECT_EQ(Money::unitsOf(rows[0][4]), 0);
+    EXPECT_EQ(Money::unitsOf(rows[0][5]), 900);
     // Filled only where empty.
     EXPECT_EQ(rows[1][0].toString(), "2014-15");
-    EXPECT_EQ(toMoney(rows[1][1]), 3);
+    EXPECT_EQ(Money::unitsOf(rows[1][1]), 3);
     EXPECT_EQ(rows[1][2].toString(), "Orphan");
-    EXPECT_EQ(toMoney(rows[1][3]), 4);
-    EXPECT_EQ(toMoney(rows[1][4]), 200);
-    EXPECT_EQ(toMoney(rows[1][5]), 300);
+    EXPECT_EQ(Money::unitsOf(rows[1][3]), 4);
+    EXPECT_EQ(Money::unitsOf(rows[1][4]), 200);
+    EXPECT_EQ(Money::unitsOf(rows[1][5]), 300);
 }
 
 TEST_P(UpgradeTest, ConsistencyPassRunsAfterTheViewsExist)

@@ -122,7 +122,7 @@ TEST_P(ViewsTest, QStudentKeepsPupilsWithoutVehicle)
     EXPECT_EQ(rows[0].at(6).toString(), "General");
     EXPECT_EQ(rows[1].at(3).toString(), "Driver");
     EXPECT_EQ(rows[1].at(4).toString(), "North");
-    EXPECT_EQ(toMoney(rows[1].at(5)), 500);
+    EXPECT_EQ(Money::unitsOf(rows[1].at(5)), 500);
     EXPECT_EQ(rows[1].at(6).toString(), "Science");
     EXPECT_TRUE(rows[2].at(4).isNull());
     // Read by position: the screens rely on the order of the columns.
@@ -148,9 +148,9 @@ TEST_P(ViewsTest, QStudFinalBalTakesTheRowWithTheLargestSerial)
     const auto rows = db().rows("select STID, Mont, Bal from QStudFinalBal order by STID");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].at(1).toString(), "Mar-2019");
-    EXPECT_EQ(toMoney(rows[0].at(2)), 100);
+    EXPECT_EQ(Money::unitsOf(rows[0].at(2)), 100);
     EXPECT_EQ(rows[1].at(1).toString(), "Apr-2019");
-    EXPECT_EQ(toMoney(rows[1].at(2)), 75);
+    EXPECT_EQ(Money::unitsOf(rows[1].at(2)), 75);
 }
 
 TEST_P(ViewsTest, FeeReminderAddsTheHeadsAndSubtractsTheDiscount)
@@ -167,11 +167,11 @@ TEST_P(ViewsTest, FeeReminderAddsTheHeadsAndSubtractsTheDiscount)
     const auto rows = db().rows("select Clas, Tot1, Misc, Tot2, Bal from FeeReminder order by StID");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].at(0).toString(), "One-A");
-    EXPECT_EQ(toMoney(rows[0].at(1)), 250);                 // 100 + 10 + 20 + 30 + 40 + 50
-    EXPECT_EQ(toMoney(rows[0].at(2)), 10);                  // 9 + 11 - 15 + 3 + 2
-    EXPECT_EQ(toMoney(rows[0].at(3)), 1000 + 5 + 6 + 7 + 8 + 10);
-    EXPECT_EQ(toMoney(rows[1].at(2)), 0);
-    EXPECT_EQ(toMoney(rows[1].at(3)), 800);
+    EXPECT_EQ(Money::unitsOf(rows[0].at(1)), 250);                 // 100 + 10 + 20 + 30 + 40 + 50
+    EXPECT_EQ(Money::unitsOf(rows[0].at(2)), 10);                  // 9 + 11 - 15 + 3 + 2
+    EXPECT_EQ(Money::unitsOf(rows[0].at(3)), 1000 + 5 + 6 + 7 + 8 + 10);
+    EXPECT_EQ(Money::unitsOf(rows[1].at(2)), 0);
+    EXPECT_EQ(Money::unitsOf(rows[1].at(3)), 800);
 }
 
 TEST_P(ViewsTest, TrialBalanceListsEveryMovementOnce)
@@ -195,7 +195,7 @@ TEST_P(ViewsTest, TrialBalanceListsEveryMovementOnce)
     EXPECT_EQ(rows[2].at(2).toString(), "Expense in Head No : 4");
     EXPECT_EQ(rows[3].at(2).toString(), "Salary paid to : 3---Teacher");
     EXPECT_EQ(rows[4].at(2).toString(), "Security paid to : 3---Teacher");
-    EXPECT_EQ(toMoney(db().scalar("select sum(Rec) - sum(Paid) from QTrialBalance")), 1000 - 120 - 900 - 60);
+    EXPECT_EQ(Money::unitsOf(db().scalar("select sum(Rec) - sum(Paid) from QTrialBalance")), 1000 - 120 - 900 - 60);
 }
 
 TEST_P(ViewsTest, SiblingConcessionGivesEachChildTheTuitionOfItsClass)
@@ -217,9 +217,9 @@ TEST_P(ViewsTest, SiblingConcessionGivesEachChildTheTuitionOfItsClass)
                                 "order by SBGID, ClassID desc");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].at(1).toInt(), 3);
-    EXPECT_EQ(toMoney(rows[0].at(2)), 0);
-    EXPECT_EQ(toMoney(rows[1].at(2)), 1500);
-    EXPECT_EQ(toMoney(rows[2].at(2)), 1000);
+    EXPECT_EQ(Money::unitsOf(rows[0].at(2)), 0);
+    EXPECT_EQ(Money::unitsOf(rows[1].at(2)), 1500);
+    EXPECT_EQ(Money::unitsOf(rows[2].at(2)), 1000);
 }
 
 TEST_P(ViewsTest, StudentSmsListCountsOnlyWaitingRecipients)
@@ -313,8 +313,8 @@ TEST_P(ViewsTest, CustomReportOfSiblingsHasOnlyActivePupilsInAGroup)
     EXPECT_EQ(rows[0].at(3).toString(), "One   A");
     const auto total = db().rows("select TTF, Balance from QSibFeeTotal where SBGID = 4 and Mont = 'Apr-2019'");
     ASSERT_EQ(total.size(), 1u);   // the withdrawn pupil is not in the group's total
-    EXPECT_EQ(toMoney(total[0].at(0)), 100);
-    EXPECT_EQ(toMoney(total[0].at(1)), 10);
+    EXPECT_EQ(Money::unitsOf(total[0].at(0)), 100);
+    EXPECT_EQ(Money::unitsOf(total[0].at(1)), 10);
 }
 
 INSTANTIATE_DB_TEST_SUITE_P(ViewsTest);

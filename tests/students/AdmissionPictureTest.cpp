@@ -85,7 +85,7 @@ TEST_P(AdmissionPictureDb, StoredUpToSixtyKilobytesAndRefusedAbove)
     ASSERT_TRUE(isPicture(sixty));
     storePicture(db(), allRights(), 5, sixty);
     EXPECT_EQ(loadPicture(db(), 5), sixty);
-    EXPECT_EQ(toMoney(value("select FileLength from StdPic where STID = 5")), 61440);
+    EXPECT_EQ(Money::unitsOf(value("select FileLength from StdPic where STID = 5")), 61440);
 
     try {
         storePicture(db(), allRights(), 5, pngOfSize(62464));

@@ -327,16 +327,16 @@ TEST_P(AdmissionDb, SavingANewPupilBuildsHisMonthRow)
                                    {c.stid});
         ASSERT_EQ(row.size(), 1u);
         const Row& r = row.front();
-        EXPECT_EQ(toMoney(r[0]), c.tuition);
-        EXPECT_EQ(toMoney(r[1]), c.transportFee);
-        EXPECT_EQ(toMoney(r[2]), c.hostelFee);
-        EXPECT_EQ(toMoney(r[3]), 200);
-        EXPECT_EQ(toMoney(r[4]), 0);   // admission fee not switched on this month
-        EXPECT_EQ(toMoney(r[5]), c.total);
-        EXPECT_EQ(toMoney(r[6]), c.gtotal);
-        EXPECT_EQ(toMoney(r[7]), c.gtotal);
-        EXPECT_EQ(toMoney(r[8]), 1);
-        EXPECT_EQ(toMoney(r[9]), c.concession ? 1 : 0);
+        EXPECT_EQ(Money::unitsOf(r[0]), c.tuition);
+        EXPECT_EQ(Money::unitsOf(r[1]), c.transportFee);
+        EXPECT_EQ(Money::unitsOf(r[2]), c.hostelFee);
+        EXPECT_EQ(Money::unitsOf(r[3]), 200);
+        EXPECT_EQ(Money::unitsOf(r[4]), 0);   // admission fee not switched on this month
+        EXPECT_EQ(Money::unitsOf(r[5]), c.total);
+        EXPECT_EQ(Money::unitsOf(r[6]), c.gtotal);
+        EXPECT_EQ(Money::unitsOf(r[7]), c.gtotal);
+        EXPECT_EQ(Money::unitsOf(r[8]), 1);
+        EXPECT_EQ(Money::unitsOf(r[9]), c.concession ? 1 : 0);
         EXPECT_EQ(r[11].toString(), c.concession ? "Half" : "None");
         EXPECT_EQ(count("select count(*) from SessionFee where STID = ?", {c.stid}), 1);
     }
@@ -403,7 +403,7 @@ TEST_P(AdmissionDb, MonthFeesTabGeneratesAndRefuses)
     setFee(1, {{FeeColumn::Tuition, 1000}});
     EXPECT_EQ(generateMonthFee(db(), allRights(), context(QStringLiteral("Apr-2016")), 5, false, choice),
               "Fee for the Student :Ahmed generated");
-    EXPECT_EQ(toMoney(value("select Total from MonthFee where STID = 5")), 1350);
+    EXPECT_EQ(Money::unitsOf(value("select Total from MonthFee where STID = 5")), 1350);
     EXPECT_EQ(monthRowCount(db(), 5), 1);
     EXPECT_THROW(generateMonthFee(db(), allBut(Section::FeeCreation, Right::Save), context("Apr-2016"), 5,
                                   false, choice),
@@ -420,7 +420,7 @@ TEST_P(AdmissionDb, ConcessionAndTransportTabsBringTheOpenMonthUpToDate)
     AdmissionForm f = form(QStringLiteral("5"));
     f.month.heads.admission = true;   // charged on his first row only
     saveAdmission(db(), allRights(), context(QStringLiteral("Apr-2016")), f);
-    EXPECT_EQ(toMoney(value("select Total from MonthFee where STID = 5")), 3501);
+    EXPECT_EQ(Money::unitsOf(value("select Total from MonthFee where STID = 5")), 3501);
 
     // Half tuition: the structure amount 1501 halves to 751.
     const ConcessionBase base = concessionBase(db(), 1, QString::fromLatin1(kSession), 800);
@@ -431,18 +431,18 @@ TEST_P(AdmissionDb, ConcessionAndTransportTabsBringTheOpenMonthUpToDate)
     EXPECT_EQ(c.head(ConcessionHead::Tuition).amount, 751);
     EXPECT_THROW(saveConcession(db(), allRights(), context("Apr-2016"), 5, true, fees::Concession{}), Refusal);
     saveConcession(db(), allRights(), context(QStringLiteral("Apr-2016")), 5, true, c);
-    EXPECT_EQ(toMoney(value("select TutionF from MonthFee where STID = 5")), 750);
-    EXPECT_EQ(toMoney(value("select RegF from MonthFee where STID = 5")), 2000);   // still charged
-    EXPECT_EQ(toMoney(value("select Conc from Student where sTID = 5")), 1);
+    EXPECT_EQ(Money::unitsOf(value("select TutionF from MonthFee where STID = 5")), 750);
+    EXPECT_EQ(Money::unitsOf(value("select RegF from MonthFee where STID = 5")), 2000);   // still charged
+    EXPECT_EQ(Money::unitsOf(value("select Conc from Student where sTID = 5")), 1);
 
     saveTransport(db(), allRights(), context(QStringLiteral("Apr-2016")), 5, true, 7, false);
-    EXPECT_EQ(toMoney(value("select BusID from Student where sTID = 5")), 7);
-    EXPECT_EQ(toMoney(value("select TransF from MonthFee where STID = 5")), 800);
-    EXPECT_EQ(toMoney(value("select Total from MonthFee where STID = 5")), 750 + 2000 + 800);
+    EXPECT_EQ(Money::unitsOf(value("select BusID from Student where sTID = 5")), 7);
+    EXPECT_EQ(Money::unitsOf(value("select TransF from MonthFee where STID = 5")), 800);
+    EXPECT_EQ(Money::unitsOf(value("select Total from MonthFee where STID = 5")), 750 + 2000 + 800);
 
     saveConcession(db(), allRights(), context(QStringLiteral("Apr-2016")), 5, false, c);
     EXPECT_EQ(count("select count(*) from Concession"), 0);
-    EXPECT_EQ(toMoney(value("select TutionF from MonthFee where STID = 5")), 1501);
+    EXPECT_EQ(Money::unitsOf(value("select TutionF from MonthFee where STID = 5")), 1501);
 }
 
 TEST_P(AdmissionDb, SavingAPupilWhoseChargesChangedRebuildsTheOpenMonth)
@@ -455,7 +455,7 @@ TEST_P(AdmissionDb, SavingAPupilWhoseChargesChangedRebuildsTheOpenMonth)
     openMonth(QStringLiteral("Apr-2016"), s);
     saveAdmission(db(), allRights(), context(QStringLiteral("Apr-2016")), form("5"));
     db().exec("update MonthFee set Rec = 300 where STID = 5");
-    EXPECT_EQ(toMoney(value("select Total from MonthFee where STID = 5")), 1000);
+    EXPECT_EQ(Money::unitsOf(value("select Total from MonthFee where STID = 5")), 1000);
 
     // Only the address changed: the row is left as it is.
     AdmissionForm edit = form(QStringLiteral("5"));
@@ -463,7 +463,7 @@ TEST_P(AdmissionDb, SavingAPupilWhoseChargesChangedRebuildsTheOpenMonth)
     edit.pupil.address = QStringLiteral("New address");
     db().exec("update MonthFee set Total = 999 where STID = 5");
     saveAdmission(db(), allRights(), context(QStringLiteral("Apr-2016")), edit);
-    EXPECT_EQ(toMoney(value("select Total from MonthFee where STID = 5")), 999);
+    EXPECT_EQ(Money::unitsOf(value("select Total from MonthFee where STID = 5")), 999);
 
     // Moved to class Nine with transport: the open month charges the new class and the route,
     // and keeps what was received.
@@ -473,11 +473,11 @@ TEST_P(AdmissionDb, SavingAPupilWhoseChargesChangedRebuildsTheOpenMonth)
     edit.vehicle = 7;
     saveAdmission(db(), allRights(), context(QStringLiteral("Apr-2016")), edit);
     const Row r = db().rows("select TutionF, TransF, Total, Rec, Bal from MonthFee where STID = 5").at(0);
-    EXPECT_EQ(toMoney(r[0]), 2500);
-    EXPECT_EQ(toMoney(r[1]), 800);
-    EXPECT_EQ(toMoney(r[2]), 3300);
-    EXPECT_EQ(toMoney(r[3]), 300);
-    EXPECT_EQ(toMoney(r[4]), 3000);
+    EXPECT_EQ(Money::unitsOf(r[0]), 2500);
+    EXPECT_EQ(Money::unitsOf(r[1]), 800);
+    EXPECT_EQ(Money::unitsOf(r[2]), 3300);
+    EXPECT_EQ(Money::unitsOf(r[3]), 300);
+    EXPECT_EQ(Money::unitsOf(r[4]), 3000);
 }
 
 // ---- siblings --------------------------------------------------------------------------------------------

@@ -61,7 +61,7 @@ protected:
     // The class's structure for the session (other heads 0).
     void setFee(qint64 classId, const std::map<fees::FeeColumn, qint64>& amounts)
     {
-        const qint64 id = toMoney(db().scalar("select coalesce(max(ID), 0) + 1 from Fee"));
+        const qint64 id = Money::unitsOf(db().scalar("select coalesce(max(ID), 0) + 1 from Fee"));
         QVariantList binds{id, classId, QStringLiteral("Class"), QString::fromLatin1(kSession)};
         for (fees::FeeColumn c : fees::kFeeColumns) {
             const auto it = amounts.find(c);
@@ -113,7 +113,7 @@ protected:
         return f;
     }
 
-    qint64 count(const QString& sql, const QVariantList& binds = {}) { return toMoney(db().scalar(sql, binds)); }
+    qint64 count(const QString& sql, const QVariantList& binds = {}) { return Money::unitsOf(db().scalar(sql, binds)); }
     QVariant value(const QString& sql, const QVariantList& binds = {}) { return db().scalar(sql, binds); }
 };
 

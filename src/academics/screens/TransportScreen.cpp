@@ -1,4 +1,5 @@
 #include "academics/screens/TransportScreen.h"
+#include "core/screens/Validators.h"
 
 #include "academics/AcademicReports.h"
 #include "core/InUse.h"
@@ -59,6 +60,7 @@ TransportScreen::TransportScreen(school::ScreenContext& ctx, QWidget* parent) : 
     m_tripFee->setMaximumWidth(140);
     m_tripFee->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,12}(\\.\\d{0,2})?")), m_tripFee));
+    school::ui::explainRefusedInput(m_tripFee, school::ui::refusedAmountMessage(2));
     form->addRow(QStringLiteral("Trip ID:"), m_tripId);
     form->addRow(QStringLiteral("Name:"), m_tripName);
     form->addRow(QStringLiteral("Fee:"), m_tripFee);

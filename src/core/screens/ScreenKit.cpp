@@ -1,4 +1,5 @@
 #include "core/screens/ScreenKit.h"
+#include "core/screens/Validators.h"
 
 #include "core/Db.h"
 #include "core/Refusal.h"
@@ -35,6 +36,7 @@ QLineEdit* digitsEdit(const char* name, QWidget* parent)
     e->setMaxLength(9);
     e->setMaximumWidth(110);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), e));
+    school::ui::explainRefusedInput(e, school::ui::refusedInputMessage(school::ui::KeyFilter::Kind::Digits));
     return e;
 }
 

@@ -61,8 +61,21 @@ public:
     explicit KeyNoQuotes(QObject* parent = nullptr) : KeyFilter(Kind::NoQuotes, parent) {}
 };
 
-// Puts the filter on the box (the box owns it).
+// Puts the filter on the box (the box owns it), and says at the box when it refuses what was
+// typed or pasted (explainRefusedInput with refusedInputMessage(kind)).
 void setKeyFilter(QLineEdit* box, KeyFilter::Kind kind);
+
+// When the box's validator refuses a key or a paste, a tooltip at the box says so with
+// `message`; the box keeps the message in the property kRefusedInputProperty. A box never
+// changes what was typed without a word.
+inline constexpr const char* kRefusedInputProperty = "refusedInput";
+void explainRefusedInput(QLineEdit* box, const QString& message);
+QString refusedInputMessage(KeyFilter::Kind kind);
+// The message of an amount box: whole figures, or figures with at most `decimals` decimals.
+QString refusedAmountMessage(int decimals = 0);
+// The box takes at most `maxLength` characters (a text column's length) and says so: in its
+// tooltip, and at the box when a longer text is typed or pasted. 0 leaves the box as it is.
+void limitLength(QLineEdit* box, int maxLength);
 
 // Enter (Return or the keypad's Enter) in a watched widget moves the focus on as Tab would;
 // the Enter itself goes no further. Other keys pass.

@@ -11,6 +11,7 @@
 #include "core/screens/ScreenHost.h"
 #include "core/PrinterSettings.h"
 #include "core/screens/Messages.h"
+#include "core/screens/Validators.h"
 #include "sms/SmsGateway.h"
 #include "core/Options.h"
 
@@ -56,6 +57,11 @@ QLineEdit* moneyBox(QWidget* parent, const QString& name, bool negativeAllowed =
     e->setMaximumWidth(110);
     e->setValidator(new QRegularExpressionValidator(
         QRegularExpression(negativeAllowed ? QStringLiteral("-?\\d{0,10}") : QStringLiteral("\\d{0,10}")), e));
+    ui::explainRefusedInput(e, negativeAllowed
+                                   ? QStringLiteral("Only a whole amount in figures, with a minus sign first for a "
+                                                    "reduction, can be entered here; the rest was not taken.")
+                                   : QStringLiteral("Only a whole amount in figures can be entered here; the rest was "
+                                                    "not taken."));
     e->setText(QStringLiteral("0"));
     return e;
 }
@@ -721,7 +727,7 @@ void FeeAdjScreen::chooseSearchResult(int row)
 {
     if (row < 0 || row >= m_searchModel->rowCount())
         return;
-    const qint64 stid = toMoney(m_searchModel->value(row, 1));
+    const qint64 stid = Money::unitsOf(m_searchModel->value(row, 1));
     m_searchGrid->hide();
     loadStudent(stid);
 }
@@ -965,7 +971,7 @@ void FeeAdjScreen::reprintReceipt(int row)
 {
     if (!m_account || row < 0 || row >= m_receiptModel->rowCount() || !canView())
         return;
-    const qint64 sno = toMoney(m_receiptModel->value(row, 1));
+    const qint64 sno = Money::unitsOf(m_receiptModel->value(row, 1));
     try {
         present(runReceiptCopy(*m_ctx.db, m_account->pupil.stid, sno));
     } catch (const DbError& e) {

@@ -1,5 +1,6 @@
 #include "fees/screens/FeeGenScreen.h"
 #include "core/screens/ScreenKit.h"
+#include "core/screens/Validators.h"
 
 #include "core/screens/RowsTableModel.h"
 #include "core/DataHelpers.h"
@@ -174,6 +175,7 @@ FeeGenScreen::FeeGenScreen(AppContext& ctx, std::function<void(const QString&)> 
     m_threshold = new QLineEdit(m_options);
     m_threshold->setObjectName(QStringLiteral("txtThreshold"));
     m_threshold->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,12}")), m_threshold));
+    school::ui::explainRefusedInput(m_threshold, school::ui::refusedAmountMessage());
     m_threshold->setMaximumWidth(110);
     auto* fineRow = new QHBoxLayout;
     fineRow->addWidget(m_fine);

@@ -1,5 +1,6 @@
 #include "fees/screens/FeeStructureScreen.h"
 #include "core/screens/ScreenKit.h"
+#include "core/screens/Validators.h"
 
 #include "fees/FeeStructure.h"
 #include "fees/FeeStructureReport.h"
@@ -68,6 +69,7 @@ FeeStructureScreen::FeeStructureScreen(AppContext& ctx, QWidget* parent) : ui::S
         auto* e = new QLineEdit(heads);
         e->setObjectName(QStringLiteral("txt") + feeColumnName(c));
         e->setValidator(validator);
+        school::ui::explainRefusedInput(e, school::ui::refusedAmountMessage());
         e->setAlignment(Qt::AlignRight);
         e->setFixedWidth(110);
         e->installEventFilter(this);
@@ -183,7 +185,7 @@ void FeeStructureScreen::newStructure()
 void FeeStructureScreen::selectClass(qint64 classId)
 {
     for (int i = 0; i < m_class->count(); ++i) {
-        if (toMoney(m_class->itemData(i)) == classId) {
+        if (Money::unitsOf(m_class->itemData(i)) == classId) {
             m_class->setCurrentIndex(i);
             return;
         }
@@ -209,7 +211,7 @@ void FeeStructureScreen::loadRow(int row)
     if (!allowed(Section::FeeDefining, Right::Edit))
         return;
     attempt([&] {
-        showStructure(toMoney(m_model->row(row).value(0)));
+        showStructure(Money::unitsOf(m_model->row(row).value(0)));
     });
 }
 
@@ -217,7 +219,7 @@ void FeeStructureScreen::save()
 {
     FeeStructureForm form;
     form.editingId = m_editingId;
-    form.classId = m_class->currentIndex() >= 0 ? toMoney(m_class->currentData()) : 0;
+    form.classId = m_class->currentIndex() >= 0 ? Money::unitsOf(m_class->currentData()) : 0;
     form.session = chosenSession();
     for (FeeColumn c : kFeeColumns)
         form.box(c) = box(c)->text();

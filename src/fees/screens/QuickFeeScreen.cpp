@@ -216,7 +216,7 @@ qint64 QuickFeeScreen::selectedStudent() const
     const int row = m_grid->currentIndex().row();
     if (row < 0 || row >= m_model->rowCount())
         return 0;
-    return toMoney(m_model->value(row, 1));
+    return Money::unitsOf(m_model->value(row, 1));
 }
 
 void QuickFeeScreen::printout(Printout which)

@@ -5,6 +5,7 @@
 #include "shell/screens/FirstStartDialog.h"
 #include "core/screens/ScreenMessages.h"
 #include "core/screens/Validators.h"
+#include "store/ColumnLimits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -90,6 +91,10 @@ void AdminScreen::build()
     m_name = lineEdit("txtName", users);
     m_address = lineEdit("txtAddress", users);
     m_phone = lineEdit("txtPhNo", users);
+    // Each box takes its column's length and says so.
+    limitLength(m_name, columnLength(QStringLiteral("USR"), QStringLiteral("Name")));
+    limitLength(m_address, columnLength(QStringLiteral("USR"), QStringLiteral("Address")));
+    limitLength(m_phone, columnLength(QStringLiteral("USR"), QStringLiteral("PhNo")));
     m_password = lineEdit("txtPassword", users, true);
     m_showChars = new QCheckBox(QStringLiteral("Show Characters"), users);
     m_showChars->setObjectName(QStringLiteral("chkShowChars"));

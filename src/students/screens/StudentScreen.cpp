@@ -2,7 +2,7 @@
 
 #include "core/Refusal.h"
 #include "core/screens/ScreenKit.h"
-#include "fees/FeeMoney.h"
+#include "core/Money.h"
 #include "reports/GridModel.h"
 #include "reports/screens/GridView.h"
 #include "reports/screens/ReportPreview.h"
@@ -101,7 +101,7 @@ QLineEdit* edit(const char* name, int maxLength, int width = 0)
 {
     auto* e = new QLineEdit;
     e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
+    school::ui::limitLength(e, maxLength);
     if (width > 0)
         e->setMaximumWidth(width);
     return e;
@@ -125,6 +125,7 @@ QLineEdit* amountEdit(const char* name)
 {
     auto* e = edit(name, 12, 90);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}(\\.\\d{0,2})?")), e));
+    school::ui::explainRefusedInput(e, school::ui::refusedAmountMessage(2));
     e->setAlignment(Qt::AlignRight);
     return e;
 }
@@ -1075,6 +1076,8 @@ void StudentScreen::saveRecord()
         return;
     const QString name = form.pupil.name.trimmed();
     loadStudent(out.stid);
+    if (!out.mobileWarning.isEmpty())
+        school::ui::warn(this, QStringLiteral("Mobile Number"), out.mobileWarning);
     if (!out.feeMessage.isEmpty())
         school::ui::error(this, out.feeTitle, out.feeMessage);
     if (out.monthRowBuilt)

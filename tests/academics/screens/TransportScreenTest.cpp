@@ -29,7 +29,7 @@ TEST_P(TransportScreenTest, SavesARouteAndRefusesTextAsFee)
 
     type(&s, "txtTripFee", "1500");
     click(&s, "cmdSave");
-    EXPECT_EQ(toMoney(db().scalar("select Fee from TripFee where ID = 1")), 1500);
+    EXPECT_EQ(Money::unitsOf(db().scalar("select Fee from TripFee where ID = 1")), 1500);
     EXPECT_EQ(column(&s, "grdRout", 2), (QStringList{"Model Town"}));
     EXPECT_EQ(child<QLineEdit>(&s, "txtTripID")->text(), "2");
 }

@@ -1,5 +1,6 @@
 // frmFeeAdj and frmQuickFee driven offscreen by object name.
 #include "../ReceiptFixture.h"
+#include "core/screens/Validators.h"
 
 #include "fees/screens/FeeAdjScreen.h"
 #include "fees/screens/FeeScreens.h"
@@ -178,10 +179,10 @@ TEST_P(FeeAdjScreenTest, OpeningThePupilWritesNothing)
     pupil(7);
     if (!app.db->isSqlite())
         GTEST_SKIP() << "counted with SQLite's total_changes()";
-    const qint64 before = toMoney(app.db->scalar("select total_changes()"));
+    const qint64 before = Money::unitsOf(app.db->scalar("select total_changes()"));
     auto w = openOn(7);
     w->loadStudent(7);
-    EXPECT_EQ(toMoney(app.db->scalar("select total_changes()")), before);
+    EXPECT_EQ(Money::unitsOf(app.db->scalar("select total_changes()")), before);
 }
 
 TEST_P(FeeAdjScreenTest, StaleWindowSavesOnlyThePaymentAndShowsTheNewFigures)
@@ -205,6 +206,25 @@ TEST_P(FeeAdjScreenTest, StaleWindowSavesOnlyThePaymentAndShowsTheNewFigures)
     EXPECT_EQ(text(*w, "txtOtherF"), "700");
     EXPECT_EQ(text(*w, "txtTotalRec"), "500");
     EXPECT_EQ(child<QTableView>(*w, "grdReceipts")->model()->rowCount(), 1);
+}
+
+TEST_P(FeeAdjScreenTest, AnAmountBoxSaysWhatItDidNotTakeAndSaveRefusesTooLarge)
+{
+    pupil(7);
+    auto w = openOn(7);
+    auto* amount = child<QLineEdit>(*w, "txtAmount");
+    type(*w, "txtAmount", "-50abc");
+    EXPECT_EQ(amount->text(), "50");
+    EXPECT_FALSE(amount->property(ui::kRefusedInputProperty).toString().isEmpty());
+
+    // An amount beyond the largest the program takes: refused at Save with a message, nothing booked.
+    type(*w, "txtAmount", "9999999999");
+    sink.answer = true;
+    click(*w, "cmdSave");
+    ASSERT_NE(sink.last(), nullptr);
+    EXPECT_EQ(sink.last()->title, "Invalid Amount");
+    EXPECT_TRUE(sink.last()->text.contains("999,999,999")) << sink.last()->text.toStdString();
+    EXPECT_EQ(monthMoney(7, kApr, "Rec"), 0);
 }
 
 TEST_P(FeeAdjScreenTest, RightsDecideWhatTheCashierMayDo)

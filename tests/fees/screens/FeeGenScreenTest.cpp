@@ -149,7 +149,7 @@ TEST_P(FeeGenScreenTest, AClassAndSectionRunFromTheScreen)
     generate(*w);
     EXPECT_EQ(sink.last()->text, "Fee for the month :Jan-2016 generated");
     EXPECT_EQ(count("MonthFee", "SportF = 50"), 1);
-    EXPECT_EQ(toMoney(db().scalar("select SportF from MonthFee where STID = 2")), 50);
+    EXPECT_EQ(Money::unitsOf(db().scalar("select SportF from MonthFee where STID = 2")), 50);
     EXPECT_EQ(db().scalar("select Sport from FeeMonthCrt").toInt(), 0);
 }
 

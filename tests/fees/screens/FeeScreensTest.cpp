@@ -1,6 +1,7 @@
 // The fee structure and sibling discount screens, driven offscreen by object name.
 #include "../FeeFixture.h"
 #include "common/ScreenTest.h"
+#include "core/screens/Validators.h"
 
 #include "fees/FeeStructure.h"
 #include "fees/screens/FeeScreens.h"
@@ -110,6 +111,20 @@ TEST_P(FeeScreenTest, OpensOnTheNewestSessionWithTheNextId)
     session->setCurrentIndex(0);
     EXPECT_TRUE(child<QPushButton>(*w, "cmdSave")->isEnabled());
     EXPECT_TRUE(shown.empty());
+}
+
+TEST_P(FeeScreenTest, MoneyBoxesSayWhatTheyDidNotTake)
+{
+    auto w = open<FeeStructureScreen>();
+    QLineEdit* tuition = w->box(FeeColumn::Tuition);
+    tuition->clear();
+    QTest::keyClicks(tuition, "-50abc");
+    EXPECT_EQ(tuition->text(), "50");
+    EXPECT_EQ(tuition->property(ui::kRefusedInputProperty).toString(), ui::refusedAmountMessage());
+    QLineEdit* exam = w->box(FeeColumn::Exam);
+    QApplication::clipboard()->setText(QStringLiteral("two hundred"));
+    exam->paste();
+    EXPECT_EQ(exam->property(ui::kRefusedInputProperty).toString(), ui::refusedAmountMessage());
 }
 
 TEST_P(FeeScreenTest, MoneyBoxesRefuseTypedText)

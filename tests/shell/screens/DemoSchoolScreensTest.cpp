@@ -168,7 +168,7 @@ TEST_P(DemoSchoolScreensTest, FirstStartMakesADemoSchoolAndLogsIn)
     EXPECT_NE(adminPassword, userPassword);
     ASSERT_TRUE(ctx.db);
     EXPECT_TRUE(enterAdmin(*ctx.db, adminPassword).has_value());
-    EXPECT_EQ(toMoney(ctx.db->scalar("select count(*) from Student where ACT = 1")), 20);
+    EXPECT_EQ(Money::unitsOf(ctx.db->scalar("select count(*) from Student where ACT = 1")), 20);
     const CheckReport check = checkDatabase(*ctx.db);
     EXPECT_TRUE(check.ok()) << check.lines().join('\n').toStdString();
     // The password shown is the one the user logged in with; nothing else knows it.
@@ -213,7 +213,7 @@ TEST(DemoSchoolCancelScreenTest, CancelInTheProgressWindowKeepsNothing)
     s.sqlitePath = file;
     auto db = Db::open(s);
     EXPECT_TRUE(isFirstStart(*db));
-    EXPECT_EQ(toMoney(db->scalar("select count(*) from Student")), 0);
+    EXPECT_EQ(Money::unitsOf(db->scalar("select count(*) from Student")), 0);
 }
 
 // A school of 600 pupils, logged into through the main window's login screen: the dashboard
@@ -321,6 +321,6 @@ TEST(DemoOptionTest, CommandLineDemoMakesANewFileTheDataServer)
     ConnectionSettings s;
     s.sqlitePath = file;
     auto db = Db::open(s);
-    EXPECT_EQ(toMoney(db->scalar("select count(*) from Student")), 20);
+    EXPECT_EQ(Money::unitsOf(db->scalar("select count(*) from Student")), 20);
     EXPECT_TRUE(QFileInfo::exists(ws.paths.logoFile()));   // the logo for the login screen
 }
