@@ -213,7 +213,10 @@ TEST(DemoSchoolCancelScreenTest, CancelInTheProgressWindowKeepsNothing)
     s.sqlitePath = file;
     auto db = Db::open(s);
     EXPECT_TRUE(isFirstStart(*db));
-    EXPECT_EQ(Money::unitsOf(db->scalar("select count(*) from Student")), 0);
+    // Cancel may come before the tables are made (the first step prepares the database): a
+    // database without tables is as new as one with empty tables.
+    if (db->tableExists("Student"))
+        EXPECT_EQ(Money::unitsOf(db->scalar("select count(*) from Student")), 0);
 }
 
 // A school of 600 pupils, logged into through the main window's login screen: the dashboard
