@@ -1,5 +1,6 @@
 #include "fees/Receipts.h"
 
+#include "core/DataHelpers.h"
 #include "core/Refusal.h"
 #include "core/Money.h"
 #include "sms/SmsGateway.h"

@@ -194,7 +194,7 @@ void ApiSettingsScreen::load()
     try {
         s = GatewaySettings::loadForSettings(m_db, m_rights);
     } catch (const RightsError& e) {
-        QMessageBox::warning(this, QStringLiteral("User Rights"), e.message());
+        ui::warn(this, rightsTitle(), e.message());
     } catch (const DbError& e) {
         ui::error(this, QStringLiteral("Error"), e.message());
     }
