@@ -718,7 +718,9 @@ void finalWork(Db& db)
     Options::applyDefaults(db);
     // Withdrawn pupils leave their sibling groups.
     ensureTable(db, QStringLiteral("Sibling"));
-    db.exec(QStringLiteral("DELETE FROM Sibling WHERE STID IN (SELECT STID FROM Student WHERE ACT = 0)"));
+    // Driven by the sibling links (few), not by every pupil on the roll.
+    db.exec(QStringLiteral("DELETE FROM Sibling WHERE EXISTS (SELECT 1 FROM Student WHERE Student.STID = Sibling.STID "
+                           "AND Student.ACT = 0)"));
 }
 
 // Inside a transaction: makes a second workstation that upgrades at the same moment wait until
