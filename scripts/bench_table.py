@@ -166,7 +166,9 @@ class Run:
             self.database = "SQLite"
         elif re.search("postgres", self.function, re.I):
             self.database = "PostgreSQL"
-        self.args = args
+        # The run's settings ("iterations:2", "real_time", "min_time:2.000") are not arguments.
+        self.settings = [a for a in args if re.match(r"(iterations|min_time|repeats|threads):|real_time$|process_time$", a)]
+        self.args = [a for a in args if a not in self.settings]
         self.label = entry.get("label", "")
         self.is_reference = self.function in source.references
         self.error = entry.get("error_message") if entry.get("error_occurred") else None
@@ -195,6 +197,15 @@ def figure(value):
     if value >= 10:
         return f"{value:.1f}"
     return f"{value:.2f}"
+
+
+def counter_text(key, value):
+    """A counter; per_... counters are times in seconds."""
+    if key.startswith("per_"):
+        for unit, scale in (("s", 1.0), ("ms", 1e-3), ("µs", 1e-6)):
+            if value >= scale or unit == "µs":
+                return f"{figure(value / scale)} {unit}"
+    return figure(value)
 
 
 def ratio_text(value):
@@ -226,7 +237,7 @@ def table_rows(program, runs, source):
     refs = [r for r in runs if r.is_reference and not r.error]
     for r in runs:
         name = f"`{program}` {r.title()}"
-        counters = ", ".join(f"{k} {figure(v)}" for k, v in r.counters)
+        counters = ", ".join(f"{k} {counter_text(k, v)}" for k, v in r.counters)
         if r.error:
             out.append(f"| {name} | {r.database} | skipped: {r.error} | | | | |")
             continue
