@@ -3,7 +3,10 @@
 // two month closings, in one transaction. Beside it, in the same run, the reference: the same
 // number of pupil rows, month rows and receipt rows inserted with plain statements in one
 // transaction. The generator does far more per row (rules, balances, the session pivot), so the
-// ratio is large; it is the figure to watch for growth.
+// ratio is large; it is the figure to watch for growth. The demo school's fee runs take the
+// batch path.
+//
+// Aim (PostgreSQL): DemoSchool under 3 s
 //
 // Arguments: database (0 = SQLite, 1 = PostgreSQL when SCHOOL_TEST_PG_HOST is set), pupils.
 #include "common/BenchDb.h"

@@ -1,8 +1,15 @@
-// One fee generation run over a whole generated school (1,000 and 10,000 pupils, a year of
-// history each), opening the next month with examination, sports and transport charged and the
-// late fine on. Beside it, measured in the same program, the reference: the same number of month
-// rows inserted with plain statements in one transaction. The run should cost at most a few times
-// the reference and grow linearly with the pupils.
+// One fee generation run over a whole generated school (1,000, 10,000 and, on SQLite, 50,000
+// pupils, a year of history each), opening the next month with examination, sports and
+// transport charged and the late fine on: the batch path every run takes. Beside it, measured
+// in the same program, the references: the same number of month rows inserted with plain
+// statements in one transaction, and the same run built pupil by pupil with every statement
+// committed on its own (the one-statement-at-a-time design the program replaces; 1,000 pupils,
+// and 10,000 on SQLite). half2/half1 is the second half of the pupils' time over the first's.
+//
+// Aim: FeeGenerationRun at most 3x RawMonthRowInsert
+// Aim (SQLite): FeeGenerationRun at most 0.02x StatementAtATimeRun
+// Aim: FeeGenerationRun/10000 counter half2/half1 between 0.9 and 1.1
+// Aim (SQLite): FeeGenerationRun counter per_pupil at most 1.2x the smallest
 //
 // Arguments: database (0 = SQLite, 1 = PostgreSQL when SCHOOL_TEST_PG_HOST is set), pupils.
 #include "common/BenchDb.h"
@@ -58,6 +65,20 @@ void forgetMonth(Db& db, const QString& month)
     db.exec(db.isPostgres() ? QStringLiteral("vacuum analyze") : QStringLiteral("analyze"));
 }
 
+fees::GenerationRequest runRequest(const QString& month)
+{
+    fees::GenerationRequest q;
+    q.month = month;
+    q.heads.exam = q.heads.sports = q.heads.transport = true;
+    q.transportDays = 20;
+    q.fullDays = 30;
+    q.lateFine = true;
+    q.finePercent = 2;
+    q.fineThreshold = 1000;
+    q.dueDate = QDate(2016, 1, 10);
+    return q;
+}
+
 void FeeGenerationRun(benchmark::State& state)
 {
     const Dialect kind = Dialect(state.range(0));
@@ -69,15 +90,7 @@ void FeeGenerationRun(benchmark::State& state)
     }
     Db& db = p->db->db();
     fees::GenerationContext ctx{p->school.session, QDate(2016, 1, 2), UserRights::all()};
-    fees::GenerationRequest q;
-    q.month = p->school.nextMonth;
-    q.heads.exam = q.heads.sports = q.heads.transport = true;
-    q.transportDays = 20;
-    q.fullDays = 30;
-    q.lateFine = true;
-    q.finePercent = 2;
-    q.fineThreshold = 1000;
-    q.dueDate = QDate(2016, 1, 10);
+    const fees::GenerationRequest q = runRequest(p->school.nextMonth);
     forgetMonth(db, q.month);
     // Linear growth shows inside one run too: the second half of the pupils should take about
     // as long as the first.
@@ -143,10 +156,45 @@ void RawMonthRowInsert(benchmark::State& state)
                                                                          benchmark::Counter::kInvert);
 }
 
+// Reference: the same run, pupil by pupil, every statement committed on its own.
+void StatementAtATimeRun(benchmark::State& state)
+{
+    const Dialect kind = Dialect(state.range(0));
+    const int pupils = int(state.range(1));
+    Prepared* p = schoolFor(kind, pupils);
+    if (!p) {
+        state.SkipWithError("PostgreSQL not configured");
+        return;
+    }
+    Db& db = p->db->db();
+    fees::GenerationContext ctx{p->school.session, QDate(2016, 1, 2), UserRights::all()};
+    fees::GenerationRequest q = runRequest(p->school.nextMonth);
+    q.pupilByPupil = true;
+    forgetMonth(db, q.month);
+    for (auto _ : state) {
+        fees::GenerationResult r;
+        {
+            CommitEachStatement each(db);
+            r = fees::generateFees(db, ctx, q);
+        }
+        if (!r.ok()) {
+            state.SkipWithError(r.message.toStdString().c_str());
+            return;
+        }
+        state.PauseTiming();
+        forgetMonth(db, q.month);
+        state.ResumeTiming();
+    }
+    state.counters["pupils"] = pupils;
+    state.counters["per_pupil"] = benchmark::Counter(double(pupils), benchmark::Counter::kIsIterationInvariantRate |
+                                                                         benchmark::Counter::kInvert);
+}
+
 } // namespace
 
-BENCHMARK(RawMonthRowInsert)->ArgsProduct({{0, 1}, {1000, 10000}})->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(FeeGenerationRun)->ArgsProduct({{0, 1}, {1000, 10000}})->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(RawMonthRowInsert)->ArgsProduct({{0, 1}, {1000, 10000}})->Args({0, 50000})->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(FeeGenerationRun)->ArgsProduct({{0, 1}, {1000, 10000}})->Args({0, 50000})->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(StatementAtATimeRun)->Args({0, 1000})->Args({1, 1000})->Args({0, 10000})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);

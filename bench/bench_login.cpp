@@ -1,9 +1,13 @@
 // What every login costs the database: the schema upgrade on an up-to-date database (version
-// check, option defaults, all views dropped and recreated in one transaction), on a school of
-// 10,000 pupils. Beside it, in the same run: counting the pupils, and the view rebuild and the
-// version check alone.
+// check, option defaults read, the views' fingerprint compared, nothing rebuilt), on a school of
+// 10,000 pupils. Beside it, in the same run: counting the pupils, reading every pupil through a
+// view, the view rebuild that "Database Update" does, and the version check alone.
+//
+// Aim (PostgreSQL): LoginUpgrade under 100 ms
+// Aim (SQLite): LoginUpgrade under 20 ms
 //
 // Argument 0 = SQLite, 1 = PostgreSQL (needs SCHOOL_TEST_PG_HOST / SCHOOL_TEST_PG_PORT).
+#include "common/BenchDb.h"
 #include "core/Db.h"
 #include "store/Schema.h"
 #include "store/SchemaUpgrade.h"
@@ -135,7 +139,7 @@ void LoginUpgrade(benchmark::State& state)
     }
 }
 
-// The views alone: drop all, create all, in one transaction.
+// The views alone: drop all, create all, in one transaction ("Database Update").
 void RebuildViews(benchmark::State& state)
 {
     School* s = schoolOr(state);
@@ -185,11 +189,14 @@ BENCHMARK(ReadQStudent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    // Qt's database layer lives in the application object: made first, and the schools'
+    // connections closed while it is still there.
+    bench::ensureApplication();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     schoolsByKind().clear();
+    benchmark::Shutdown();
     return 0;
 }

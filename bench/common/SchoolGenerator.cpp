@@ -5,6 +5,7 @@
 #include "fees/FeeStructure.h"
 #include "store/Schema.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace school::bench {
@@ -13,6 +14,29 @@ namespace {
 
 constexpr int kClasses = 10;
 constexpr int kRoutes = 3;
+
+// Many rows of one table: on PostgreSQL with multi-row VALUES statements (one round trip for a
+// few hundred values), on SQLite row by row through one prepared statement.
+void insertInBulk(Db& db, const QString& table, const QString& columns, int width, const std::vector<QVariantList>& rows)
+{
+    const QString one = QLatin1Char('(') + QStringLiteral("?, ").repeated(width - 1) + QStringLiteral("?)");
+    const QString head = QStringLiteral("insert into %1 (%2) values ").arg(identifier(table), columns);
+    if (db.isSqlite()) {
+        db.execMany(head + one, rows);
+        return;
+    }
+    const std::size_t perStatement = std::size_t(qMax(1, 2000 / width));
+    for (std::size_t at = 0; at < rows.size(); at += perStatement) {
+        const std::size_t n = std::min(perStatement, rows.size() - at);
+        QStringList tuples;
+        QVariantList binds;
+        for (std::size_t i = 0; i < n; ++i) {
+            tuples << one;
+            binds += rows[at + i];
+        }
+        db.exec(head + tuples.join(QStringLiteral(", ")), binds);
+    }
+}
 
 qint64 tuitionOf(int classId)
 {
@@ -68,9 +92,8 @@ GeneratedSchool generateSchool(Db& db, int pupils, int historyMonths)
         rows.push_back({p, p, QStringLiteral("Pupil %1").arg(p), c, sec, s.session, 1, p % 20 == 0 ? 1 : 0,
                         p % 5 == 0 ? p % kRoutes + 1 : 0, QDate(2008, 1, 1).addDays(p % 2000), 0});
     }
-    db.execMany(QStringLiteral("insert into Student (SNO, sTID, Name, ClassID, SecID, SchSession, ACT, Hostel, BusID, DoB, Conc) "
-                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                rows);
+    insertInBulk(db, QStringLiteral("Student"), QStringLiteral("SNO, sTID, Name, ClassID, SecID, SchSession, ACT, Hostel, BusID, DoB, Conc"),
+                 11, rows);
 
     // Every 10th pupil has a concession: half the tuition, some transport.
     for (int p = 10; p <= pupils; p += 10) {
@@ -112,10 +135,10 @@ GeneratedSchool generateSchool(Db& db, int pupils, int historyMonths)
                             tuition, exam, prev, total, gtotal, rec, bal});
         }
     }
-    db.execMany(QStringLiteral("insert into MonthFee (STID, SNO, Mont, MonthNo, Dat, SchSession, ClassID, SecID, Conc, TutionFT, "
-                               "TutionC, TutionCT, TutionF, ExamF, Prev, Total, Gtotal, Rec, Bal) "
-                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                rows);
+    insertInBulk(db, QStringLiteral("MonthFee"),
+                 QStringLiteral("STID, SNO, Mont, MonthNo, Dat, SchSession, ClassID, SecID, Conc, TutionFT, TutionC, TutionCT, "
+                                "TutionF, ExamF, Prev, Total, Gtotal, Rec, Bal"),
+                 19, rows);
     tx.commit();
     db.exec(QStringLiteral("analyze"));
     const QDate next = QDate(2015, 1, 1).addMonths(historyMonths);

@@ -745,7 +745,9 @@ void finalWork(Db& db, const StepContext& context)
     db.exec(QStringLiteral("UPDATE Student SET BusID = 0 WHERE BusID IS NULL"));
     // Withdrawn pupils leave their sibling groups.
     ensureTable(db, QStringLiteral("Sibling"));
-    db.exec(QStringLiteral("DELETE FROM Sibling WHERE STID IN (SELECT STID FROM Student WHERE ACT = 0)"));
+    // Driven by the sibling links (few), not by every pupil on the roll.
+    db.exec(QStringLiteral("DELETE FROM Sibling WHERE EXISTS (SELECT 1 FROM Student WHERE Student.STID = Sibling.STID "
+                           "AND Student.ACT = 0)"));
     fillMonthRowBlanks(db, activeSession(db, context));
 }
 
