@@ -5,6 +5,9 @@
 #include "fees/FeeGeneration.h"
 #include "core/Options.h"
 
+#include <QThread>
+
+#include <future>
 #include <thread>
 
 using namespace school;
@@ -586,11 +589,27 @@ TEST_P(FeeGenTest, TwoWorkstationsOpeningMonthsAtTheSameMoment)
     GenerationResult second;
     std::unique_ptr<Transaction> first = std::make_unique<Transaction>(db());
     db().exec("insert into FeeMonthCrt (SNO, Yr, Mont, MonthNo, Clos) values (1, 2016, 'Jan-2016', 1, 0)");
+    std::promise<qint64> started;   // the second workstation's server process (0 on SQLite)
     std::thread ws2([&] {
         auto other = secondConnection();
+        started.set_value(other->isPostgres() ? Money::unitsOf(other->scalar("select pg_backend_pid()")) : 0);
         second = generateFees(*other, context(), request(kFeb));
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const qint64 pid = started.get_future().get();
+    if (pid != 0) {
+        // The barrier: workstation 2 is inside its run, waiting for workstation 1's lock.
+        auto observer = secondConnection();
+        bool waiting = false;
+        for (int i = 0; i < 4000 && !waiting; ++i) {
+            waiting = observer->scalar("select coalesce(wait_event_type, '') from pg_stat_activity where pid = ?", {pid})
+                          .toString() == QLatin1String("Lock");
+            if (!waiting)
+                QThread::msleep(5);
+        }
+        EXPECT_TRUE(waiting) << "the second workstation never waited for the first";
+    }
+    // On SQLite the second workstation either waits for the write lock or has not begun yet:
+    // both orders must end with one open month.
     first->commit();
     ws2.join();
     EXPECT_NE(second.status, GenerationResult::Status::Generated);
