@@ -403,7 +403,15 @@ TEST_P(LoginTest, NoAdministratorTakeoverOnAnOlderDatabase)
 TEST_P(LoginTest, AFailedCheckIsNeverAFirstStart)
 {
     createFirstStart(db(), firstStartInput());
-    db().handle().close();
+    std::unique_ptr<Transaction> aborted;
+    if (db().isPostgres()) {
+        // A closed PostgreSQL connection is opened again on the next statement, so the failure
+        // is made another way: every statement of an aborted transaction fails.
+        aborted = std::make_unique<Transaction>(db());
+        EXPECT_THROW(db().exec("select NoSuchColumn from USR"), DbError);
+    } else {
+        db().handle().close();
+    }
     EXPECT_THROW(isFirstStart(db()), DbError);
     EXPECT_THROW(adminPasswordSet(db()), DbError);
     EXPECT_THROW(setFirstAdminPassword(db(), "taken-over"), DbError);

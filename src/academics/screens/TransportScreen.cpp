@@ -120,18 +120,13 @@ TransportScreen::TransportScreen(school::ScreenContext& ctx, QWidget* parent) : 
 
     m_tabs->addTab(new QWidget, QStringLiteral("Extra"));
 
-    m_save = ui::button("cmdSave", QStringLiteral("Save"));
-    m_delete = ui::button("cmdDelete", QStringLiteral("Delete"));
-    m_report = ui::button("cmdReport", QStringLiteral("Report"));
-    m_clear = ui::button("cmdClear", QStringLiteral("Clear"));
-    m_close = ui::button("cmdClose", QStringLiteral("Close"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* b : {m_save, m_delete, m_report, m_clear, m_close}) {
-        b->setMinimumWidth(90);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch(1);
+    const ui::EntryButtons entry = ui::entryButtons();
+    m_save = entry.save;
+    m_delete = entry.remove;
+    m_report = entry.report;
+    m_clear = entry.clear;
+    m_close = entry.close;
+    QHBoxLayout* buttons = entry.row;
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(m_tabs, 1);
     outer->addLayout(buttons);

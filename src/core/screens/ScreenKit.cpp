@@ -85,6 +85,24 @@ QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons, bool leftAli
     return row;
 }
 
+EntryButtons entryButtons()
+{
+    EntryButtons b;
+    b.save = button("cmdSave", QStringLiteral("Save"));
+    b.remove = button("cmdDelete", QStringLiteral("Delete"));
+    b.report = button("cmdReport", QStringLiteral("Report"));
+    b.clear = button("cmdClear", QStringLiteral("Clear"));
+    b.close = button("cmdClose", QStringLiteral("Close"));
+    b.row = new QHBoxLayout;
+    b.row->addStretch(1);
+    for (QPushButton* each : {b.save, b.remove, b.report, b.clear, b.close}) {
+        each->setMinimumWidth(90);
+        b.row->addWidget(each);
+    }
+    b.row->addStretch(1);
+    return b;
+}
+
 QWidget* formPage(QFormLayout*& form, QWidget* grid, const char* frameName, const QString& frameTitle)
 {
     auto* page = new QWidget;

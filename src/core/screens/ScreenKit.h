@@ -37,6 +37,17 @@ QComboBox* pickList(const char* name, QWidget* parent = nullptr);
 QTableView* gridView(const char* name, QWidget* parent = nullptr);
 // A row of buttons, right-aligned unless `leftAligned`; the caller adds it to its layout.
 QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons, bool leftAligned = false);
+// The five buttons of an entry screen, cmdSave, cmdDelete, cmdReport, cmdClear and cmdClose, in
+// a centred row, each at least 90 pixels wide.
+struct EntryButtons {
+    QPushButton* save = nullptr;
+    QPushButton* remove = nullptr;
+    QPushButton* report = nullptr;
+    QPushButton* clear = nullptr;
+    QPushButton* close = nullptr;
+    QHBoxLayout* row = nullptr;   // the caller adds it to its layout
+};
+EntryButtons entryButtons();
 // A page (of a tab widget): a form of fields above a grid (or above empty space when `grid` is
 // null). With a frame name the form sits in a titled frame of that name.
 QWidget* formPage(QFormLayout*& form, QWidget* grid, const char* frameName = nullptr, const QString& frameTitle = {});
