@@ -3,6 +3,7 @@
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QProcessEnvironment>
+#include <QThread>
 #include <QUuid>
 
 namespace school::test {
@@ -58,6 +59,18 @@ void DbTest::TearDown()
 std::string dialectName(const ::testing::TestParamInfo<Dialect>& info)
 {
     return info.param == Dialect::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+bool waitsForALock(Db& observer, qint64 pid)
+{
+    // PostgreSQL gives no signal when a backend starts waiting: its state is read until it does.
+    for (int i = 0; i < 4000; ++i) {
+        if (observer.scalar(QStringLiteral("select coalesce(wait_event_type, '') from pg_stat_activity where pid = ?"), {pid})
+                .toString() == QLatin1String("Lock"))
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
 }
 
 } // namespace school::test

@@ -43,6 +43,11 @@ protected:
     std::unique_ptr<Db> m_db;
 };
 
+// The barrier of the tests that make two PostgreSQL connections race: true once the backend
+// `pid` is waiting for a lock (as pg_stat_activity shows it, watched through `observer`), so the
+// overlap a test is named after has really happened; false when it never did within 20 s.
+bool waitsForALock(Db& observer, qint64 pid);
+
 std::string dialectName(const ::testing::TestParamInfo<Dialect>& info);
 
 } // namespace school::test

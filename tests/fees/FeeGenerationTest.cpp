@@ -5,8 +5,6 @@
 #include "fees/FeeGeneration.h"
 #include "core/Options.h"
 
-#include <QThread>
-
 #include <future>
 #include <thread>
 
@@ -599,14 +597,7 @@ TEST_P(FeeGenTest, TwoWorkstationsOpeningMonthsAtTheSameMoment)
     if (pid != 0) {
         // The barrier: workstation 2 is inside its run, waiting for workstation 1's lock.
         auto observer = secondConnection();
-        bool waiting = false;
-        for (int i = 0; i < 4000 && !waiting; ++i) {
-            waiting = observer->scalar("select coalesce(wait_event_type, '') from pg_stat_activity where pid = ?", {pid})
-                          .toString() == QLatin1String("Lock");
-            if (!waiting)
-                QThread::msleep(5);
-        }
-        EXPECT_TRUE(waiting) << "the second workstation never waited for the first";
+        EXPECT_TRUE(test::waitsForALock(*observer, pid)) << "the second workstation never waited for the first";
     }
     // On SQLite the second workstation either waits for the write lock or has not begun yet:
     // both orders must end with one open month.

@@ -61,20 +61,6 @@ QStringList accountProblems(Db& db)
     return out;
 }
 
-// Waits until the PostgreSQL backend `pid` waits for a lock: the barrier that makes the race
-// happen instead of hoping for it. False when it never did (within 20 s).
-bool waitsForALock(Db& observer, qint64 pid)
-{
-    for (int i = 0; i < 4000; ++i) {
-        const QString what =
-            observer.scalar("select coalesce(wait_event_type, '') from pg_stat_activity where pid = ?", {pid}).toString();
-        if (what == QLatin1String("Lock"))
-            return true;
-        QThread::msleep(5);
-    }
-    return false;
-}
-
 // ---- looking never writes ------------------------------------------------------------------------
 
 TEST_P(TwoWorkstationsTest, LookingAtAnAccountNeitherWaitsNorWrites)
@@ -166,7 +152,7 @@ TEST_P(TwoWorkstationsTest, EveryWriteOfAnAccountWaitsForThePupilsLock)
         });
         const qint64 otherPid = pid.get();
         if (db().isPostgres())
-            EXPECT_TRUE(waitsForALock(*observer, otherPid)) << "the writer did not wait for the pupil's lock";
+            EXPECT_TRUE(school::test::waitsForALock(*observer, otherPid)) << "the writer did not wait for the pupil's lock";
         paying.commit();
         other.join();
         EXPECT_EQ(failure, "");
