@@ -14,7 +14,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDateEdit>
+#include "core/screens/DateBox.h"
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -32,15 +32,9 @@ namespace {
 
 constexpr Section kHolidayScreenSection = Section::AttendanceComplaints;
 
-QDateEdit* datePicker(const char* name)
+ui::DateBox* datePicker(const char* name)
 {
-    auto* d = new QDateEdit;
-    d->setObjectName(QString::fromLatin1(name));
-    d->setLocale(QLocale::c());
-    d->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
-    d->setCalendarPopup(true);
-    d->setDate(QDate::currentDate());
-    return d;
+    return ui::dateBox(name);
 }
 
 } // namespace

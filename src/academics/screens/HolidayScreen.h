@@ -9,7 +9,7 @@
 #include <QWidget>
 
 class QComboBox;
-class QDateEdit;
+namespace school::ui { class DateBox; }
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -51,8 +51,8 @@ private:
     QComboBox* m_session = nullptr;
     QLabel* m_snoLabel = nullptr;
     QLineEdit* m_name = nullptr;
-    QDateEdit* m_from = nullptr;
-    QDateEdit* m_to = nullptr;
+    ui::DateBox* m_from = nullptr;
+    ui::DateBox* m_to = nullptr;
     QRadioButton* m_days[7] = {};
     QTableView* m_grid = nullptr;
     GridModel* m_model = nullptr;

@@ -1,5 +1,6 @@
 #include "core/screens/ScreenKit.h"
 #include "core/screens/Validators.h"
+#include "core/screens/DateBox.h"
 
 #include "core/Db.h"
 #include "core/Refusal.h"
@@ -38,6 +39,13 @@ QLineEdit* digitsEdit(const char* name, QWidget* parent)
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), e));
     school::ui::explainRefusedInput(e, school::ui::refusedInputMessage(school::ui::KeyFilter::Kind::Digits));
     return e;
+}
+
+DateBox* dateBox(const char* name, QWidget* parent)
+{
+    auto* d = new DateBox(parent);
+    d->setObjectName(QString::fromLatin1(name));
+    return d;
 }
 
 QPushButton* button(const char* name, const QString& caption, QWidget* parent)

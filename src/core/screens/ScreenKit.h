@@ -27,9 +27,13 @@ class Refusal;
 
 namespace school::ui {
 
+class DateBox;
+
 QLineEdit* lineEdit(const char* name, QWidget* parent = nullptr);
 // A box that takes digits only (typed or pasted).
 QLineEdit* digitsEdit(const char* name, QWidget* parent = nullptr);
+// A date box (typed dates and a calendar; see DateBox.h) showing today.
+DateBox* dateBox(const char* name, QWidget* parent = nullptr);
 QPushButton* button(const char* name, const QString& caption, QWidget* parent = nullptr);
 // A pick list that accepts no typing.
 QComboBox* pickList(const char* name, QWidget* parent = nullptr);

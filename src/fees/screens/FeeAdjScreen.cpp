@@ -17,7 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
+#include "core/screens/DateBox.h"
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -91,13 +91,10 @@ QLabel* valueLabel(QWidget* parent, const QString& name)
     return l;
 }
 
-QDateEdit* dateBox(QWidget* parent, const QString& name)
+ui::DateBox* dateBox(QWidget* parent, const QString& name)
 {
-    auto* d = new QDateEdit(parent);
+    auto* d = new ui::DateBox(parent);
     d->setObjectName(name);
-    d->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
-    d->setCalendarPopup(true);
-    d->setLocale(QLocale::c());
     return d;
 }
 

@@ -19,7 +19,7 @@
 #include <map>
 
 class QCheckBox;
-class QDateEdit;
+namespace school::ui { class DateBox; }
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -130,7 +130,7 @@ private:
     QLineEdit* m_amount = nullptr;
     QLineEdit* m_balance = nullptr;
     QLineEdit* m_receiptNo = nullptr;
-    QDateEdit* m_date = nullptr;
+    ui::DateBox* m_date = nullptr;
     QCheckBox* m_asAdmission = nullptr;
     QCheckBox* m_sendSms = nullptr;
     QCheckBox* m_printDirect = nullptr;
@@ -146,7 +146,7 @@ private:
     QTableWidget* m_siblingGrid = nullptr;
     QLabel* m_siblingLatest = nullptr;
     QLineEdit* m_sibReceiptNo = nullptr;
-    QDateEdit* m_sibDate = nullptr;
+    ui::DateBox* m_sibDate = nullptr;
     QLabel* m_sibTotal = nullptr;
     QLineEdit* m_sibAmount = nullptr;
     QLabel* m_sibNet = nullptr;

@@ -9,7 +9,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
+#include "core/screens/DateBox.h"
+#include "core/screens/ScreenKit.h"
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -185,11 +186,7 @@ FeeGenScreen::FeeGenScreen(AppContext& ctx, std::function<void(const QString&)> 
     fineRow->addStretch();
     m_updateFine = makeBox(m_options, "chkUpdateFine", "Update Fine while re-generating fee (Fine edited will be washed out)");
 
-    m_due = new QDateEdit(m_options);
-    m_due->setObjectName(QStringLiteral("dtDue"));
-    m_due->setLocale(QLocale::c());
-    m_due->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
-    m_due->setCalendarPopup(true);
+    m_due = ui::dateBox("dtDue", m_options);
     auto* dueRow = new QHBoxLayout;
     dueRow->addWidget(new QLabel(QStringLiteral("Due Date for Fee Payment"), m_options));
     dueRow->addWidget(m_due);

@@ -16,7 +16,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+namespace school::ui { class DateBox; }
 class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
@@ -111,7 +111,7 @@ private:
     QDoubleSpinBox* m_percent = nullptr;
     QLineEdit* m_threshold = nullptr;
     QCheckBox* m_updateFine = nullptr;
-    QDateEdit* m_due = nullptr;
+    ui::DateBox* m_due = nullptr;
     QPushButton* m_generate = nullptr;
     QPushButton* m_closeMonth = nullptr;
     QPushButton* m_cancel = nullptr;

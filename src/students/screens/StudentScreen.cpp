@@ -17,7 +17,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include "core/screens/DateBox.h"
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -172,16 +172,9 @@ QPushButton* button(const char* name, const QString& caption)
     return b;
 }
 
-QDateEdit* dateEdit(const char* name)
+ui::DateBox* dateEdit(const char* name)
 {
-    auto* d = new QDateEdit;
-    d->setObjectName(QString::fromLatin1(name));
-    d->setLocale(QLocale::c());
-    d->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
-    d->setCalendarPopup(true);
-    d->setMinimumDate(QDate(1900, 1, 1));
-    d->setMaximumWidth(118);
-    return d;
+    return ui::dateBox(name);
 }
 
 QGroupBox* frame(const char* name, const QString& title)
@@ -460,7 +453,7 @@ QWidget* StudentScreen::buildMainArea()
     av->addStretch(1);
     h->addWidget(adm, 11);
 
-    connect(m_dob, &QDateEdit::dateChanged, this, &StudentScreen::showAge);
+    connect(m_dob, &ui::DateBox::dateChanged, this, &StudentScreen::showAge);
     connect(m_cellNo, &QLineEdit::textChanged, this, &StudentScreen::colourCellNo);
     connect(m_class, qOverload<int>(&QComboBox::currentIndexChanged), this, &StudentScreen::classChosen);
     connect(m_slcRec, &QCheckBox::toggled, this, [this](bool on) {

@@ -18,7 +18,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+namespace school::ui { class DateBox; }
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -167,9 +167,9 @@ private:
     QLineEdit* m_name = nullptr;
     QLineEdit* m_fname = nullptr;
     QLineEdit* m_mname = nullptr;
-    QDateEdit* m_dob = nullptr;
+    ui::DateBox* m_dob = nullptr;
     QLabel* m_age = nullptr;
-    QDateEdit* m_doa = nullptr;
+    ui::DateBox* m_doa = nullptr;
     QRadioButton* m_male = nullptr;
     QRadioButton* m_female = nullptr;
     QComboBox* m_religion = nullptr;

@@ -4,7 +4,7 @@
 #include "ScreenFixture.h"
 #include "core/Options.h"
 
-#include <QDateEdit>
+#include "core/screens/DateBox.h"
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -43,7 +43,7 @@ TEST_P(HolidayScreenTest, OpensOnTheNewestSessionWithItsNextNumberAndTheWeekday)
     EXPECT_EQ(child<QLabel>(&s, "lblSNo")->text(), "2");
     EXPECT_TRUE(child<QRadioButton>(&s, "optFriday")->isChecked());
     EXPECT_EQ(column(&s, "grdHolidays", 2), (QStringList{"Eid"}));
-    EXPECT_EQ(child<QDateEdit>(&s, "dtpFrom")->date(), QDate::currentDate());
+    EXPECT_EQ(child<ui::DateBox>(&s, "dtpFrom")->date(), QDate::currentDate());
     s.resize(820, 560);
     test::ScreenTest::screenshot(&s, "frmManageHoliday");
 }
@@ -75,13 +75,13 @@ TEST_P(HolidayScreenTest, AnEndBeforeTheStartIsRefusedAtTheEndDate)
     HolidayScreen s(*m_ctx);
     s.show();
     type(&s, "txtName", "Backwards");
-    child<QDateEdit>(&s, "dtpFrom")->setDate(QDate(2016, 9, 2));
-    child<QDateEdit>(&s, "dtpTo")->setDate(QDate(2016, 9, 1));
+    child<ui::DateBox>(&s, "dtpFrom")->setDate(QDate(2016, 9, 2));
+    child<ui::DateBox>(&s, "dtpTo")->setDate(QDate(2016, 9, 1));
     click(&s, "cmdSave");
     ASSERT_EQ(m_sink->shown.size(), 1u);
     EXPECT_EQ(m_sink->last()->title, "Date");
     EXPECT_EQ(m_sink->last()->text, "The holiday cannot end before it starts.");
-    EXPECT_EQ(s.focusWidget(), child<QDateEdit>(&s, "dtpTo"));
+    EXPECT_EQ(s.focusWidget(), child<ui::DateBox>(&s, "dtpTo"));
     EXPECT_EQ(count("select count(*) from Holidays"), 0);
 }
 

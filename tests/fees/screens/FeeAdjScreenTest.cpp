@@ -14,7 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
+#include "core/screens/DateBox.h"
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -235,7 +235,7 @@ TEST_P(FeeAdjScreenTest, RightsDecideWhatTheCashierMayDo)
     auto w = openOn(7);
     EXPECT_TRUE(child<QPushButton>(*w, "cmdSave")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(*w, "cmdUpdate")->isEnabled());
-    EXPECT_FALSE(child<QDateEdit>(*w, "dtpDate")->isEnabled());
+    EXPECT_FALSE(child<ui::DateBox>(*w, "dtpDate")->isEnabled());
     EXPECT_TRUE(w->box(MonthBox::Tuition)->isReadOnly());
     EXPECT_FALSE(w->box(MonthBox::Discount)->isReadOnly());
     EXPECT_FALSE(child<QPushButton>(*w, "cmdPrint")->isEnabled());

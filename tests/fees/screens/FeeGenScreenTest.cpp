@@ -12,7 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include "core/screens/DateBox.h"
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -98,7 +98,7 @@ TEST_P(FeeGenScreenTest, FirstUseProposesTheCalendarMonths)
     EXPECT_EQ(child<QLabel>(*w, "lblActiveMonth")->palette().color(QPalette::Window), QColor(Qt::red));
     EXPECT_FALSE(child<QRadioButton>(*w, "optClass")->isEnabled());
     EXPECT_TRUE(child<QRadioButton>(*w, "optAll")->isChecked());
-    EXPECT_EQ(child<QDateEdit>(*w, "dtDue")->date(), QDate(2016, 1, 10));
+    EXPECT_EQ(child<ui::DateBox>(*w, "dtDue")->date(), QDate(2016, 1, 10));
     EXPECT_EQ(child<QSpinBox>(*w, "spnTrDays")->value(), 30);
 
     // The dependent boxes follow their check boxes.
@@ -113,7 +113,7 @@ TEST_P(FeeGenScreenTest, FirstUseProposesTheCalendarMonths)
     // Another month: due on its 10th.
     month->setCurrentIndex(2);
     emit month->activated(2);
-    EXPECT_EQ(child<QDateEdit>(*w, "dtDue")->date(), QDate(2016, 2, 10));
+    EXPECT_EQ(child<ui::DateBox>(*w, "dtDue")->date(), QDate(2016, 2, 10));
 }
 
 TEST_P(FeeGenScreenTest, GenerateOpensTheMonthForTheWholeProgram)

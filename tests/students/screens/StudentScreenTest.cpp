@@ -12,7 +12,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include "core/screens/DateBox.h"
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -128,9 +128,9 @@ TEST_P(StudentScreenTest, OpensEmptyWithTheNextNumbersAndDefaults)
     EXPECT_EQ(s.windowTitle(), "Student Information");
     EXPECT_EQ(line("txtSNo")->text(), "8");
     EXPECT_EQ(line("txtStID")->text(), "41");
-    EXPECT_EQ(child<QDateEdit>("dtpDoB")->date(), QDate::currentDate().addMonths(-48));
-    EXPECT_EQ(child<QDateEdit>("dtpDOA")->date(), QDate::currentDate());
-    EXPECT_EQ(child<QDateEdit>("dtpDoB")->displayFormat(), "dd-MMM-yyyy");
+    EXPECT_EQ(child<ui::DateBox>("dtpDoB")->date(), QDate::currentDate().addMonths(-48));
+    EXPECT_EQ(child<ui::DateBox>("dtpDOA")->date(), QDate::currentDate());
+    EXPECT_EQ(child<ui::DateBox>("dtpDoB")->text(), ui::DateBox::shown(QDate::currentDate().addMonths(-48)));
     EXPECT_TRUE(child<QLabel>("lblAge")->text().startsWith("Age : 4y-0m-"));
     EXPECT_TRUE(child<QRadioButton>("optMale")->isChecked());
     EXPECT_TRUE(child<QRadioButton>("optNew")->isChecked());
@@ -177,7 +177,7 @@ TEST_P(StudentScreenTest, EnterMovesOnAndAnAdmissionIsSavedWhole)
         ASSERT_TRUE(QApplication::focusWidget());
         EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), next);
     }
-    child<QDateEdit>("dtpDoB")->setDate(QDate::currentDate().addYears(-6));
+    child<ui::DateBox>("dtpDoB")->setDate(QDate::currentDate().addYears(-6));
     type("txtAddress", "12 King's Road");
     type("txtCellNo", "0300123456");
     EXPECT_EQ(line("txtCellNo")->property("cellColour").toInt(), int(CellColour::White));
@@ -456,7 +456,7 @@ TEST_P(StudentScreenTest, Screenshots)
     type("txtName", "Hamza Siddiqui");
     type("txtFName", "Muhammad Siddiqui");
     type("txtMName", "Fatima");
-    child<QDateEdit>("dtpDoB")->setDate(QDate::currentDate().addYears(-7).addDays(-40));
+    child<ui::DateBox>("dtpDoB")->setDate(QDate::currentDate().addYears(-7).addDays(-40));
     type("txtAddress", "House 14, Street 3, Gulberg");
     type("txtContact", "0423567890");
     type("txtCellNo", "03001234567");
