@@ -3,6 +3,7 @@
 #include "fees/FeeEngine.h"
 #include "core/Options.h"
 
+#include <QLocale>
 #include <cmath>
 
 namespace school::fees {
@@ -373,6 +374,29 @@ GenerationResult generateFees(Db& db, const GenerationContext& ctx, const Genera
 QString closeMonthQuestion()
 {
     return QStringLiteral("Are you sure to close this month?");
+}
+
+MonthFigures monthFigures(Db& db, const QString& mont)
+{
+    MonthFigures f;
+    const std::vector<Row> rows = db.rows(QStringLiteral("select count(*), sum(Total), sum(Rec), sum(case when Bal > 0 then Bal else 0 end) "
+                                        "from MonthFee where Mont = ?"),
+                                           {mont.trimmed()});
+    if (rows.empty())
+        return f;
+    const Row& r = rows.front();
+    f.pupils = r.value(0).toInt();
+    f.billed = Money::fromDb(r.value(1));
+    f.received = Money::fromDb(r.value(2));
+    f.outstanding = Money::fromDb(r.value(3));
+    return f;
+}
+
+QString closeMonthQuestion(const QString& mont, const MonthFigures& f)
+{
+    return QStringLiteral("Month: %1\nPupils generated: %2\nTotal billed: %3\nReceived: %4\nOutstanding: %5\n\n%6")
+        .arg(mont.trimmed(), QLocale::c().toString(f.pupils), f.billed.text(), f.received.text(), f.outstanding.text(),
+             closeMonthQuestion());
 }
 
 CloseResult closeMonth(Db& db, const UserRights& rights, const QString& mont)

@@ -15,6 +15,7 @@
 
 #include "fees/FeeHeads.h"
 #include "core/Db.h"
+#include "core/Money.h"
 #include "core/Rights.h"
 
 #include <QDate>
@@ -158,6 +159,17 @@ struct CloseResult {
 
 // "Are you sure to close this month?" (asked by the screen, title "Close Month").
 QString closeMonthQuestion();
+
+// What a month holds, shown before it is closed.
+struct MonthFigures {
+    int pupils = 0;        // pupils with a row for the month
+    Money billed;          // the month's own charges (Total of the rows)
+    Money received;        // received against the month (Rec of the rows)
+    Money outstanding;     // balances left (Bal above 0)
+};
+MonthFigures monthFigures(Db& db, const QString& mont);
+// The month and its figures, then closeMonthQuestion().
+QString closeMonthQuestion(const QString& mont, const MonthFigures& figures);
 
 // Closes the month and makes every active pupil a continuing one (newstd = 0), in one
 // transaction. Needs the Save and the Edit right of "Fee Creation".

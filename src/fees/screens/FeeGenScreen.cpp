@@ -575,7 +575,10 @@ void FeeGenScreen::closeMonth()
         return;
     if (!allowed(Section::FeeCreation, Right::Edit))
         return;
-    if (!ui::ask(this, QStringLiteral("Close Month"), closeMonthQuestion()))
+    QString question;
+    if (!attempt([&] { question = closeMonthQuestion(m_month->currentText(), monthFigures(db(), m_month->currentText())); }))
+        return;
+    if (!ui::ask(this, QStringLiteral("Close Month"), question))
         return;
     const bool done = attempt([&] {
         const CloseResult r = fees::closeMonth(db(), rights(), m_month->currentText());

@@ -212,7 +212,16 @@ TEST_P(FeeGenScreenTest, ClosingTheMonthAsksFirst)
     sink.answer = false;
     click(*w, "cmdCloseMonth");
     EXPECT_EQ(sink.last()->title, "Close Month");
-    EXPECT_EQ(sink.last()->text, "Are you sure to close this month?");
+    // The month and its figures come first, as the database holds them.
+    const QString month = child<QComboBox>(*w, "cboMonth")->currentText();
+    const MonthFigures f = monthFigures(db(), month);
+    EXPECT_GT(f.pupils, 0);
+    EXPECT_EQ(f.pupils, count("MonthFee", QStringLiteral("Mont = '%1'").arg(month).toLatin1().constData()));
+    EXPECT_GT(f.billed.wholeUnits(), 0);
+    EXPECT_TRUE(sink.last()->text.startsWith(QStringLiteral("Month: %1\nPupils generated: %2\nTotal billed: %3\n")
+                                                 .arg(month).arg(f.pupils).arg(f.billed.text())))
+        << sink.last()->text.toStdString();
+    EXPECT_TRUE(sink.last()->text.endsWith("\n\nAre you sure to close this month?"));
     EXPECT_EQ(count("FeeMonthCrt", "Clos = 0"), 1);
 
     sink.answer = true;
