@@ -114,11 +114,29 @@ QStringList receiptColumns()
             c << QString::fromLatin1(h) + QString::fromLatin1(part);
     c << QStringLiteral("Disc") << QStringLiteral("Prev") << QStringLiteral("GFT") << QStringLiteral("GCT")
       << QStringLiteral("GTTL") << QStringLiteral("Rec") << QStringLiteral("Bal") << QStringLiteral("AfterDue")
-      << QStringLiteral("Picture");
+      << QStringLiteral("Picture") << QStringLiteral("RecNo") << QStringLiteral("RecDate") << QStringLiteral("Cashier")
+      << QStringLiteral("RecList");
     for (int i = 1; i <= kMonthsOnReceipt; ++i)
         c << QStringLiteral("Mon%1").arg(i) << QStringLiteral("F%1").arg(i) << QStringLiteral("R%1").arg(i)
           << QStringLiteral("B%1").arg(i);
     return c;
+}
+
+// The receipt printed (`receiptNo`, or the latest) and the list of the month's receipts, as the
+// values of RecNo, RecDate, Cashier and RecList.
+Row receiptIdentity(Db& db, qint64 stid, const QString& mont, qint64 receiptNo)
+{
+    const std::vector<MonthReceipt> all = monthReceipts(db, stid, mont);
+    const MonthReceipt* printed = nullptr;
+    QStringList list;
+    for (const MonthReceipt& r : all) {
+        if (r.receiptNo == receiptNo || (receiptNo == 0 && r.receiptNo != 0))
+            printed = &r;
+        list << QStringLiteral("No. %1 of %2: %3").arg(r.receiptNo).arg(dayText(r.date), Money::units(r.amount).text());
+    }
+    if (!printed)
+        return Row{QVariant(), QVariant(), QVariant(), list.join(QStringLiteral(";  "))};
+    return Row{printed->receiptNo, printed->date, printed->cashier, list.join(QStringLiteral(";  "))};
 }
 
 // One line of the heads table: caption, then structure, concession label, concession and net.
@@ -192,7 +210,24 @@ ReceiptPrintSettings ReceiptPrintSettings::read(Db& db, const QString& session, 
     return s;
 }
 
-ReportTable feeReceiptRows(Db& db, const ReceiptPrintSettings& s, const QString& mont, const std::vector<qint64>& stids)
+std::vector<MonthReceipt> monthReceipts(Db& db, qint64 stid, const QString& mont)
+{
+    std::vector<MonthReceipt> out;
+    for (const Row& r : db.rows(QStringLiteral("select RecNo, dat, Rec, USR from RecDetail where STID = ? and Mont = ? "
+                                                "order by SNO"),
+                                {stid, mont})) {
+        MonthReceipt m;
+        m.receiptNo = Money::unitsOf(r.value(0));
+        m.date = r.value(1).toDate();
+        m.amount = Money::unitsOf(r.value(2));
+        m.cashier = r.value(3).toString();
+        out.push_back(m);
+    }
+    return out;
+}
+
+ReportTable feeReceiptRows(Db& db, const ReceiptPrintSettings& s, const QString& mont, const std::vector<qint64>& stids,
+                           qint64 receiptNo)
 {
     ReportTable out;
     out.columns = receiptColumns();
@@ -242,6 +277,7 @@ ReportTable feeReceiptRows(Db& db, const ReceiptPrintSettings& s, const QString&
         r << (s.institutionCode == 17
                   ? db.lookup(QStringLiteral("select Picture from StdPic where STID = ?"), {stid}).value
                   : QVariant());
+        r << receiptIdentity(db, stid, mont, receiptNo);
 
         // The session's months, in the order of the pupil's account.
         const QVariantList months = db.column(QStringLiteral("select Mont from MonthFee where STID = ? and SchSession = ? "
@@ -297,6 +333,11 @@ ReportLayout feeReceiptLayout(ReceiptLayout kind, const ReceiptPrintSettings& s,
     d.label(QStringLiteral("Fee for the month : ") + mont, 0, y, 3300).named(QStringLiteral("lblFeeMonth")).bold();
     d.label(QStringLiteral("Due Date : ") + dayText(s.dueDate), 3300, y, 2700).named(QStringLiteral("lblDueDate")).bold()
         .align(Align::Right);
+    y += kRowHeight + 40;
+    captioned(d, QStringLiteral("Receipt No :"), "RecNo", 0, y, 1600, 1000, {}, QStringLiteral("fldRecNo"));
+    captioned(d, QStringLiteral("Date :"), "RecDate", 2600, y, 700, 1300, day(), QStringLiteral("fldRecDate"));
+    y += kRowHeight + 40;
+    captioned(d, QStringLiteral("Received by :"), "Cashier", 0, y, 1600, 4400, {}, QStringLiteral("fldCashier"));
     y += kRowHeight + 200;
     if (kind == ReceiptLayout::WithPicture) {
         d.picture(QStringLiteral("imgStudent"), 8600, 0, 1500, 1700).column = ColumnRef("Picture");
@@ -365,7 +406,9 @@ ReportLayout feeReceiptLayout(ReceiptLayout kind, const ReceiptPrintSettings& s,
         y = qMax(y, my);
     }
 
-    y += 500;
+    y += 160;
+    captioned(d, QStringLiteral("Receipts of the month :"), "RecList", 0, y, 2700, 7700, {}, QStringLiteral("fldRecList"));
+    y += 340;
     if (!s.signature.isNull())
         d.picture(QStringLiteral("imgSign"), 7400, y, 2400, 700, s.signature);
     y += 720;
@@ -375,9 +418,10 @@ ReportLayout feeReceiptLayout(ReceiptLayout kind, const ReceiptPrintSettings& s,
     return r;
 }
 
-ReportDocument runFeeReceipt(Db& db, const ReceiptPrintSettings& s, const QString& mont, const std::vector<qint64>& stids)
+ReportDocument runFeeReceipt(Db& db, const ReceiptPrintSettings& s, const QString& mont, const std::vector<qint64>& stids,
+                             qint64 receiptNo)
 {
-    const ReportTable rows = feeReceiptRows(db, s, mont, stids);
+    const ReportTable rows = feeReceiptRows(db, s, mont, stids, receiptNo);
     if (rows.rows.empty())
         throw ReportError(QStringLiteral("There is no fee of %1 to print.").arg(mont));
     return RunReport(db, feeReceiptLayout(receiptLayoutFor(s.institutionCode), s, mont), rows, headerFlags());
@@ -385,15 +429,18 @@ ReportDocument runFeeReceipt(Db& db, const ReceiptPrintSettings& s, const QStrin
 
 // ---- the A4 receipt ----------------------------------------------------------------------------------
 
-ReportDocument runShortReceipt(Db& db, const QString& mont, qint64 stid)
+ReportDocument runShortReceipt(Db& db, const QString& mont, qint64 stid, qint64 receiptNo)
 {
-    const ReportTable rows = ReportTable::fromQuery(
+    ReportTable rows = ReportTable::fromQuery(
         db,
         QStringLiteral("select Mont, StID, SName, RegNo, Dat, CName, Prev, Total, GTotal, Rec, Bal from QFeeReceipt "
                        "where Mont = ? and StID = ?"),
         {mont, stid});
     if (rows.rows.empty())
         throw ReportError(QStringLiteral("There is no fee of %1 to print.").arg(mont));
+    rows.columns << QStringLiteral("RecNo") << QStringLiteral("RecDate") << QStringLiteral("Cashier") << QStringLiteral("RecList");
+    for (Row& row : rows.rows)
+        row << receiptIdentity(db, stid, mont, receiptNo);
     ReportLayout r(QStringLiteral("rptReceiptA4"), QStringLiteral("Fee Receipt"));
     Band& d = r.detail;
     // Two copies on the page: the parent's and the school's.
@@ -414,7 +461,8 @@ ReportDocument runShortReceipt(Db& db, const QString& mont, qint64 stid)
         y += kRowHeight;
         const std::vector<FormLine> left = {
             {"Student ID :", "StID", {}}, {"Reg. No :", "RegNo", {}}, {"Name :", "SName", {}},
-            {"Class :", "CName", {}}, {"Month :", "Mont", {}}, {"Date :", "Dat", day()}};
+            {"Class :", "CName", {}}, {"Month :", "Mont", {}}, {"Receipt No :", "RecNo", {}}, {"Date :", "RecDate", day()},
+            {"Received by :", "Cashier", {}}};
         const std::vector<FormLine> right = {{"Previous Balance :", "Prev", amount()}, {"Month's Fee :", "Total", amount()},
                                              {"Total Due :", "GTotal", amount()},      {"Received :", "Rec", amount()},
                                              {"Balance :", "Bal", amount()}};

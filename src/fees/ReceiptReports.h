@@ -40,16 +40,30 @@ struct ReceiptPrintSettings {
 // promotion, tuition, transport, the three hostel heads together, the other heads), their
 // structure, concession and net amounts, the totals GFT, GCT and GTTL, the session's months
 // (Mon1..Mon12 with F1.., R1.., B1..), Rec, Bal and, for code 17, AfterDue.
+//
+// Every receipt names the payment it stands for: RecNo, RecDate and Cashier are those of the
+// receipt printed (`receiptNo`, or the month's latest when 0; empty when nothing was received
+// yet), and RecList the month's receipts, one after the other ("No. 12 of 03-Jan-2016: 1,500").
 report::ReportTable feeReceiptRows(Db& db, const ReceiptPrintSettings& s, const QString& mont,
-                                   const std::vector<qint64>& stids);
+                                   const std::vector<qint64>& stids, qint64 receiptNo = 0);
 report::ReportLayout feeReceiptLayout(ReceiptLayout kind, const ReceiptPrintSettings& s, const QString& mont);
 // "Fee Receipt" and "Sibling Receipt": a page per pupil. Throws ReportError when none of the
 // pupils has a row for the month.
 report::ReportDocument runFeeReceipt(Db& db, const ReceiptPrintSettings& s, const QString& mont,
-                                     const std::vector<qint64>& stids);
+                                     const std::vector<qint64>& stids, qint64 receiptNo = 0);
 
-// "Fee Reciept Short": rptReceiptA4, the month of one pupil from QFeeReceipt, two copies on an A4 page.
-report::ReportDocument runShortReceipt(Db& db, const QString& mont, qint64 stid);
+// "Fee Reciept Short": rptReceiptA4, the month of one pupil from QFeeReceipt, two copies on an A4 page,
+// with the receipt's number, date and cashier as the fee receipt has them.
+report::ReportDocument runShortReceipt(Db& db, const QString& mont, qint64 stid, qint64 receiptNo = 0);
+
+// The receipts of a pupil's month, in the order they were taken.
+struct MonthReceipt {
+    qint64 receiptNo = 0;
+    QDate date;
+    qint64 amount = 0;
+    QString cashier;
+};
+std::vector<MonthReceipt> monthReceipts(Db& db, qint64 stid, const QString& mont);
 // "Print Previous Record" / "Fee Record": rptStFee, the pupil's month rows of a session.
 report::ReportDocument runMonthListReport(Db& db, qint64 stid, const QString& session);
 // "Fee Details Report" / "Fee Receipt Details": rptREcDetail, the pupil's receipts of a session.

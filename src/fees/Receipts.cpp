@@ -122,6 +122,14 @@ void writeReceiptNumbers(Db& db, qint64 stid, const QString& mont)
             {parts.isEmpty() ? nullOf(QMetaType::QString) : QVariant(parts.join(QLatin1Char(','))), first, stid, mont});
 }
 
+// The name of the user who takes a payment, printed on its receipt ("Received by").
+QString cashierOf(Db& db, const UserRights& rights)
+{
+    if (rights.userId() == 0)
+        return {};
+    return db.lookup(QStringLiteral("select Name from USR where USRID = ?"), {rights.userId()}).value.toString();
+}
+
 struct Booked {
     qint64 receiptSno = 0;
     qint64 before = 0;
@@ -130,8 +138,8 @@ struct Booked {
 
 // Adds the amount to the month row's Rec in the database, carries the balance forward and
 // itemises the receipt. `rowUpdates` are further columns of the month row to set with it.
-Booked bookAmount(Db& db, const FeeContext& ctx, qint64 stid, const QString& mont, qint64 amount, qint64 receiptNo,
-                  const QDate& date, const QStringList& rowUpdates = {}, const QVariantList& rowBinds = {})
+Booked bookAmount(Db& db, const FeeContext& ctx, const QString& cashier, qint64 stid, const QString& mont, qint64 amount,
+                  qint64 receiptNo, const QDate& date, const QStringList& rowUpdates = {}, const QVariantList& rowBinds = {})
 {
     QString sets = QStringLiteral("Rec = coalesce(Rec, 0) + ?, RecDate = ?");
     for (const QString& u : rowUpdates)
@@ -147,9 +155,10 @@ Booked bookAmount(Db& db, const FeeContext& ctx, qint64 stid, const QString& mon
     b.after = Money::unitsOf(db.scalar(QStringLiteral("select Bal from MonthFee where STID = ? and Mont = ?"), {stid, mont}));
     b.before = b.after + amount;
     b.receiptSno = Money::unitsOf(db.scalar(QStringLiteral("select coalesce(max(SNO), 0) + 1 from RecDetail where STID = ?"), {stid}));
-    db.exec(QStringLiteral("insert into RecDetail (SNO, STID, Mont, dat, RecNo, Gtotal, Rec, Bal, SchSession) "
-                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {b.receiptSno, stid, mont, date, receiptNo, b.before, amount, b.after, ctx.session});
+    db.exec(QStringLiteral("insert into RecDetail (SNO, STID, Mont, dat, RecNo, Gtotal, Rec, Bal, SchSession, USR) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {b.receiptSno, stid, mont, date, receiptNo, b.before, amount, b.after, ctx.session,
+             cashier.isEmpty() ? nullOf(QMetaType::QString) : QVariant(cashier)});
     writeReceiptNumbers(db, stid, mont);
     FeeEngine engine(db, ctx);
     if (mont == ctx.feeMonth)
@@ -523,7 +532,7 @@ PaymentResult postPayment(Db& db, const UserRights& rights, const FeeContext& ct
         || lowers(MonthBox::LateFine, in.lateFine))
         requireRight(rights, Section::FeeCollection, Right::Edit);
 
-    const Booked b = bookAmount(db, ctx, in.stid, in.mont, in.amount, res.receiptNo, in.date, sets, binds);
+    const Booked b = bookAmount(db, ctx, cashierOf(db, rights), in.stid, in.mont, in.amount, res.receiptNo, in.date, sets, binds);
     res.receiptSno = b.receiptSno;
     res.balanceBefore = b.before;
     res.balanceAfter = b.after;
@@ -684,11 +693,12 @@ SiblingPaymentResult postSiblingPayment(Db& db, const UserRights& rights, const 
         total += m.balance;
     }
     const std::vector<qint64> shares = splitSiblingPayment(in.amount, balances);
+    const QString cashier = cashierOf(db, rights);
     for (std::size_t i = 0; i < members.size(); ++i) {
         if (shares[i] <= 0)
             continue;
         const SiblingMember& m = members[i];
-        const Booked b = bookAmount(db, ctx, m.stid, in.mont, shares[i], receiptNo, in.date);
+        const Booked b = bookAmount(db, ctx, cashier, m.stid, in.mont, shares[i], receiptNo, in.date);
         PaymentResult p;
         p.stid = m.stid;
         p.mont = in.mont;

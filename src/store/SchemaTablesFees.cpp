@@ -108,6 +108,7 @@ void addFeeTables(std::vector<TableDef>& out)
                       .money("Rec")
                       .money("Bal")
                       .varchar("SchSession", 10)
+                      .varchar("USR", 100)        // who took the payment
                       .primaryKey({"STID", "SNO"})
                       .index({"Mont"})
                       .index({"dat"})

@@ -677,6 +677,12 @@ void step112(Db& db, const StepContext&)
     completeDesign(db);
 }
 
+// Who took each payment (RecDetail.USR), for the receipt; older receipts name nobody.
+void step113(Db& db, const StepContext&)
+{
+    completeDesign(db);
+}
+
 using StepFn = void (*)(Db&, const StepContext&);
 struct Step {
     int number;
@@ -685,7 +691,7 @@ struct Step {
 
 const Step kSteps[] = {
     {100, step100}, {101, step101}, {102, step102}, {103, step103}, {104, step104}, {105, step105}, {106, step106},
-    {107, step107}, {108, step108}, {109, step109}, {110, step110}, {111, step111}, {112, step112},
+    {107, step107}, {108, step108}, {109, step109}, {110, step110}, {111, step111}, {112, step112}, {113, step113},
 };
 static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == kLatestSchemaStep - kFirstSchemaStep + 1);
 

@@ -41,6 +41,52 @@ TEST_P(ReceiptReportTest, FeeReceiptShowsHeadsTotalsAndTheSessionMonths)
     EXPECT_THROW(runFeeReceipt(db(), settings(db()), QStringLiteral("Jun-2015"), {7}), ReportError);
 }
 
+// A parent proves a payment with the receipt: its number, its date and who took it, and for a
+// month paid in parts, each receipt of the month.
+TEST_P(ReceiptReportTest, EveryReceiptLayoutNamesItsPayment)
+{
+    pupil(7);
+    db().exec("insert into USR (USRID, Name, PW) values (5, 'Amna O''Brien', 'x')");
+    for (int sect = 1; sect <= 16; ++sect)
+        db().exec("insert into UsrRight (UsrID, Sect, SaV, Edt, DLT, Rpt) values (5, ?, 1, 1, 1, 1)", {sect});
+    const UserRights clerk = UserRights::live(db(), 5);
+    PaymentInput first = payment(7, 300, 12);
+    first.date = QDate(2015, 4, 3);
+    postPayment(db(), rights, ctx(), first);   // taken by a fixed set of rights: no name
+    postPayment(db(), clerk, ctx(), payment(7, 200, 15));
+    EXPECT_EQ(db().scalar("select USR from RecDetail where STID = 7 and RecNo = 15").toString(), "Amna O'Brien");
+
+    const QString list = "No. 12 of 03-Apr-2015: 300;  No. 15 of 10-Apr-2015: 200";
+    for (const int code : {0, 11, 17}) {
+        SCOPED_TRACE(code);
+        Options::write(db(), 6, Options::Column::CHK, code);
+        const ReceiptPrintSettings s = settings(db());
+        // The latest receipt unless one is asked for.
+        ReportDocument d = runFeeReceipt(db(), s, kApr, {7});
+        EXPECT_EQ(d.textsNamed(0, "fldRecNo"), QStringList{"15"});
+        EXPECT_EQ(d.textsNamed(0, "fldRecDate"), QStringList{"10-Apr-2015"});
+        EXPECT_EQ(d.textsNamed(0, "fldCashier"), QStringList{"Amna O'Brien"});
+        EXPECT_EQ(d.textsNamed(0, "fldRecList"), QStringList{list});
+        d = runFeeReceipt(db(), s, kApr, {7}, 12);
+        EXPECT_EQ(d.textsNamed(0, "fldRecNo"), QStringList{"12"});
+        EXPECT_EQ(d.textsNamed(0, "fldRecDate"), QStringList{"03-Apr-2015"});
+    }
+    const ReportDocument a4 = runShortReceipt(db(), kApr, 7);
+    EXPECT_EQ(a4.countText(0, "Receipt No :"), 2);
+    EXPECT_EQ(a4.countText(0, "Amna O'Brien"), 2);
+    EXPECT_EQ(a4.countText(0, "10-Apr-2015"), 2);
+}
+
+// A bill printed before anything was received has its number and date empty.
+TEST_P(ReceiptReportTest, AReceiptBeforeAnyPaymentNamesNone)
+{
+    pupil(7);
+    const ReportDocument d = runFeeReceipt(db(), settings(db()), kApr, {7});
+    EXPECT_TRUE(hasText(d, "Receipt No :"));
+    EXPECT_TRUE(d.textsNamed(0, "fldRecNo").join(QString()).isEmpty());
+    EXPECT_TRUE(d.textsNamed(0, "fldRecList").join(QString()).isEmpty());
+}
+
 TEST_P(ReceiptReportTest, SchoolCodeChoosesTheReceiptLayout)
 {
     const struct {
