@@ -1,5 +1,7 @@
 #include "reports/GridModel.h"
 
+#include "core/GridText.h"
+
 #include "core/DataHelpers.h"
 
 #include <QDate>
@@ -144,7 +146,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return displayText(v);
+        return index.column() == 0 ? displayText(v) : cellText(v, m_headings.value(index.column() - 1), QStringLiteral("0"));
     case Qt::EditRole:
         return v;
     case Qt::TextAlignmentRole: {
@@ -170,7 +172,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return section == 0 ? kSerialHeading : m_headings.at(section - 1);
+        return section == 0 ? kSerialHeading : columnCaption(m_headings.at(section - 1));
     case Qt::FontRole: {
         QFont f;
         f.setBold(true);

@@ -40,7 +40,7 @@ TEST_P(GridModelTest, ThreeColumnsFourRowsWithHiddenSerial)
     EXPECT_EQ(grid.columnWidthTwips(3), 1500);
     EXPECT_EQ(shown(grid, 0, 1), "O'Brien");
     EXPECT_EQ(shown(grid, 0, 2), "03001234567");   // text keeps its leading 0
-    EXPECT_EQ(shown(grid, 0, 3), "1500");
+    EXPECT_EQ(shown(grid, 0, 3), "1,500");
 
     // NULL shows as 0; the value behind it stays NULL.
     EXPECT_EQ(shown(grid, 1, 2), "0");
@@ -103,7 +103,7 @@ TEST_P(GridModelTest, BalanceGridKeepsOnlyPositiveBalances)
                         {}, grid);
     ASSERT_EQ(grid.rowCount(), 2);    // 2 overpaid, 3 has no balance (NULL)
     EXPECT_EQ(shown(grid, 0, 1), "1");
-    EXPECT_EQ(shown(grid, 0, 3), "1500");
+    EXPECT_EQ(shown(grid, 0, 3), "1,500");
     EXPECT_EQ(shown(grid, 1, 1), "4");
     EXPECT_EQ(shown(grid, 1, 3), "500");
     EXPECT_EQ(shown(grid, 1, 0), "2");    // serials count the rows shown

@@ -180,8 +180,8 @@ TEST_P(SpreadsheetTest, CellsKeepTheirTypes)
     EXPECT_EQ(lastTotal, 14);
 
     const Sheet s = readSheet(path("list.xlsx"));
-    // Headings in row 1, bold; the serial column comes first.
-    const char* headings[] = {"S.NO", "StID", "Name", "CellNo", "Fee", "DOB", "Note"};
+    // Headings in row 1 (as the grid shows them), bold; the serial column comes first.
+    const char* headings[] = {"S.NO", "Student ID", "Name", "CellNo", "Fee", "Date of Birth", "Note"};
     for (int c = 0; c < 7; ++c) {
         const QString ref = spreadsheetColumnName(c) + "1";
         ASSERT_TRUE(s.isText(ref)) << ref.toStdString();

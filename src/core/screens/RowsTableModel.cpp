@@ -1,5 +1,7 @@
 #include "core/screens/RowsTableModel.h"
 
+#include "core/GridText.h"
+
 namespace school::ui {
 
 RowsTableModel::RowsTableModel(QObject* parent) : QAbstractTableModel(parent)
@@ -33,7 +35,7 @@ QVariant RowsTableModel::data(const QModelIndex& index, int role) const
         return {};
     const QVariant& v = r[index.column()];
     if (role == Qt::DisplayRole)
-        return v.isNull() ? QVariant() : QVariant(v.toString());
+        return v.isNull() ? QVariant() : QVariant(cellText(v, m_headers.value(index.column())));
     if (role == Qt::TextAlignmentRole) {
         bool numeric = false;
         v.toString().toDouble(&numeric);
@@ -47,7 +49,7 @@ QVariant RowsTableModel::headerData(int section, Qt::Orientation orientation, in
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal)
-        return section < m_headers.size() ? m_headers[section] : QVariant();
+        return section < m_headers.size() ? columnCaption(m_headers[section]) : QVariant();
     return section + 1;
 }
 

@@ -34,11 +34,41 @@ namespace school::ui {
 
 namespace {
 
-// Screens shown filling the main window.
-bool opensMaximised(const QString& screen)
+// Screens shown filling the main window: those named here, and any screen that says so with
+// the property "opensMaximised".
+bool opensMaximised(const QString& screen, const QWidget* w = nullptr)
 {
-    return screen == QLatin1String("frmLogin") || screen == QLatin1String("frmDashB") ||
-           screen == QLatin1String("frmStdGroup");
+    static const QStringList names{QStringLiteral("frmLogin"),     QStringLiteral("frmDashB"),
+                                   QStringLiteral("frmStdGroup"),  QStringLiteral("frmDataSetting"),
+                                   QStringLiteral("frmParInst"),   QStringLiteral("frmPerson"),
+                                   QStringLiteral("frmResultCompile"), QStringLiteral("frmSMSRep")};
+    return names.contains(screen) || (w && w->property("opensMaximised").toBool());
+}
+
+// Shows a screen's window: maximised, or at its own size (never larger than the main window's
+// area) in the middle of the area. Other windows keep their state.
+void placeSubWindow(QMdiArea* area, QMdiSubWindow* sub, bool maximised)
+{
+    if (maximised) {
+        sub->showMaximized();
+        return;
+    }
+    if (sub->isMaximized()) {
+        sub->show();
+        return;
+    }
+    const QRect room = area->viewport()->rect();
+    if (!sub->property("placed").toBool()) {
+        sub->setProperty("placed", true);
+        sub->adjustSize();
+        QSize size = sub->size().boundedTo(room.size());
+        size = size.expandedTo(sub->minimumSizeHint().boundedTo(room.size()));
+        sub->resize(size);
+        QRect g(QPoint(0, 0), sub->size());
+        g.moveCenter(room.center());
+        sub->move(qMax(0, g.x()), qMax(0, g.y()));
+    }
+    sub->show();
 }
 
 void showTab(QWidget* w, int tab)
@@ -105,6 +135,8 @@ MainWindow::MainWindow(AppContext& ctx, QWidget* parent)
     m_mdi->setObjectName(QStringLiteral("MDIArea"));
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A screen opened over a maximised one keeps its own size, and the maximised one stays so.
+    m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(m_mdi);
 
     buildMenus();
@@ -269,6 +301,9 @@ void MainWindow::loggedIn()
     }
     refreshCommands();
     showWhoIsLoggedIn();
+    // The login screen shows only while nobody is logged in.
+    if (QMdiSubWindow* login = subWindowOf(QStringLiteral("frmLogin")))
+        login->hide();
     openScreen(OpenRequest{QStringLiteral("frmDashB"), 0, {}});
 }
 
@@ -316,7 +351,7 @@ void MainWindow::showChild(QWidget* window)
     QMdiSubWindow* sub = m_mdi->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(window->windowTitle());
-    sub->show();
+    placeSubWindow(m_mdi, sub, false);
     m_mdi->setActiveSubWindow(sub);
 }
 
@@ -396,10 +431,7 @@ QWidget* MainWindow::openScreen(const OpenRequest& request)
     if (QMdiSubWindow* sub = subWindowOf(request.screen)) {
         QWidget* w = sub->widget();
         if (w->property("openVariant").toString() == request.variant) {
-            if (opensMaximised(request.screen))
-                sub->showMaximized();
-            else
-                sub->show();
+            placeSubWindow(m_mdi, sub, opensMaximised(request.screen, w));
             w->show();
             if (w->metaObject()->indexOfMethod("reopen()") >= 0)
                 QMetaObject::invokeMethod(w, "reopen");
@@ -426,10 +458,7 @@ QWidget* MainWindow::openScreen(const OpenRequest& request)
     sub->setWindowTitle(w->windowTitle());
     sub->setWindowIcon(windowIcon());
     showTab(w, request.tab);
-    if (opensMaximised(request.screen))
-        sub->showMaximized();
-    else
-        sub->show();
+    placeSubWindow(m_mdi, sub, opensMaximised(request.screen, w));
     m_mdi->setActiveSubWindow(sub);
     updateRecordNavigation();
     return w;

@@ -99,8 +99,8 @@ TEST_P(FeeScreenTest, OpensOnTheNewestSessionWithTheNextId)
     EXPECT_EQ(cls->itemText(1), "2      Prep");
     auto* grid = child<QTableView>(*w, "grdFee");
     ASSERT_EQ(grid->model()->rowCount(), 1);
-    EXPECT_EQ(grid->model()->index(0, 3).data().toString(), "1500");
-    EXPECT_EQ(grid->model()->headerData(4, Qt::Horizontal).toString(), "AdmnF");
+    EXPECT_EQ(grid->model()->index(0, 3).data().toString(), "1,500");
+    EXPECT_EQ(grid->model()->headerData(4, Qt::Horizontal).toString(), "Admission Fee");
 
     // A past session is shown read-only.
     session->setCurrentIndex(1);

@@ -1,4 +1,5 @@
 #include "common/DbFixture.h"
+#include "common/ScreenTest.h"
 #include "core/AppContext.h"
 #include "shell/Commands.h"
 #include "shell/screens/MainWindow.h"
@@ -393,6 +394,68 @@ TEST_P(MainWindowTest, ScreensOpenOnceAndOnTheirTab)
     w.runCommand("mnuOptions");
     EXPECT_TRUE(options->parentWidget()->isVisible());
     EXPECT_EQ(options->findChild<QTabWidget*>()->currentIndex(), 0);
+}
+
+// Screens stay tidy: the maximised ones stay maximised whatever opens over them, the others
+// open whole inside the main window and centred, and the login screen shows only while
+// nobody is logged in.
+TEST_P(MainWindowTest, ScreensStayTidyAndTheLoginShowsOnlyWhenNobodyIsIn)
+{
+    school::test::addClassAndSection(db());
+    MainWindow& w = makeWindow();
+    QWidget* login = w.openScreen(OpenRequest{"frmLogin", 0, {}});
+    ASSERT_NE(login, nullptr);
+    EXPECT_TRUE(login->parentWidget()->isVisible());
+    logIn(UserRights::all());
+    EXPECT_FALSE(login->parentWidget()->isVisible());
+    QMdiSubWindow* dashboard = w.findScreen("frmDashB") ? qobject_cast<QMdiSubWindow*>(w.findScreen("frmDashB")->parentWidget()) : nullptr;
+    ASSERT_NE(dashboard, nullptr);
+    EXPECT_TRUE(dashboard->isMaximized());
+
+    w.runCommand("mnuFeeStr");
+    w.runCommand("mnuOptions");
+    w.runCommand("mnuAdminLogin");
+    QCoreApplication::processEvents();
+    const QRect area = w.mdiArea()->viewport()->rect();
+    for (QMdiSubWindow* sub : w.mdiArea()->subWindowList()) {
+        if (!sub->isVisible())
+            continue;
+        const QString name = sub->widget()->objectName();
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(area.contains(sub->geometry())) << sub->geometry().x() << "," << sub->geometry().y() << " "
+                                                   << sub->width() << "x" << sub->height();
+        if (name == "frmDashB") {
+            EXPECT_TRUE(sub->isMaximized());
+        } else if (!sub->isMaximized()) {
+            // Centred, to a pixel or two of rounding.
+            EXPECT_LE(std::abs(sub->geometry().center().x() - area.center().x()), 2);
+        }
+    }
+    QWidget* admin = w.findScreen("frmAdmin");
+    ASSERT_NE(admin, nullptr);
+    EXPECT_EQ(w.mdiArea()->activeSubWindow()->widget(), admin);
+
+    // Closing the administrator screen does not bring the login screen back.
+    admin->parentWidget()->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(login->parentWidget()->isVisible());
+    EXPECT_TRUE(dashboard->isMaximized());
+
+    w.logOff();
+    EXPECT_TRUE(login->parentWidget()->isVisible());
+}
+
+TEST_P(MainWindowTest, AdminOverTwoScreensScreenshot)
+{
+    school::test::addClassAndSection(db());
+    MainWindow& w = makeWindow();
+    w.resize(1366, 740);
+    logIn(UserRights::all());
+    w.runCommand("mnuFeeStr");
+    w.runCommand("mnuOptions");
+    w.runCommand("mnuAdminLogin");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(school::test::grabScreen(&w, "main-window-admin.png"));
 }
 
 TEST_P(MainWindowTest, DatabaseToolsAskForTheAdministratorPassword)
