@@ -355,9 +355,34 @@ bool deleteUser(Db& db, const AdminSession&, int id)
 
 // ---- Rights rows ----------------------------------------------------------------------------
 
+bool isDailySection(int section)
+{
+    switch (Section(section)) {
+    case Section::AdmissionWithdrawal:
+    case Section::FeeCollection:
+    case Section::GeneralSections:
+    case Section::ExamResults:
+    case Section::TestManagement:
+    case Section::AttendanceComplaints:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void ADDRights(Db& db, int userId)
 {
-    insertRights(db, userId, 1, 0, 1, 1);
+    // A clerk's set: view and save in the daily work, nothing else until the administrator
+    // grants it (no edit, no delete, no fee runs, no salaries, no database tools).
+    std::vector<QVariantList> rows;
+    rows.reserve(kSectionCount);
+    for (int s = 1; s <= kSectionCount; ++s) {
+        const int daily = isDailySection(s) ? 1 : 0;
+        rows.push_back({userId, s, daily, 0, 0, daily});
+    }
+    db.execMany(QStringLiteral("insert into UsrRight (UsrID, Sect, SaV, Edt, DLT, Rpt) values (?, ?, ?, ?, ?, ?) "
+                               "on conflict (UsrID, Sect) do nothing"),
+                rows);
 }
 
 void ADDRights2(Db& db, int userId, int section)

@@ -125,6 +125,10 @@ bool deleteUser(Db& db, const AdminSession& admin, int id);
 // ---- Rights rows --------------------------------------------------------------------------
 
 // Sixteen rows for a new user: save, delete and view in every section, no edit.
+// A new user's rights: a clerk's set, View and Save in the daily sections (Admission and
+// Withdrawal, Fee Collection, General Sections, Exam Results, Test Management, Attendance and
+// Complaints), nothing in the others.
+bool isDailySection(int section);
 void ADDRights(Db& db, int userId);
 // One row with no rights, when the user has none for the section.
 void ADDRights2(Db& db, int userId, int section);

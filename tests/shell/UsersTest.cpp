@@ -1,5 +1,7 @@
 #include "common/DbFixture.h"
 
+#include <set>
+
 #include "core/DataHelpers.h"
 #include "shell/Login.h"
 #include "shell/Users.h"
@@ -42,7 +44,7 @@ protected:
     std::optional<AdminSession> admin;
 };
 
-TEST_P(UsersTest, NewUserGetsSaveDeleteAndViewButNoEdit)
+TEST_P(UsersTest, NewUserGetsAClerksSetOfRights)
 {
     UserInput in;
     in.name = "  Fatima Noor ";
@@ -58,13 +60,20 @@ TEST_P(UsersTest, NewUserGetsSaveDeleteAndViewButNoEdit)
     EXPECT_TRUE(verifyPassword(db().scalar("select PW from USR where USRID = 2").toString(), " pw "));
 
     const UserRights rights = loadUserRights(db(), 2);
+    // View and save in the daily work; no edit, no delete, and nothing in the sections of fee
+    // runs, concessions, expenses, salaries or the other accounts.
+    const std::set<Section> daily{Section::AdmissionWithdrawal, Section::FeeCollection, Section::GeneralSections,
+                                  Section::ExamResults,         Section::TestManagement, Section::AttendanceComplaints};
     for (int s = 1; s <= kSectionCount; ++s) {
         SCOPED_TRACE(s);
-        EXPECT_TRUE(rights.can(Section(s), Right::Save));
+        const bool isDaily = daily.count(Section(s)) > 0;
+        EXPECT_EQ(rights.can(Section(s), Right::Save), isDaily);
         EXPECT_FALSE(rights.can(Section(s), Right::Edit));
-        EXPECT_TRUE(rights.can(Section(s), Right::Delete));
-        EXPECT_TRUE(rights.can(Section(s), Right::View));
+        EXPECT_FALSE(rights.can(Section(s), Right::Delete));
+        EXPECT_EQ(rights.can(Section(s), Right::View), isDaily);
     }
+    EXPECT_FALSE(rights.can(Section::StaffAccounts, Right::View));
+    EXPECT_FALSE(rights.can(Section::FeeCreation, Right::Save));
     EXPECT_EQ(CountRows(db(), "UsrRight", "UsrID = ?", {2}), kSectionCount);
 }
 

@@ -158,8 +158,10 @@ TEST_P(AdminScreenTest, RightsAreSavedFromTheCheckBoxes)
     users->setCurrentIndex(1);
     emit users->activated(1);
     EXPECT_EQ(child<QLabel>(&screen, "lblUserNo")->text(), "2");
-    // A new user: save, delete and view, no edit.
+    // A new user: a clerk's set (save and view in the daily sections, no edit, no delete).
     EXPECT_TRUE(child<QCheckBox>(&screen, "chkSave5")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(&screen, "chkSave2")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(&screen, "chkDelete5")->isChecked());
     EXPECT_FALSE(child<QCheckBox>(&screen, "chkEdit5")->isChecked());
 
     click(&screen, "chkEdit3");          // one box
@@ -176,12 +178,12 @@ TEST_P(AdminScreenTest, RightsAreSavedFromTheCheckBoxes)
 
     const UserRights r = UserRights::load(db(), 2);
     EXPECT_FALSE(r.can(Section::AdmissionWithdrawal, Right::Save));
-    EXPECT_TRUE(r.can(Section::FeeDefining, Right::Save));
+    EXPECT_FALSE(r.can(Section::FeeDefining, Right::Save));   // not in a clerk's set, and not ticked
     EXPECT_TRUE(r.can(Section::FeeCreation, Right::Edit));
     EXPECT_FALSE(r.can(Section::FeeCollection, Right::Edit));
     for (int s = 1; s <= 8; ++s) {
         EXPECT_TRUE(r.can(Section(s), Right::View)) << s;
-        EXPECT_TRUE(r.can(Section(s), Right::Delete)) << s;
+        EXPECT_FALSE(r.can(Section(s), Right::Delete)) << s;
     }
     for (int s = 9; s <= 16; ++s) {
         EXPECT_TRUE(r.can(Section(s), Right::Edit)) << s;
