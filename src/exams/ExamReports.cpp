@@ -69,7 +69,7 @@ ExamReportJob resultCompileReport(const Query& query, const QString& session, co
                {QStringLiteral("Class"), 1200},
                {QStringLiteral("Section"), 1100},
                {QStringLiteral("Total"), 800, FieldFormat::integer()},
-               {QStringLiteral("Obtained"), 1000, FieldFormat::number(2, false)},
+               {QStringLiteral("Obtained"), 1250, FieldFormat::number(2, false)},
                {QStringLiteral("Result"), 800, {}, report::Align::Center},
                {QStringLiteral("Remarks"), 1700}},
               200);
