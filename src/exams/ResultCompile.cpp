@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <map>
+#include <optional>
 
 namespace school::exams {
 
@@ -84,6 +85,45 @@ bool sameText(const QVariant& stored, const QString& now)
 bool sameNumber(const QVariant& stored, qint64 now)
 {
     return !stored.isNull() && stored.toLongLong() == now;
+}
+
+// Runs `head` + `rows` value tuples + `tail` in batches of `perStatement` tuples: one round
+// trip for many rows. `extra` is bound after each batch's tuples (for `tail`).
+void runBatched(Db& db, const QString& head, const QString& tuple, const QString& tail,
+                const std::vector<QVariantList>& rows, const QVariantList& extra, int perStatement,
+                const std::function<void(qint64)>& tell)
+{
+    std::optional<PreparedStatement> full;
+    std::size_t at = 0;
+    while (at < rows.size()) {
+        const std::size_t n = std::min<std::size_t>(std::size_t(perStatement), rows.size() - at);
+        QStringList tuples;
+        QVariantList binds;
+        for (std::size_t i = 0; i < n; ++i) {
+            tuples << tuple;
+            binds += rows[at + i];
+        }
+        binds += extra;
+        const QString sql = head + tuples.join(QStringLiteral(", ")) + tail;
+        if (n == std::size_t(perStatement)) {
+            if (!full)
+                full.emplace(db, sql);
+            full->exec(binds);
+        } else {
+            db.exec(sql, binds);
+        }
+        at += n;
+        tell(qint64(n));
+    }
+}
+
+// UPDATE ... FROM (VALUES ...): PostgreSQL, and SQLite from 3.33.
+bool updateFromValues(Db& db)
+{
+    if (db.isPostgres())
+        return true;
+    const QStringList v = db.scalar(QStringLiteral("select sqlite_version()")).toString().split(QLatin1Char('.'));
+    return v.value(0).toInt() > 3 || (v.value(0).toInt() == 3 && v.value(1).toInt() >= 33);
 }
 
 } // namespace
@@ -237,51 +277,68 @@ CompileOutcome compileResults(Db& db, const UserRights& rights, const QString& s
             ++out.marksRowsDropped;
             tell(1);
         }
-        PreparedStatement updateRow(db, QStringLiteral(
-            "update StdExam set PMTotal = ?, PMObt = ?, GMTotal = ?, GMObt = ?, Remarks = ? "
-            "where EXID = ? and SchSession = ? and STID = ? and ClassID = ? and SBID = ?"));
-        for (const Change& c : changes) {
-            updateRow.exec({c.pmTotal, c.pmObt, c.gmTotal, c.gmObt,
-                            c.remarks.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(c.remarks.toString()),
-                            exid, session, c.row->stid, c.row->classId, c.row->sbid});
-            ++out.marksRowsChanged;
-            tell(1);
-        }
-
-        QSet<qint64> existing;
-        for (const QVariant& v :
-             db.column(QStringLiteral("select STID from StdExamSummary where EXID = ? and SchSession = ?"), {exid, session}))
-            existing.insert(v.toLongLong());
-        for (qint64 stid : std::as_const(existing)) {
-            if (sums.count(stid) == 0) {
-                db.exec(QStringLiteral("delete from StdExamSummary where EXID = ? and SchSession = ? and STID = ?"),
-                        {exid, session, stid});
-                ++out.summariesDropped;
+        const auto remarksValue = [](const QVariant& r) {
+            return r.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(r.toString());
+        };
+        const auto tellRows = [&](qint64 n) { tell(n); };
+        if (updateFromValues(db)) {
+            std::vector<QVariantList> values;
+            values.reserve(changes.size());
+            for (const Change& c : changes)
+                values.push_back({c.pmTotal, c.pmObt, c.gmTotal, c.gmObt, remarksValue(c.remarks), c.row->stid,
+                                  c.row->classId, c.row->sbid});
+            runBatched(db,
+                       QStringLiteral("update StdExam set PMTotal = v.column1, PMObt = v.column2, GMTotal = v.column3, "
+                                      "GMObt = v.column4, Remarks = v.column5 from (values "),
+                       QStringLiteral("(cast(? as integer), cast(? as varchar(20)), cast(? as integer), cast(? as varchar(20)), "
+                                      "cast(? as varchar(50)), cast(? as integer), cast(? as integer), cast(? as integer))"),
+                       QStringLiteral(") as v where StdExam.EXID = ? and StdExam.SchSession = ? and StdExam.STID = v.column6 "
+                                      "and StdExam.ClassID = v.column7 and StdExam.SBID = v.column8"),
+                       values, {exid, session}, 100, tellRows);
+        } else {
+            PreparedStatement updateRow(db, QStringLiteral(
+                "update StdExam set PMTotal = ?, PMObt = ?, GMTotal = ?, GMObt = ?, Remarks = ? "
+                "where EXID = ? and SchSession = ? and STID = ? and ClassID = ? and SBID = ?"));
+            for (const Change& c : changes) {
+                updateRow.exec({c.pmTotal, c.pmObt, c.gmTotal, c.gmObt, remarksValue(c.remarks), exid, session,
+                                c.row->stid, c.row->classId, c.row->sbid});
+                tell(1);
             }
         }
+        out.marksRowsChanged = int(changes.size());
+
+        // The summaries are written anew; what the compile does not compute (the roll-number
+        // text of the slips, the aggregate columns) is carried over from the rows they replace.
+        QHash<qint64, QVariantList> kept;
+        for (const Row& r : db.rows(QStringLiteral("select STID, RNs, AgrPr, AgrPos from StdExamSummary "
+                                                   "where EXID = ? and SchSession = ?"),
+                                    {exid, session}))
+            kept.insert(r[0].toLongLong(), {r[1], r[2], r[3]});
+        for (auto k = kept.constBegin(); k != kept.constEnd(); ++k)
+            if (sums.count(k.key()) == 0)
+                ++out.summariesDropped;
+        db.exec(QStringLiteral("delete from StdExamSummary where EXID = ? and SchSession = ?"), {exid, session});
         total = done + qint64(all.size()) + 1;
         tell(0);
-        PreparedStatement updateSummary(db, QStringLiteral(
-            "update StdExamSummary set RollNo = ?, ClassID = ?, SecID = ?, Mtotal = ?, MObt = ?, PMTotal = ?, PMObt = ?, "
-            "GMTotal = ?, GMObt = ?, Percentage = ?, Remarks = ?, Result = ?, Grade = ?, PinSec = ?, PinClass = ?, "
-            "PinSch = ?, inWords = ? where EXID = ? and SchSession = ? and STID = ?"));
-        PreparedStatement insertSummary(db, QStringLiteral(
-            "insert into StdExamSummary (RollNo, ClassID, SecID, Mtotal, MObt, PMTotal, PMObt, GMTotal, GMObt, Percentage, "
-            "Remarks, Result, Grade, PinSec, PinClass, PinSch, inWords, EXID, SchSession, STID) "
-            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        std::vector<QVariantList> summaries;
+        summaries.reserve(all.size());
+        const QVariantList noText{QVariant(QMetaType(QMetaType::QString)), QVariant(QMetaType(QMetaType::Double)),
+                                  QVariant(QMetaType(QMetaType::QString))};
         for (const Summary& s : all) {
-            const QVariantList values{s.rollNo, s.classId, s.secId, s.mTotal, double(s.mObt) / 100.0,
-                                      s.pmTotal, Money::roundDiv(s.pmObt, 100), s.gmTotal, double(s.gmObt) / 100.0,
-                                      double(s.percent) / 100.0, overallRemark(s.percent), s.result, gradeOf(s.percent),
-                                      s.posSec, s.posClass, s.posSch, NumberInWords(hundredthsText(s.gmObt)),
-                                      exid, session, s.stid};
-            if (existing.contains(s.stid))
-                updateSummary.exec(values);
-            else
-                insertSummary.exec(values);
-            ++out.pupils;
-            tell(1);
+            QVariantList v{exid, s.stid, s.rollNo, s.classId, s.secId, session, s.mTotal, double(s.mObt) / 100.0,
+                           s.pmTotal, Money::roundDiv(s.pmObt, 100), s.gmTotal, double(s.gmObt) / 100.0,
+                           double(s.percent) / 100.0, overallRemark(s.percent), s.result, gradeOf(s.percent),
+                           s.posSec, s.posClass, s.posSch, NumberInWords(hundredthsText(s.gmObt))};
+            v += kept.value(s.stid, noText);
+            summaries.push_back(std::move(v));
         }
+        runBatched(db,
+                   QStringLiteral("insert into StdExamSummary (EXID, STID, RollNo, ClassID, SecID, SchSession, Mtotal, MObt, "
+                                  "PMTotal, PMObt, GMTotal, GMObt, Percentage, Remarks, Result, Grade, PinSec, PinClass, "
+                                  "PinSch, inWords, RNs, AgrPr, AgrPos) values "),
+                   QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), QString(),
+                   summaries, {}, 40, tellRows);
+        out.pupils = int(all.size());
         tx.commit();
         total = done;
         tell(0);
