@@ -1,5 +1,6 @@
 #include "shell/DatabaseCheck.h"
 
+#include "exams/ExamCheck.h"
 #include "fees/FeeHeads.h"
 
 #include <map>
@@ -223,6 +224,8 @@ QString checkKindCaption(CheckKind kind)
     case CheckKind::SiblingFather: return QStringLiteral("Siblings");
     case CheckKind::MonthTotal: return QStringLiteral("Month total");
     case CheckKind::AmountRange: return QStringLiteral("Amount out of range");
+    case CheckKind::ExamMarks: return QStringLiteral("Marks");
+    case CheckKind::ExamResults: return QStringLiteral("Results");
     }
     return {};
 }
@@ -257,6 +260,8 @@ CheckReport checkDatabase(Db& db)
     checkPupils(db, report);
     checkSessionAndMonth(db, report);
     checkSiblings(db, report);
+    for (const exams::ExamProblem& p : exams::checkExams(db))
+        add(report, p.kind >= exams::ExamProblem::Kind::SummaryTotals ? CheckKind::ExamResults : CheckKind::ExamMarks, p.stid, {}, p.detail);
     return report;
 }
 

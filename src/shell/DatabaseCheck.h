@@ -36,6 +36,8 @@ enum class CheckKind {
     SiblingFather,      // a sibling group with different fathers' names
     MonthTotal,         // Total is not the sum of every head less the discount
     AmountRange,        // an amount of a month row beyond Money::kMaxAmount
+    ExamMarks,          // a marks row of no pupil, of no subject of its class, or of a class the pupil left
+    ExamResults,        // a result that is not the sum of its marks rows, or a result without marks
 };
 
 struct CheckProblem {

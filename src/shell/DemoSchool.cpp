@@ -690,7 +690,7 @@ DemoResult Builder::run()
     m_firstMonth = firstOfMonth(m_today).addMonths(-(kFeeMonths - 1));
     // The steps the bar moves by: the frame, each pupil's admission, each pupil's row in each
     // month's run, each payment.
-    m_total = 12 + m_opt.pupils * (1 + 2 * kFeeMonths);
+    m_total = 12 + m_opt.pupils * (1 + 2 * kFeeMonths) + 2 * m_opt.pupils;
 
     const QString refused = demoRefusal(m_db);
     if (!refused.isEmpty())
@@ -730,6 +730,8 @@ DemoResult Builder::run()
         step(QString(), 3);
         for (int m = 0; m < kFeeMonths; ++m)
             runFeeMonth(m);
+        setStage(QStringLiteral("Subjects, examinations and results"));
+        m_res.counts.exams = makeDemoExams(m_db, m_rights, m_res.session, m_opt.seed, [this] { step(QString()); });
         countWhatWasMade();
         m_done = m_total;
         setStage(QStringLiteral("Saving"));
@@ -845,6 +847,7 @@ QStringList describeDemo(const DemoResult& r)
     out << QStringLiteral("%1 holidays, %2 student groups with %3 members").arg(c.holidays).arg(c.groups).arg(c.groupMembers);
     out << QStringLiteral("%1 fee months (%2), %3 month rows").arg(c.feeMonths).arg(r.feeMonths.join(QStringLiteral(", "))).arg(n(c.monthRows));
     out << QStringLiteral("%1 receipts on %2 receipt numbers, Rs. %3 received").arg(n(c.receipts), n(c.receiptNumbers), n(c.received));
+    out << QStringLiteral("%1 subjects, %2 examinations, %3 results").arg(c.exams.subjects).arg(c.exams.exams).arg(n(c.exams.results));
     out << QStringLiteral("Rs. %1 outstanding in %2").arg(n(c.outstanding), r.feeMonths.value(r.feeMonths.size() - 1));
     return out;
 }

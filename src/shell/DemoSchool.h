@@ -13,6 +13,7 @@
 #pragma once
 
 #include "core/Db.h"
+#include "shell/DemoExams.h"
 
 #include <QDate>
 #include <QString>
@@ -55,6 +56,7 @@ struct DemoCounts {
     int receiptNumbers = 0;    // receipts handed out (a family's payment is one receipt)
     qint64 received = 0;
     qint64 outstanding = 0;    // positive balances of the open month
+    DemoExamCounts exams;
 };
 
 struct DemoResult {

@@ -2,6 +2,7 @@
 
 #include "academics/screens/AcademicsScreens.h"
 #include "core/AppContext.h"
+#include "exams/screens/ExamScreens.h"
 #include "shell/Commands.h"
 #include "shell/screens/AdminScreen.h"
 #include "shell/screens/ChangePasswordScreen.h"
@@ -53,6 +54,7 @@ void registerScreens()
     fees::registerFeeScreens();
     academics::registerAcademicsScreens();
     students::registerStudentScreens();
+    exams::registerExamScreens();
 }
 
 } // namespace school::ui

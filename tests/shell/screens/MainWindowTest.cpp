@@ -336,7 +336,7 @@ TEST_P(MainWindowTest, EntriesWhoseScreensAreNotBuiltStayHidden)
     EXPECT_TRUE(w.commandAction("mnuOptions")->isVisible());
     EXPECT_TRUE(w.commandAction("mnuSchoolInfo")->isVisible());
     EXPECT_TRUE(w.commandAction("mnuDataUpdate")->isVisible());
-    for (const char* hidden : {"mnuMarksEntry", "mnuFeeRecpt", "M11"})
+    for (const char* hidden : {"mnuDateSheet", "mnuFeeRecpt", "M11"})
         EXPECT_FALSE(w.commandAction(hidden)->isVisible()) << hidden;
     EXPECT_TRUE(w.commandAction("M1")->isVisible());
     EXPECT_TRUE(w.commandAction("M19")->isVisible());

@@ -1,0 +1,29 @@
+// The results' invariants, for the database check: every marks row belongs to a pupil and to a
+// subject of its class in its session (and, in the active exam, to the active pupil's present
+// class), and every summary adds up to its pupil's marks rows.
+#pragma once
+
+#include "core/Db.h"
+
+#include <QString>
+#include <vector>
+
+namespace school::exams {
+
+struct ExamProblem {
+    enum class Kind {
+        MarksWithoutPupil,    // a marks row of a pupil not in the register
+        MarksWithoutSubject,  // a marks row of a subject its class does not have in its session
+        MarksOtherClass,      // the active exam: rows of a class the active pupil is no longer in, beside his class's
+        SummaryTotals,        // a summary that is not the sum of its marks rows, or a wrong percentage
+        SummaryWithoutMarks,  // a summary with no marks rows
+    };
+    Kind kind;
+    qint64 stid = 0;
+    QString detail;
+};
+
+// Reads only; raises DbError when a table cannot be read.
+std::vector<ExamProblem> checkExams(Db& db);
+
+} // namespace school::exams

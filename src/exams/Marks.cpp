@@ -1,0 +1,141 @@
+#include "exams/Marks.h"
+
+#include "exams/ExamRules.h"
+#include "exams/Exams.h"
+#include "core/Refusal.h"
+
+#include <QRegularExpression>
+
+namespace school::exams {
+
+namespace {
+
+constexpr Section kMarksSection = Section::ExamResults;
+
+QString marksWhere(const MarksSelection& s, QVariantList& binds)
+{
+    QString w = QStringLiteral(" where m.SchSession = ? and m.EXID = ?");
+    binds << s.session << s.exid;
+    if (s.classId > 0) {
+        w += QStringLiteral(" and m.ClassID = ?");
+        binds << s.classId;
+    }
+    if (s.secId > 0) {
+        w += QStringLiteral(" and m.SecID = ?");
+        binds << s.secId;
+    }
+    if (s.sbid > 0) {
+        w += QStringLiteral(" and m.SBID = ?");
+        binds << s.sbid;
+    }
+    return w;
+}
+
+const QString kMarksFrom = QStringLiteral(
+    " from StdExam m inner join Sect x on x.ClassID = m.ClassID and x.SecID = m.SecID "
+    "inner join Classes c on c.ClassID = m.ClassID inner join Student p on p.sTID = m.STID");
+
+} // namespace
+
+Query marksGrid(const MarksSelection& s, Paper paper)
+{
+    QVariantList binds;
+    const QString where = marksWhere(s, binds);
+    const QString cols = paper == Paper::Theory
+                             ? QStringLiteral("m.Mtotal, m.MObt, m.PMObt")
+                             : QStringLiteral("m.PMTotal as PMtotal, m.PMObt, m.MObt");
+    return {QStringLiteral("select m.RollNo, p.Name, c.Name as ClassName, x.NAME as SecName, m.Subject, %1, "
+                           "m.GMTotal, m.GMObt, m.inWords, m.STID as stid, m.ClassID")
+                    .arg(cols) +
+                kMarksFrom + where + QStringLiteral(" order by m.RollNo, m.STID, m.SBID"),
+            binds};
+}
+
+Query marksReportQuery(const MarksSelection& s)
+{
+    QVariantList binds;
+    const QString where = marksWhere(s, binds);
+    return {QStringLiteral("select m.RollNo, p.Name, c.Name as ClassName, x.NAME as SecName, m.Mtotal, m.MObt") + kMarksFrom +
+                where + QStringLiteral(" order by m.RollNo, m.STID, m.SBID"),
+            binds};
+}
+
+qint64 marksRowCount(Db& db, const QString& session, qint64 exid, qint64 classId, qint64 sbid)
+{
+    return db.scalar(QStringLiteral("select count(*) from StdExam where SchSession = ? and EXID = ? and ClassID = ? and SBID = ?"),
+                     {session, exid, classId, sbid})
+        .toLongLong();
+}
+
+MarksSaved saveMarks(Db& db, const UserRights& rights, const MarksKey& key, Paper paper, const QString& typed)
+{
+    QString marks = typed.trimmed();
+    if (marks.isEmpty())
+        marks = QStringLiteral("0");
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,6}$"));
+    if (marks != kAbsent && !digits.match(marks).hasMatch())
+        throw Refusal(QStringLiteral("Incorrect Marks"),
+                      QStringLiteral("Type the marks in digits, or \"A\" for an absent student."));
+    if (marks != kAbsent)
+        marks = QString::number(marks.toLongLong());   // "007" is 7
+    requireRight(rights, kMarksSection, Right::Save);
+    requireRight(rights, kMarksSection, Right::Edit);
+
+    Transaction tx(db);
+    const std::optional<ExamRow> exam = findExam(db, key.session, key.exid);
+    if (!exam || !exam->active)
+        throw Refusal(QStringLiteral("Marks Entry"), QStringLiteral("This examination is closed: its marks cannot be changed."));
+    const std::vector<Row> rows = db.rows(
+        QStringLiteral("select Mtotal, MObt, PrExist, PMTotal, PMObt from StdExam "
+                       "where EXID = ? and SchSession = ? and STID = ? and ClassID = ? and SBID = ?"),
+        {key.exid, key.session, key.stid, key.classId, key.sbid});
+    if (rows.empty())
+        throw Refusal(QStringLiteral("Marks Entry"), QStringLiteral("The marks row of this student is gone: press Refresh."));
+    const Row& r = rows.front();
+    const bool practical = r[2].toLongLong() != 0;
+    if (paper == Paper::Practical && !practical)
+        throw Refusal(QStringLiteral("Marks Entry"), QStringLiteral("This subject has no practical or oral test."));
+    const qint64 total = paper == Paper::Theory ? r[0].toLongLong() : r[3].toLongLong();
+    if (marks != kAbsent && marks.toLongLong() > total)
+        throw Refusal(QStringLiteral("Incorrect Marks"),
+                      QStringLiteral("Obtained marks cannot be greater that total Marks. Please Correct."), {},
+                      Refusal::Severity::Warning);
+    QString theory = r[1].toString();
+    QString other = r[4].isNull() ? QString() : r[4].toString();
+    if (!practical)
+        other = kNoPractical;
+    if (paper == Paper::Theory)
+        theory = marks;
+    else
+        other = marks;
+    MarksSaved out;
+    out.marks = marks;
+    out.grandObtained = grandObtained(theory, other);
+    out.inWords = marksInWords(out.grandObtained);
+    db.exec(QStringLiteral("update StdExam set MObt = ?, PMObt = ?, GMTotal = ?, GMObt = ?, inWords = ? "
+                           "where EXID = ? and SchSession = ? and STID = ? and ClassID = ? and SBID = ?"),
+            {theory, other, r[0].toLongLong() + (practical ? r[3].toLongLong() : 0), out.grandObtained, out.inWords,
+             key.exid, key.session, key.stid, key.classId, key.sbid});
+    tx.commit();
+    return out;
+}
+
+int refreshMarksRows(Db& db, const UserRights& rights, const QString& session, qint64 exid, qint64 classId, qint64 sbid)
+{
+    requireRight(rights, kMarksSection, Right::Save);
+    Transaction tx(db);
+    const std::optional<ExamRow> exam = findExam(db, session, exid);
+    if (!exam || !exam->active)
+        throw Refusal(QStringLiteral("Marks Entry"), QStringLiteral("This examination is closed: its marks cannot be changed."));
+    const int added = buildMarksRows(db, session, exid, classId, sbid);
+    tx.commit();
+    return added;
+}
+
+std::vector<ListItem> subjectItems(Db& db, const QString& session, qint64 classId)
+{
+    return FillListItems(db, QStringLiteral("select SBID, Subject from Subjects where SchSession = ? and ClassID = ? order by SBID"),
+                         {session, classId}, true, false);
+}
+
+} // namespace school::exams
