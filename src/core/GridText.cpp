@@ -41,6 +41,12 @@ const QHash<QString, ColumnInfo>& columns()
             {"mont", {"Month", false}}, {"yr", {"Year", false}}, {"dat", {"Date", false}}, {"recdate", {"Received on", false}},
             {"recno", {"Receipt No.", false}}, {"frecpt", {"First Receipt", false}}, {"crno", {"Receipt Nos.", false}},
             {"clos", {"Closed", false}},
+            // Examinations.
+            {"rollno", {"Roll No.", false}}, {"rno", {"Roll No.", false}}, {"mtotal", {"Total Marks", false}},
+            {"mobt", {"Theory", false}}, {"pmobt", {"Prac/Oral", false}}, {"pmtotal", {"Prac/Oral Total", false}},
+            {"gmtotal", {"Total", false}}, {"gmobt", {"Obtained", false}}, {"inwords", {"In Words", false}},
+            {"mpass", {"Pass Marks", false}}, {"sbname", {"Subject", false}}, {"shortname", {"Short Name", false}},
+            {"examname", {"Examination", false}}, {"perc", {"Percentage", false}}, {"pos", {"Position", false}},
             // Amounts.
             {"fee", {"Fee", true}}, {"tutionf", {"Tution Fee", true}}, {"admnf", {"Admission Fee", true}},
             {"regf", {"Admission Fee", true}}, {"promotf", {"Promotion Fee", true}}, {"latef", {"Late Fee", true}},

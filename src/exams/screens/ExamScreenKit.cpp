@@ -1,5 +1,7 @@
 #include "exams/screens/ExamScreenKit.h"
 
+#include "core/GridText.h"
+
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,7 +38,9 @@ QVariant EditableRowsModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= int(m_rows.size()))
         return {};
     const QVariant v = m_rows[std::size_t(index.row())].value(index.column());
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
+    if (role == Qt::DisplayRole)
+        return v.isNull() ? QVariant(QString()) : QVariant(cellText(v, m_headings.value(index.column())));
+    if (role == Qt::EditRole)
         return v.isNull() ? QVariant(QString()) : v;
     if (role == Qt::TextAlignmentRole) {
         const int t = v.metaType().id();
@@ -53,7 +57,7 @@ QVariant EditableRowsModel::headerData(int section, Qt::Orientation orientation,
     if (orientation != Qt::Horizontal)
         return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
     if (role == Qt::DisplayRole)
-        return m_headings.value(section);
+        return columnCaption(m_headings.value(section));
     if (role == Qt::FontRole) {
         QFont f;
         f.setBold(true);

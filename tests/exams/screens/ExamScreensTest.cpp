@@ -174,7 +174,7 @@ TEST_P(ExamScreensTest, MarksEntryStoresTypedMarksAndRefusesTooMany)
     child<QComboBox>(w, "cboSubject")->setCurrentIndex(1);
     ASSERT_TRUE(child<QRadioButton>(w, "optPractical")->isEnabled());
     child<QRadioButton>(w, "optPractical")->setChecked(true);
-    EXPECT_EQ(m->headerData(5, Qt::Horizontal).toString(), QStringLiteral("PMtotal"));
+    EXPECT_EQ(m->headerData(5, Qt::Horizontal).toString(), QStringLiteral("Prac/Oral Total"));
     EXPECT_EQ(m->index(0, 5).data().toLongLong(), 25);
     EXPECT_TRUE(m->setData(m->index(0, exams::MarksEntryScreen::kMarksColumn), "20"));
     EXPECT_EQ(text("select PMObt from StdExam where STID = 1 and SBID = 2"), QStringLiteral("20"));
