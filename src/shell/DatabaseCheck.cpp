@@ -1,6 +1,7 @@
 #include "shell/DatabaseCheck.h"
 
 #include "fees/FeeHeads.h"
+#include "payroll/PayrollCheck.h"
 
 #include <map>
 #include <optional>
@@ -223,6 +224,10 @@ QString checkKindCaption(CheckKind kind)
     case CheckKind::SiblingFather: return QStringLiteral("Siblings");
     case CheckKind::MonthTotal: return QStringLiteral("Month total");
     case CheckKind::AmountRange: return QStringLiteral("Amount out of range");
+    case CheckKind::SalaryChain: return QStringLiteral("Salary brought forward");
+    case CheckKind::SalaryBalance: return QStringLiteral("Salary balance");
+    case CheckKind::AdvanceBalance: return QStringLiteral("Advance balance");
+    case CheckKind::OpenSalaryMonth: return QStringLiteral("Open salary month");
     }
     return {};
 }
@@ -257,6 +262,9 @@ CheckReport checkDatabase(Db& db)
     checkPupils(db, report);
     checkSessionAndMonth(db, report);
     checkSiblings(db, report);
+    for (const payroll::PayrollProblem& p : payroll::checkPayroll(db))
+        report.problems.push_back({CheckKind(int(CheckKind::SalaryChain) + int(p.kind)), 0, p.mont,
+                                   p.eid ? QStringLiteral("employee %1: %2").arg(p.eid).arg(p.detail) : p.detail});
     return report;
 }
 
