@@ -10,6 +10,7 @@
 #include "shell/screens/LoginScreen.h"
 #include "shell/screens/OptionsScreen.h"
 #include "fees/screens/FeeScreens.h"
+#include "payroll/screens/PayrollScreens.h"
 #include "sms/SmsGateway.h"
 #include "sms/screens/ApiSettingsScreen.h"
 #include "students/screens/StudentScreen.h"
@@ -53,6 +54,7 @@ void registerScreens()
     fees::registerFeeScreens();
     academics::registerAcademicsScreens();
     students::registerStudentScreens();
+    payroll::registerPayrollScreens();
 }
 
 } // namespace school::ui
