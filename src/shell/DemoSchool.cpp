@@ -19,6 +19,7 @@
 #include "core/SchoolImages.h"
 #include "shell/Users.h"
 #include "shell/DemoNames.h"
+#include "shell/DemoPayroll.h"
 #include "store/Schema.h"
 #include "store/Views.h"
 #include "students/Admission.h"
@@ -730,7 +731,10 @@ DemoResult Builder::run()
         step(QString(), 3);
         for (int m = 0; m < kFeeMonths; ++m)
             runFeeMonth(m);
+        const DemoPayrollCounts staff = makeDemoPayroll(m_db, m_res.session, m_today, m_res.userName);
         countWhatWasMade();
+        m_res.counts.staff = staff.staff;
+        m_res.counts.salaryRows = staff.salaryRows;
         m_done = m_total;
         setStage(QStringLiteral("Saving"));
         tx.commit();

@@ -55,6 +55,8 @@ struct DemoCounts {
     int receiptNumbers = 0;    // receipts handed out (a family's payment is one receipt)
     qint64 received = 0;
     qint64 outstanding = 0;    // positive balances of the open month
+    int staff = 0;             // employees, with three salary months
+    int salaryRows = 0;
 };
 
 struct DemoResult {
