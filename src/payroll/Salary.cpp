@@ -185,7 +185,7 @@ qint64 advanceOutstanding(Db& db, qint64 eid, const QString& exceptMonth)
     // A month's recovery row: its Mont, no credit, a debit.
     return SumColumn(db,
                      QStringLiteral("select coalesce(Credit, 0) - coalesce(Debit, 0) from Advance where EID = ? "
-                                    "and not (Mont = ? and coalesce(Credit, 0) = 0 and coalesce(Debit, 0) <> 0)"),
+                                    "and not (coalesce(Mont, '') = ? and coalesce(Credit, 0) = 0 and coalesce(Debit, 0) <> 0)"),
                      {eid, exceptMonth})
         .wholeUnits();
 }
