@@ -105,15 +105,21 @@ void deleteCategory(Db& db, const UserRights& rights, qint64 categoryId)
     tx.commit();
 }
 
+std::optional<QString> designationInUse(Db& db, qint64 designationId)
+{
+    const auto uses = findUses(db, {{QStringLiteral("Emp"), QStringLiteral("Dgid = ?"), QStringLiteral("staff")}},
+                               {designationId});
+    if (uses.empty())
+        return std::nullopt;
+    return inUseMessage(QStringLiteral("This Designation is in use. Cannot delete."), uses);
+}
+
 void deleteDesignation(Db& db, const UserRights& rights, qint64 designationId)
 {
     requireRight(rights, kStaffBasics, Right::Delete);
     Transaction tx(db);
-    const auto uses = findUses(db, {{QStringLiteral("Emp"), QStringLiteral("Dgid = ?"), QStringLiteral("staff")}},
-                               {designationId});
-    if (!uses.empty())
-        throw Refusal(QStringLiteral("Delete"),
-                      inUseMessage(QStringLiteral("This Designation is in use. Cannot delete."), uses));
+    if (const auto inUse = designationInUse(db, designationId))
+        throw Refusal(QStringLiteral("Delete"), *inUse);
     db.exec(QStringLiteral("delete from Designations where DgID = ?"), {designationId});
     tx.commit();
 }

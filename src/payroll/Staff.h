@@ -33,6 +33,10 @@ bool saveDesignation(Db& db, const UserRights& rights, const QString& idText, co
 void deleteCategory(Db& db, const UserRights& rights, qint64 categoryId);
 void deleteDesignation(Db& db, const UserRights& rights, qint64 designationId);
 
+// The refusal deleteDesignation would give, checked before the screen asks "Are you sure...?";
+// none when no employee has the designation.
+std::optional<QString> designationInUse(Db& db, qint64 designationId);
+
 std::vector<ListItem> categoryItems(Db& db);                     // CID, CategName by CID
 std::vector<ListItem> designationItems(Db& db, qint64 categoryId);   // of one category, by DgID
 std::vector<ListItem> allDesignationItems(Db& db);                // every designation, by DgID

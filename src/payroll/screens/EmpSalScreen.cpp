@@ -8,6 +8,7 @@
 #include "payroll/Staff.h"
 #include "payroll/screens/PayrollScreenKit.h"
 #include "reports/GridModel.h"
+#include "reports/screens/GridView.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -241,6 +242,8 @@ void EmpSalScreen::loadEmployee(qint64 eid)
         m_recovery->setText(amountText(a.recovered));
         m_advBalance->setText(amountText(a.balance()) + QStringLiteral(".00"));
         fillStaffGrid(this, db(), advanceGrid(eid), *m_advModel, m_advGrid);
+        m_advModel->setColumnWidthTwips(1, 0);   // the serial stays hidden
+        applyGridModel(m_advGrid, m_advModel);
         m_save->setEnabled(e->active && rights().can(kStaffAccounts, Right::Save));
     });
     setTotals();

@@ -103,6 +103,15 @@ void StaffCategScreen::remove()
     const auto id = parseWholeNumber(m_id->text());
     if (!id)
         return;
+    if (m_designations) {
+        std::optional<QString> inUse;
+        if (!attempt([&] { inUse = designationInUse(db(), *id); }))
+            return;
+        if (inUse) {
+            ui::showMessage(this, ui::MessageIcon::Error, QStringLiteral("Delete"), *inUse);
+            return;
+        }
+    }
     const QString question = m_designations ? QStringLiteral("Are you sure to delete this designation?")
                                             : QStringLiteral("Do you want to delete this category?");
     if (!ui::askYesNo(this, QStringLiteral("Delete"), question))

@@ -39,7 +39,9 @@ TEST_P(PayrollScreens, CategoriesAndDesignations)
     EXPECT_EQ(desig.objectName(), "frmDesignation");
     find<QTableView>(&desig, "grdDesig");
     type(&desig, "txtDgID", "1");
+    shown.clear();
     press(&desig, "cmdDelete");
+    ASSERT_EQ(shown.size(), 1u);   // refused before any question
     EXPECT_EQ(lastTitle(), "Delete");
     EXPECT_TRUE(lastMessage().startsWith("This Designation is in use. Cannot delete.")) << lastMessage().toStdString();
     EXPECT_TRUE(lastMessage().contains("staff (1)"));
