@@ -110,7 +110,8 @@ DashboardFigures computeDashboard(Db& db, const QString& session, const QDate& t
     f.netPay = sumIf(db, {"BalSheet", "Emp"},
                      QStringLiteral("select sum(coalesce(BalSheet.Pay, 0) + coalesce(BalSheet.PrevC, 0)"
                                     " + coalesce(BalSheet.Pother, 0) - coalesce(BalSheet.DAdv, 0)"
-                                    " - coalesce(BalSheet.DOP, 0) - coalesce(BalSheet.Dother, 0))"
+                                    " - coalesce(BalSheet.DOP, 0) - coalesce(BalSheet.Dother, 0)"
+                                    " - coalesce(BalSheet.DSec, 0))"
                                     " from BalSheet join Emp on Emp.EID = BalSheet.EID where Emp.ACT = 1"));
     f.salariesPaid = sumIf(db, {"MonthSalary"}, QStringLiteral("select sum(Paid) from MonthSalary"));
     return f;

@@ -12,7 +12,8 @@
 //   - every active pupil's class exists, and his section exists and belongs to that class;
 //   - exactly one active session;
 //   - at most one open fee month;
-//   - the pupils of one sibling group have the same father's name (trimmed, any letter case).
+//   - the pupils of one sibling group have the same father's name (trimmed, any letter case);
+//   - the salaries and advances of the staff (payroll::checkPayroll).
 #pragma once
 
 #include "core/Db.h"
@@ -38,6 +39,10 @@ enum class CheckKind {
     AmountRange,        // an amount of a month row beyond Money::kMaxAmount
     ExamMarks,          // a marks row of no pupil, of no subject of its class, or of a class the pupil left
     ExamResults,        // a result that is not the sum of its marks rows, or a result without marks
+    SalaryChain,        // a salary month's PrevT is not the employee's previous Bal
+    SalaryBalance,      // a salary month's Bal is not PrevT + Total - Paid
+    AdvanceBalance,     // an advance row's Bal is not the running balance
+    OpenSalaryMonth,    // more than one open salary month
 };
 
 struct CheckProblem {

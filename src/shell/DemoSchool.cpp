@@ -19,6 +19,7 @@
 #include "core/SchoolImages.h"
 #include "shell/Users.h"
 #include "shell/DemoNames.h"
+#include "shell/DemoPayroll.h"
 #include "store/Schema.h"
 #include "store/Views.h"
 #include "students/Admission.h"
@@ -732,7 +733,11 @@ DemoResult Builder::run()
             runFeeMonth(m);
         setStage(QStringLiteral("Subjects, examinations and results"));
         m_res.counts.exams = makeDemoExams(m_db, m_rights, m_res.session, m_opt.seed, [this] { step(QString()); });
+        setStage(QStringLiteral("Staff and salaries"));
+        const DemoPayrollCounts staff = makeDemoPayroll(m_db, m_res.session, m_today, m_res.userName);
         countWhatWasMade();
+        m_res.counts.staff = staff.staff;
+        m_res.counts.salaryRows = staff.salaryRows;
         m_done = m_total;
         setStage(QStringLiteral("Saving"));
         tx.commit();

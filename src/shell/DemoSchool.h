@@ -57,6 +57,8 @@ struct DemoCounts {
     qint64 received = 0;
     qint64 outstanding = 0;    // positive balances of the open month
     DemoExamCounts exams;
+    int staff = 0;             // employees, with three salary months
+    int salaryRows = 0;
 };
 
 struct DemoResult {

@@ -77,6 +77,7 @@ void addPayrollTables(std::vector<TableDef>& out)
                       .flag("Clos").notNull().def("0")
                       .primaryKey({"SNO"})
                       .unique({"Mont"})
+                      .uniqueWhere("ux_MonthCrt_open", {"Clos"}, "Clos = 0")
                       .build());
 
     // One row per employee and salary month, numbered 1, 2, 3 ... per employee.
@@ -103,6 +104,9 @@ void addPayrollTables(std::vector<TableDef>& out)
                       .money("Paid").def("0")
                       .money("Bal").def("0")
                       .flag("Clos").def("0")
+                      // 1 once the month's additions and deductions were typed on the payment
+                      // screen: generating the month again keeps them instead of the structure's.
+                      .flag("Edited").def("0")
                       .primaryKey({"EID", "SNO"})
                       .unique({"EID", "Mont"})
                       .index({"Mont"})

@@ -703,6 +703,9 @@ void ensurePartialUniqueIndexes(Db& db)
     if (db.tableExists(QStringLiteral("FeeMonthCrt")))
         db.exec(QStringLiteral("UPDATE FeeMonthCrt SET Clos = 1 WHERE Clos = 0 AND SNO < "
                                "(SELECT MAX(SNO) FROM FeeMonthCrt WHERE Clos = 0)"));
+    if (db.tableExists(QStringLiteral("MonthCrt")))
+        db.exec(QStringLiteral("UPDATE MonthCrt SET Clos = 1 WHERE Clos = 0 AND SNO < "
+                               "(SELECT MAX(SNO) FROM MonthCrt WHERE Clos = 0)"));
     for (const TableDef& t : schemaTables()) {
         if (t.partialUniqueIndexes.empty() || !db.tableExists(t.name))
             continue;
@@ -738,6 +741,8 @@ void fillMonthRowBlanks(Db& db, const QString& session)
 void finalWork(Db& db, const StepContext& context)
 {
     ensurePartialUniqueIndexes(db);
+    if (db.tableExists(QStringLiteral("MonthSalary")))
+        ensureColumn(db, QStringLiteral("MonthSalary"), QStringLiteral("Edited"));
     for (const char* t : {"Student", "StdExam", "StdExamSummary"})
         ensureColumn(db, QString::fromLatin1(t), QStringLiteral("RNs"));
     ensureTable(db, QStringLiteral("STGroup"));

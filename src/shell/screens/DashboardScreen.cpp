@@ -195,8 +195,10 @@ void DashboardScreen::refreshFigures()
     set("lblFees", dashboardMoney(m_figures.feesThisMonth));
     set("lblFeeBalance", dashboardMoney(m_figures.feeBalances));
     set("lblExpenses", dashboardMoney(m_figures.expensesThisMonth));
-    set("lblNetPay", dashboardMoney(m_figures.netPay));
-    set("lblSalaries", dashboardMoney(m_figures.salariesPaid));
+    // Salaries are shown only to users with the view right of "Staff Accounts".
+    const bool salaries = m_ctx.app.rights.can(Section::StaffAccounts, Right::View);
+    set("lblNetPay", salaries ? dashboardMoney(m_figures.netPay) : QStringLiteral("-"));
+    set("lblSalaries", salaries ? dashboardMoney(m_figures.salariesPaid) : QStringLiteral("-"));
     m_feeMonth->setText(m_figures.feeMonthOpen
                             ? QStringLiteral("Current Fee Month : ") + m_figures.feeMonth
                             : QStringLiteral("Next Fee Month : ") + m_figures.feeMonth + QStringLiteral(" (not opened)"));

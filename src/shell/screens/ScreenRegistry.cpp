@@ -11,6 +11,7 @@
 #include "shell/screens/LoginScreen.h"
 #include "shell/screens/OptionsScreen.h"
 #include "fees/screens/FeeScreens.h"
+#include "payroll/screens/PayrollScreens.h"
 #include "sms/SmsGateway.h"
 #include "sms/screens/ApiSettingsScreen.h"
 #include "students/screens/StudentScreen.h"
@@ -55,6 +56,7 @@ void registerScreens()
     academics::registerAcademicsScreens();
     students::registerStudentScreens();
     exams::registerExamScreens();
+    payroll::registerPayrollScreens();
 }
 
 } // namespace school::ui

@@ -1,0 +1,263 @@
+#include "payroll/screens/EmpSalScreen.h"
+
+#include "core/screens/ScreenKit.h"
+#include "core/screens/ScreenMessages.h"
+#include "payroll/PayrollReports.h"
+#include "payroll/Salary.h"
+#include "payroll/SalaryAccounts.h"
+#include "payroll/Staff.h"
+#include "payroll/screens/PayrollScreenKit.h"
+#include "reports/GridModel.h"
+#include "reports/screens/GridView.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace school::payroll {
+
+namespace {
+
+QLabel* empSalValue(const char* name)
+{
+    auto* l = new QLabel;
+    l->setObjectName(QString::fromLatin1(name));
+    l->setMinimumWidth(160);
+    return l;
+}
+
+} // namespace
+
+EmpSalScreen::EmpSalScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent)
+{
+    setObjectName(QStringLiteral("frmEmpSal"));
+    setWindowTitle(QStringLiteral("Employee Salary Adjustment"));
+
+    // Left: the employees.
+    m_search = ui::lineEdit("txtSearch");
+    m_activeOnly = new QCheckBox(QStringLiteral("Show Active only"));
+    m_activeOnly->setObjectName(QStringLiteral("chkActiveOnly"));
+    m_activeOnly->setChecked(true);
+    m_model = new GridModel(this);
+    m_grid = ui::gridView("grdEmp");
+    m_count = empSalValue("lblCount");
+    auto* left = new QVBoxLayout;
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(new QLabel(QStringLiteral("Search:")));
+    searchRow->addWidget(m_search, 1);
+    left->addLayout(searchRow);
+    left->addWidget(m_activeOnly);
+    left->addWidget(m_grid, 1);
+    left->addWidget(m_count);
+
+    // Right: the employee, his structure, his advance.
+    auto* basic = new QGroupBox(QStringLiteral("Basic Information"));
+    auto* basicForm = new QFormLayout;
+    m_id = empSalValue("lblEID");
+    m_name = empSalValue("lblName");
+    m_fname = empSalValue("lblFName");
+    m_desig = empSalValue("lblDesig");
+    m_active = empSalValue("lblActive");
+    m_photo = photographLabel("imgPhoto");
+    basicForm->addRow(QStringLiteral("Emp ID"), m_id);
+    basicForm->addRow(QStringLiteral("Name"), m_name);
+    basicForm->addRow(QStringLiteral("F. Name"), m_fname);
+    basicForm->addRow(QStringLiteral("Desig"), m_desig);
+    basicForm->addRow(QStringLiteral("Active"), m_active);
+    auto* basicRow = new QHBoxLayout(basic);
+    basicRow->addLayout(basicForm, 1);
+    basicRow->addWidget(m_photo);
+
+    m_pay = amountBox("txtPay");
+    m_prevC = amountBox("txtPrevC");
+    m_pother = amountBox("txtPother");
+    m_dadv = amountBox("txtDAdv");
+    m_dop = amountBox("txtDOP");
+    m_dother = amountBox("txtDother");
+    m_dsec = amountBox("txtDSec");
+    m_monthly = shownBox("txtMonthlyTotal");
+    m_deductions = shownBox("txtDeductionsTotal");
+    m_payAllow = shownBox("txtPayAllow");
+    m_deduct2 = shownBox("txtDeductions");
+    m_net = shownBox("txtNet");
+    auto* salary = new QGroupBox(QStringLiteral("Salary"));
+    auto* salaryForm = new QFormLayout(salary);
+    salaryForm->addRow(QStringLiteral("Monthly Salary:"), m_pay);
+    auto* adjust = new QGroupBox(QStringLiteral("Adjustment"));
+    auto* adjustForm = new QFormLayout(adjust);
+    adjustForm->addRow(QStringLiteral("Previous Credet:"), m_prevC);
+    adjustForm->addRow(QStringLiteral("Other"), m_pother);
+    adjustForm->addRow(QStringLiteral("Monthly Total :"), m_monthly);
+    auto* deduct = new QGroupBox(QStringLiteral("Deductions"));
+    auto* deductForm = new QFormLayout(deduct);
+    deductForm->addRow(QStringLiteral("Deduction in Advance:"), m_dadv);
+    deductForm->addRow(QStringLiteral("Over Payment Adjustment:"), m_dop);
+    deductForm->addRow(QStringLiteral("Others:"), m_dother);
+    deductForm->addRow(QStringLiteral("Security:"), m_dsec);
+    deductForm->addRow(QStringLiteral("Deductions  Total :"), m_deductions);
+    auto* net = new QGroupBox(QStringLiteral("Net"));
+    auto* netForm = new QFormLayout(net);
+    netForm->addRow(QStringLiteral("Pay and Allowances"), m_payAllow);
+    netForm->addRow(QStringLiteral("Deductions:"), m_deduct2);
+    netForm->addRow(QStringLiteral("Net Payable:"), m_net);
+
+    auto* advance = new QGroupBox(QStringLiteral("Advance Details"));
+    advance->setObjectName(QStringLiteral("fraAdvance"));
+    m_advTaken = shownBox("txtAdvTaken");
+    m_recovery = shownBox("txtRecovery");
+    m_advBalance = shownBox("txtAdvBalance");
+    m_advModel = new GridModel(this);
+    m_advGrid = ui::gridView("grdAdvance");
+    m_advGrid->setMinimumHeight(110);
+    auto* advForm = new QFormLayout;
+    advForm->addRow(QStringLiteral("Advance Taken:"), m_advTaken);
+    advForm->addRow(QStringLiteral("Recovery:"), m_recovery);
+    advForm->addRow(QStringLiteral("Total Balance:"), m_advBalance);
+    auto* advRow = new QHBoxLayout(advance);
+    advRow->addLayout(advForm);
+    advRow->addWidget(m_advGrid, 1);
+
+    auto* groups = new QHBoxLayout;
+    auto* col1 = new QVBoxLayout;
+    col1->addWidget(salary);
+    col1->addWidget(adjust);
+    col1->addStretch();
+    groups->addLayout(col1);
+    groups->addWidget(deduct);
+    groups->addWidget(net);
+    auto* right = new QVBoxLayout;
+    right->addWidget(basic);
+    right->addLayout(groups);
+    right->addWidget(advance, 1);
+
+    m_save = ui::button("cmdSave", QStringLiteral("Save"));
+    auto* clearB = ui::button("cmdClear", QStringLiteral("Clear"));
+    auto* report = ui::button("cmdReport", QStringLiteral("Report"));
+    auto* close = ui::button("cmdClose", QStringLiteral("Close"));
+    right->addLayout(ui::buttonRow({m_save, clearB, report, close}));
+
+    auto* heading = new QLabel(QStringLiteral("Employee Salary"));
+    QFont f = heading->font();
+    f.setPointSize(f.pointSize() + 4);
+    f.setBold(true);
+    heading->setFont(f);
+    auto* cols = new QHBoxLayout;
+    cols->addLayout(left, 2);
+    cols->addLayout(right, 3);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(heading);
+    outer->addLayout(cols, 1);
+    resize(1100, 660);
+
+    const QList<QLineEdit*> amounts{m_pay, m_prevC, m_pother, m_dadv, m_dop, m_dother, m_dsec};
+    for (int i = 0; i < amounts.size(); ++i) {
+        connect(amounts[i], &QLineEdit::textChanged, this, &EmpSalScreen::setTotals);
+        if (i + 1 < amounts.size())
+            connect(amounts[i], &QLineEdit::returnPressed, amounts[i + 1], qOverload<>(&QWidget::setFocus));
+    }
+    connect(m_search, &QLineEdit::textChanged, this, &EmpSalScreen::reloadList);
+    connect(m_activeOnly, &QCheckBox::toggled, this, &EmpSalScreen::reloadList);
+    connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex& i) {
+        if (allowed(kStaffAccounts, Right::Edit))
+            loadEmployee(gridValue(*m_model, i.row(), 1).toLongLong());
+    });
+    connect(m_save, &QPushButton::clicked, this, &EmpSalScreen::save);
+    connect(clearB, &QPushButton::clicked, this, &EmpSalScreen::clear);
+    connect(close, &QPushButton::clicked, this, [this] { closeScreen(); });
+    connect(report, &QPushButton::clicked, this, [this] {
+        if (m_eid <= 0 || !allowed(kStaffAccounts, Right::View))
+            return;
+        PayrollReport r;
+        if (attempt([&] { r = structureReport(db(), rights(), m_eid); }))
+            showPayrollReport(this, db(), r);
+    });
+    enableFor(report, kStaffAccounts, Right::View);
+    clear();
+    reloadList();
+}
+
+void EmpSalScreen::reloadList()
+{
+    fillStaffGrid(this, db(), employeeList(m_search->text(), m_activeOnly->isChecked()), *m_model, m_grid);
+    m_count->setText(QStringLiteral("Total Listed : ") + QString::number(m_model->rowCount()));
+}
+
+void EmpSalScreen::setTotals()
+{
+    SalaryStructure s{boxNumber(m_pay), boxNumber(m_prevC), boxNumber(m_pother), boxNumber(m_dadv),
+                      boxNumber(m_dop), boxNumber(m_dother), boxNumber(m_dsec)};
+    m_monthly->setText(amountText(s.monthlyTotal()));
+    m_deductions->setText(amountText(s.deductionsTotal()));
+    m_payAllow->setText(m_monthly->text());
+    m_deduct2->setText(m_deductions->text());
+    m_net->setText(amountText(s.netPayable()));
+}
+
+void EmpSalScreen::clear()
+{
+    m_eid = 0;
+    for (QLineEdit* e : {m_pay, m_prevC, m_pother, m_dadv, m_dop, m_dother, m_dsec, m_advTaken, m_recovery, m_advBalance})
+        e->setText(QStringLiteral("0"));
+    for (QLabel* l : {m_id, m_name, m_fname, m_desig, m_active})
+        l->clear();
+    showPhotograph(m_photo, {});
+    m_advModel->clear();
+    m_save->setEnabled(false);
+    setTotals();
+}
+
+void EmpSalScreen::loadEmployee(qint64 eid)
+{
+    clear();
+    attempt([&] {
+        const auto e = payroll::loadEmployee(db(), eid);
+        if (!e)
+            return;
+        m_eid = eid;
+        m_id->setText(QString::number(eid));
+        m_name->setText(e->name);
+        m_fname->setText(e->fname);
+        m_desig->setText(db().lookup(QStringLiteral("select Designation from Designations where DgID = ?"),
+                                     {e->designationId})
+                             .text());
+        m_active->setText(e->active ? QStringLiteral("Yes") : QStringLiteral("No"));
+        showPhotograph(m_photo, loadEmployeePicture(db(), eid));
+        if (const auto s = loadStructure(db(), rights(), eid)) {
+            m_pay->setText(QString::number(s->pay));
+            m_prevC->setText(QString::number(s->prevC));
+            m_pother->setText(QString::number(s->pother));
+            m_dadv->setText(QString::number(s->dadv));
+            m_dop->setText(QString::number(s->dop));
+            m_dother->setText(QString::number(s->dother));
+            m_dsec->setText(QString::number(s->dsec));
+        }
+        const AdvanceSummary a = advanceSummary(db(), eid);
+        m_advTaken->setText(amountText(a.taken));
+        m_recovery->setText(amountText(a.recovered));
+        m_advBalance->setText(amountText(a.balance()) + QStringLiteral(".00"));
+        fillStaffGrid(this, db(), advanceGrid(eid), *m_advModel, m_advGrid);
+        m_advModel->setColumnWidthTwips(1, 0);   // the serial stays hidden
+        applyGridModel(m_advGrid, m_advModel);
+        m_save->setEnabled(e->active && rights().can(kStaffAccounts, Right::Save));
+    });
+    setTotals();
+}
+
+void EmpSalScreen::save()
+{
+    if (m_eid <= 0)
+        return;
+    bool saved = false;
+    const SalaryStructure s{boxNumber(m_pay), boxNumber(m_prevC), boxNumber(m_pother), boxNumber(m_dadv),
+                            boxNumber(m_dop), boxNumber(m_dother), boxNumber(m_dsec)};
+    if (attempt([&] { saved = saveStructure(db(), rights(), m_eid, s); }) && saved)
+        ui::showMessage(this, ui::MessageIcon::Information, QStringLiteral("Save"), QStringLiteral("Salary Information Saved"));
+}
+
+} // namespace school::payroll
