@@ -45,6 +45,26 @@ void refreshAfterChange(Db& db, const fees::FeeContext& ctx, qint64 stid, const 
 
 } // namespace
 
+QString adjustmentMonth(Db& db, const QString& openMonth)
+{
+    if (!openMonth.isEmpty())
+        return openMonth;
+    const Lookup open = db.lookup(QStringLiteral("select Mont from FeeMonthCrt where Clos = 0 order by SNO desc limit 1"));
+    if (open.hasValue())
+        return open.text();
+    return db.lookup(QStringLiteral("select Mont from FeeMonthCrt order by SNO desc limit 1")).text();
+}
+
+std::vector<ListItem> adjustmentClasses(Db& db)
+{
+    return FillListItems(db, QStringLiteral("select ClassID, Name from Classes order by ClassID"), {}, true, false);
+}
+
+std::vector<ListItem> adjustmentSections(Db& db, qint64 classId)
+{
+    return FillListItems(db, QStringLiteral("select SecID, NAME from Sect where ClassID = ? order by SecID"), {classId}, true, false);
+}
+
 Query adjustmentPupils(const AdjustmentFilter& f)
 {
     Query q;

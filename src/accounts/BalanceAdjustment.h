@@ -20,6 +20,14 @@
 
 namespace school::accounts {
 
+// "Active  Month": the open fee month given, else the open month of FeeMonthCrt, else the
+// latest month there; empty when there is none.
+QString adjustmentMonth(Db& db, const QString& openMonth);
+
+// The class and section lists of the search ("id + six spaces + name").
+std::vector<ListItem> adjustmentClasses(Db& db);
+std::vector<ListItem> adjustmentSections(Db& db, qint64 classId);
+
 enum class PupilSearch { ByName, ById };
 
 struct AdjustmentFilter {
