@@ -129,19 +129,19 @@ AccountsReport assetReport(Db& db, const UserRights& rights)
 AccountsReport dailyExpenditureReport(const DailyStatement& s)
 {
     ReportLayout r = booksLayout("rptCashBook1", "Daily Expenditure Statement");
+    // 31 days side by side: A3 across (a printer with A4 only scales it down).
+    r.page.paper = QPageSize::A3;
     r.page.orientation = QPageLayout::Landscape;
-    r.page.leftMargin = 400;
-    r.page.rightMargin = 400;
     r.font.pointSize = 6.5;
     booksCaption(r, "lblHeading", s.heading());
-    std::vector<ColumnSpec> specs{{QStringLiteral("Head"), 1900}};
+    std::vector<ColumnSpec> specs{{QStringLiteral("Head"), 1600}};
     report::ReportTable t;
     t.columns << QStringLiteral("HeadName");
     for (int d = 1; d <= 31; ++d) {
-        specs.push_back({QString::number(d), 440, FieldFormat::number(0, false)});
+        specs.push_back({QString::number(d), 620, FieldFormat::number(0, false)});
         t.columns << QStringLiteral("D%1").arg(d);
     }
-    specs.push_back({QStringLiteral("Total"), 1000, FieldFormat::number(2, true)});
+    specs.push_back({QStringLiteral("Total"), 1400, FieldFormat::number(2, true)});
     t.columns << QStringLiteral("Total");
     r.columns(specs);
     std::vector<int> sums;
@@ -164,13 +164,13 @@ AccountsReport cashTransactionReport(const CashReport& c)
     ReportLayout r = booksLayout("rptCashRec", "Cash Transaction Report");
     booksCaption(r, "lblHeading", c.heading());
     r.columns({{QStringLiteral("SNO"), 600, FieldFormat::integer(), Align::Center},
-               {QStringLiteral("Description"), 3300},
+               {QStringLiteral("Description"), 3100},
                {QStringLiteral("Class"), 1000},
                {QStringLiteral("Sec"), 700},
-               {QStringLiteral("Date"), 1100, kBooksDate},
+               {QStringLiteral("Date"), 1250, kBooksDate},
                {QStringLiteral("Cash In"), 1400, FieldFormat::number(2, true)},
                {QStringLiteral("Cash Out"), 1400, FieldFormat::number(2, true)},
-               {QStringLiteral("Rec. No"), 800, FieldFormat::integer(), Align::Center}});
+               {QStringLiteral("Rec. No"), 900, FieldFormat::integer(), Align::Center}});
     r.totals({5, 6});
     r.reportFooter.textRow(QStringLiteral("lblBalance"), QStringLiteral("Balance : ") + c.closing().plainText(2), Align::Right).bold();
     report::ReportTable t;

@@ -1,5 +1,6 @@
 #include "shell/DatabaseCheck.h"
 
+#include "accounts/AccountsCheck.h"
 #include "fees/FeeHeads.h"
 
 #include <map>
@@ -223,6 +224,8 @@ QString checkKindCaption(CheckKind kind)
     case CheckKind::SiblingFather: return QStringLiteral("Siblings");
     case CheckKind::MonthTotal: return QStringLiteral("Month total");
     case CheckKind::AmountRange: return QStringLiteral("Amount out of range");
+    case CheckKind::BankBalance: return QStringLiteral("Bank balance");
+    case CheckKind::CashBookReceipts: return QStringLiteral("Cash book receipts");
     }
     return {};
 }
@@ -257,6 +260,9 @@ CheckReport checkDatabase(Db& db)
     checkPupils(db, report);
     checkSessionAndMonth(db, report);
     checkSiblings(db, report);
+    for (const accounts::BooksProblem& p : accounts::checkBooks(db))
+        add(report, p.kind == accounts::BooksProblem::Kind::BankBalance ? CheckKind::BankBalance : CheckKind::CashBookReceipts,
+            0, {}, p.detail);
     return report;
 }
 

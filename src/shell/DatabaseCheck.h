@@ -36,6 +36,8 @@ enum class CheckKind {
     SiblingFather,      // a sibling group with different fathers' names
     MonthTotal,         // Total is not the sum of every head less the discount
     AmountRange,        // an amount of a month row beyond Money::kMaxAmount
+    BankBalance,        // a bank entry's balance is not the running sum of the bank's entries
+    CashBookReceipts,   // the receipts the cash book counts on a day differ from that day's receipts
 };
 
 struct CheckProblem {

@@ -730,6 +730,7 @@ DemoResult Builder::run()
         step(QString(), 3);
         for (int m = 0; m < kFeeMonths; ++m)
             runFeeMonth(m);
+        m_res.counts.books = makeDemoBooks(m_db, m_rights, m_today, m_opt.seed, m_res.userName);
         countWhatWasMade();
         m_done = m_total;
         setStage(QStringLiteral("Saving"));
@@ -846,6 +847,8 @@ QStringList describeDemo(const DemoResult& r)
     out << QStringLiteral("%1 fee months (%2), %3 month rows").arg(c.feeMonths).arg(r.feeMonths.join(QStringLiteral(", "))).arg(n(c.monthRows));
     out << QStringLiteral("%1 receipts on %2 receipt numbers, Rs. %3 received").arg(n(c.receipts), n(c.receiptNumbers), n(c.received));
     out << QStringLiteral("Rs. %1 outstanding in %2").arg(n(c.outstanding), r.feeMonths.value(r.feeMonths.size() - 1));
+    out << QStringLiteral("%1 bank accounts with %2 entries, %3 expenses (Rs. %4), %5 fixed assets")
+               .arg(c.books.banks).arg(c.books.bankEntries).arg(c.books.expenses).arg(n(c.books.expensesTotal)).arg(c.books.assets);
     return out;
 }
 

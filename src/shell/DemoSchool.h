@@ -12,6 +12,7 @@
 // it was (the tables it may have had to create aside).
 #pragma once
 
+#include "shell/DemoAccounts.h"
 #include "core/Db.h"
 
 #include <QDate>
@@ -55,6 +56,7 @@ struct DemoCounts {
     int receiptNumbers = 0;    // receipts handed out (a family's payment is one receipt)
     qint64 received = 0;
     qint64 outstanding = 0;    // positive balances of the open month
+    DemoBooksCounts books;     // banks, expenses, assets
 };
 
 struct DemoResult {

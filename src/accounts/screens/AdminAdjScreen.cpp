@@ -58,19 +58,15 @@ AdminAdjScreen::AdminAdjScreen(ScreenContext& ctx, QWidget* parent) : ui::Screen
     m_records = new QLabel(QStringLiteral("Records: 0"));
     m_records->setObjectName(QStringLiteral("lblRecords"));
 
-    auto* filter = new QGridLayout;
-    filter->addWidget(new QLabel(QStringLiteral("Active  Month")), 0, 0);
-    filter->addWidget(m_month, 0, 1);
-    filter->addWidget(new QLabel(QStringLiteral("Class:")), 1, 0);
-    filter->addWidget(m_class, 1, 1);
-    filter->addWidget(new QLabel(QStringLiteral("Section:")), 2, 0);
-    filter->addWidget(m_section, 2, 1);
+    auto* filter = new QFormLayout;
+    filter->addRow(QStringLiteral("Active  Month"), m_month);
+    filter->addRow(QStringLiteral("Class:"), m_class);
+    filter->addRow(QStringLiteral("Section:"), m_section);
     auto* by = new QHBoxLayout;
-    by->addWidget(new QLabel(QStringLiteral("Search by:")));
     by->addWidget(m_byName);
     by->addWidget(m_byId);
     by->addWidget(m_search, 1);
-    filter->addLayout(by, 3, 0, 1, 2);
+    filter->addRow(QStringLiteral("Search by:"), by);
     auto* left = new QVBoxLayout;
     left->addLayout(filter);
     left->addWidget(m_grid, 1);
@@ -194,11 +190,11 @@ void AdminAdjScreen::search()
         }))
         return;
     for (Row& r : rows)
-        r[5] = Money::fromDb(r[5]).text();
+        r[5] = Money::unitsOf(r[5]);
     m_records->setText(QStringLiteral("Records: ") + QString::number(rows.size()));
     showRows(m_grid, m_model, {QStringLiteral("StID"), QStringLiteral("Name"), QStringLiteral("FName"), QStringLiteral("ClassName"),
                                QStringLiteral("SecName"), QStringLiteral("Bal")},
-             std::move(rows));
+             std::move(rows), 1);
 }
 
 void AdminAdjScreen::loadPupil(qint64 stid)

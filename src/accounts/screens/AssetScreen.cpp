@@ -82,12 +82,12 @@ void AssetScreen::refreshGrid()
     if (!attempt([&] { rows = db().rows(assetList().sql); }))
         return;
     for (Row& r : rows) {
-        r[4] = Money::fromDb(r[4]).text();
-        r[5] = Money::fromDb(r[5]).text();
+        r[4] = Money::unitsOf(r[4]);
+        r[5] = Money::unitsOf(r[5]);
     }
     showRows(m_grid, m_model, {QStringLiteral("SNO"), QStringLiteral("Name"), QStringLiteral("Details"), QStringLiteral("Qty"),
                                QStringLiteral("Cost"), QStringLiteral("Total")},
-             std::move(rows));
+             std::move(rows), 2);
 }
 
 void AssetScreen::loadRow(int row)

@@ -181,7 +181,7 @@ void BankScreen::refreshBanks()
         rows.push_back({b.bsno, b.name, b.accountNo, b.contact});
     showRows(m_bankGrid, m_bankModel, {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Account No."),
                                        QStringLiteral("Contact")},
-             std::move(rows));
+             std::move(rows), 1);
     for (EntryPage* p : {&m_deposits, &m_withdrawals}) {
         const QVariant keep = ui::chosenId(p->bank);
         {
@@ -264,7 +264,7 @@ void BankScreen::refreshEntries(EntryPage& p)
     showRows(p.grid, p.model,
              {QStringLiteral("Nbr"), QStringLiteral("Dated"), QStringLiteral("Detail"),
               p.kind == EntryKind::Deposit ? QStringLiteral("Deposit") : QStringLiteral("WithDrawal"), QStringLiteral("Balance")},
-             std::move(rows));
+             std::move(rows), 2);
     p.balance->setText(balance.text(2));
 }
 
@@ -353,7 +353,7 @@ void BankScreen::listStatement()
     showRows(m_statGrid, m_statModel,
              {QStringLiteral("SNO"), QStringLiteral("Dated"), QStringLiteral("W_D"), QStringLiteral("Detail"),
               QStringLiteral("Amount"), QStringLiteral("Balance"), QStringLiteral("USR")},
-             std::move(rows));
+             std::move(rows), 3);
     m_opening->setText(opening.isZero() ? QStringLiteral("Opening Balance :  0")
                                         : QStringLiteral("Opening Balance : ") + opening.text(2));
 }

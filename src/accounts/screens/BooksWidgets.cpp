@@ -27,13 +27,16 @@ QTableView* booksGrid(const char* name, ui::RowsTableModel** model)
     QTableView* v = ui::gridView(name);
     *model = new ui::RowsTableModel(v);
     v->setModel(*model);
-    v->horizontalHeader()->setStretchLastSection(true);
+    v->horizontalHeader()->setStretchLastSection(false);
     return v;
 }
 
-void showRows(QTableView* view, ui::RowsTableModel* model, const QStringList& headers, std::vector<Row> rows)
+void showRows(QTableView* view, ui::RowsTableModel* model, const QStringList& headers, std::vector<Row> rows, int stretch)
 {
     model->setRows(headers, std::move(rows));
+    QHeaderView* h = view->horizontalHeader();
+    for (int c = 0; c < model->columnCount(); ++c)
+        h->setSectionResizeMode(c, c == stretch ? QHeaderView::Stretch : QHeaderView::Interactive);
     view->resizeColumnsToContents();
 }
 

@@ -23,8 +23,10 @@ namespace school::accounts {
 QDateEdit* booksDateBox(const char* name, const QDate& date = {});
 // A grid (ui::gridView) over a RowsTableModel owned by the grid.
 QTableView* booksGrid(const char* name, ui::RowsTableModel** model);
-// Replaces the grid's rows and fits its columns to their contents.
-void showRows(QTableView* view, ui::RowsTableModel* model, const QStringList& headers, std::vector<Row> rows);
+// Replaces the grid's rows and fits its columns to their contents; column `stretch` (a text
+// column) takes the width left over.
+void showRows(QTableView* view, ui::RowsTableModel* model, const QStringList& headers, std::vector<Row> rows,
+              int stretch = -1);
 // A bold heading label.
 QLabel* booksHeading(const char* name, const QString& text);
 

@@ -28,7 +28,7 @@ CashBookScreen::CashBookScreen(ScreenContext& ctx, QWidget* parent) : ui::Screen
     std::vector<Row> rows;
     for (const CashMonth& m : m_months)
         rows.push_back({m.text()});
-    showRows(m_grid, m_model, {QStringLiteral("Month")}, std::move(rows));
+    showRows(m_grid, m_model, {QStringLiteral("Month")}, std::move(rows), 0);
     if (!m_months.empty())
         m_grid->selectRow(int(m_months.size()) - 1);
 
@@ -141,7 +141,7 @@ void CashFlowScreen::list()
                         l.paid.text(2)});
     showRows(m_grid, m_model, {QStringLiteral("Dat"), QStringLiteral("Thead"), QStringLiteral("Detail"), QStringLiteral("Rec"),
                                QStringLiteral("Paid")},
-             std::move(rows));
+             std::move(rows), 2);
     m_totals->setText(QStringLiteral("Received : %1     Paid : %2     Balance : %3")
                           .arg(f.totalReceived.text(2), f.totalPaid.text(2), f.net().text(2)));
 }

@@ -186,7 +186,7 @@ void ExpenseScreen::refreshHeads()
     std::vector<Row> rows;
     for (const ExpenseHead& h : heads)
         rows.push_back({h.id, h.name});
-    showRows(m_headGrid, m_headModel, {QStringLiteral("EHead"), QStringLiteral("HName")}, std::move(rows));
+    showRows(m_headGrid, m_headModel, {QStringLiteral("EHead"), QStringLiteral("HName")}, std::move(rows), 1);
     qint64 next = 1;
     attempt([&] { next = nextExpenseHeadNumber(db()); });
     m_headNo->setText(QString::number(next));
@@ -205,11 +205,11 @@ void ExpenseScreen::showList(const ExpenseFilter& f, QTableView* grid, ui::RowsT
         return;
     for (Row& r : rows) {
         r[1] = QLocale::c().toString(toDate(r[1]), QStringLiteral("dd-MM-yy"));
-        r[5] = Money::fromDb(r[5]).text();
+        r[5] = Money::unitsOf(r[5]);
     }
     showRows(grid, model, {QStringLiteral("SNO"), QStringLiteral("Dated"), QStringLiteral("HD"), QStringLiteral("Name"),
                            QStringLiteral("Details"), QStringLiteral("Amount"), QStringLiteral("USR")},
-             std::move(rows));
+             std::move(rows), 4);
     total->setText(QStringLiteral("Total : ") + sum.plainText(2));
 }
 

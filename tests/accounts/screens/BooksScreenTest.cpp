@@ -227,7 +227,7 @@ TEST_P(BooksScreenTest, AssetScreenShowsTheTotalAndSaves)
     EXPECT_EQ(test::child<QLineEdit>(&s, "txtTotal")->text(), "4,500");
     click(&s, "cmdSave");
     EXPECT_EQ(count("select Total from FixAss"), 4500);
-    EXPECT_EQ(column(&s, "grdAssets", 5), QStringList{"4,500"});
+    EXPECT_EQ(column(&s, "grdAssets", 5), QStringList{"4500"});
     click(&s, "cmdReport");
     ASSERT_NE(lastPreview(&s), nullptr);
     EXPECT_EQ(lastPreview(&s)->document().name, "rptFixAss");
@@ -331,6 +331,7 @@ TEST_P(BooksScreenTest, ExpenseAndAssetScreenshot)
     aMonthOfBooks();
     ExpenseScreen s(*m_ctx);
     click(&s, "cmdShowAll");
+    test::child<QTabWidget>(&s, "tabExp")->setCurrentIndex(ExpenseScreen::ListTab);
     grab(&s, "frmExp");
     saveAsset(db(), UserRights::all(), {0, "Desks", "wooden, two seats", "30", "4500"});
     saveAsset(db(), UserRights::all(), {0, "Computers", "lab", "12", "65000"});
