@@ -17,6 +17,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -283,6 +285,11 @@ TEST_P(BooksScreenTest, CashBookOpensWithoutWritingAndPrintsBothStatements)
     auto* cash = lastPreview(&s);
     ASSERT_NE(cash, nullptr);
     EXPECT_EQ(cash->document().name, "rptCashRec");
+    EXPECT_GE(cash->document().pageOfText("Balance : -160050.00"), 0);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("cash.pdf"));
+    ASSERT_TRUE(cash->savePdf(pdf));
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
     EXPECT_EQ(counts(), before);
 
     m_app->rights.set(Section::Expenses, Right::View, false);
