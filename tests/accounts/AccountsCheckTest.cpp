@@ -55,6 +55,18 @@ TEST_P(AccountsCheckTest, AMonthReceivedWithoutItsReceiptsIsReported)
     EXPECT_EQ(receiptsOfDay(db(), QDate(2015, 4, 9)).wholeUnits(), 1700);
 }
 
+TEST_P(AccountsCheckTest, AnAmountBeyondTheRangeIsReportedNotThrown)
+{
+    addClassAndSection();
+    addPupil(7, "Sara");
+    addMonthRow(7, kApr, 1, 3000, 1000, QDate(2015, 4, 9));
+    addReceipt(7, 1, kApr, QDate(2015, 4, 9), 11, 1000);
+    db().exec("update RecDetail set Rec = ? where STID = 7", {qint64(1'000'000'000'000'000)});
+    std::vector<BooksProblem> problems;
+    EXPECT_NO_THROW(problems = checkBooks(db()));
+    EXPECT_EQ(problems.size(), 1u);
+}
+
 INSTANTIATE_DB_TEST_SUITE_P(AccountsCheckTest);
 
 } // namespace
