@@ -208,8 +208,8 @@ std::vector<CommandEntry> buildTable()
     add(item("muSibling", "mnuReport", "Sibling Report").opens("rptSiblingGrp").needs({view(S1)}));
     add(item("mnuSibFee", "mnuReport", "Sibling Fee Report").opens("rptSibFee").needs({view(S4), view(S7)})
             .note("fee report: Fee Collection, and Fee Concession for the sibling menus"));
-    add(item("mnuBankRep", "mnuReport", "Bank Reports").opens("frmBank", 4).needs({view(S1), view(S5)})
-            .note("the bank screen's own right (General Sections) added to the documented one"));
+    add(item("mnuBankRep", "mnuReport", "Bank Reports").opens("frmBank", 4).needs({view(S16)})
+            .note("the bank statement: Other Accounts, the section of the bank ledger"));
     add(item("mnuFeeDetRep", "mnuReport", "Detailed Reports").opens("frmFeeRep").needs({view(S3), view(S4), view(S7)}));
     add(item("mnuCustomReport", "mnuReport", "Custom Reports").opens("frmCustomRep").needs({view(S1), view(S4)})
             .note("pupil lists and fee records: Admission and Fee Collection"));

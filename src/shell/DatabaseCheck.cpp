@@ -1,6 +1,7 @@
 #include "shell/DatabaseCheck.h"
 
 #include "exams/ExamCheck.h"
+#include "accounts/AccountsCheck.h"
 #include "fees/FeeHeads.h"
 #include "payroll/PayrollCheck.h"
 
@@ -231,6 +232,8 @@ QString checkKindCaption(CheckKind kind)
     case CheckKind::SalaryBalance: return QStringLiteral("Salary balance");
     case CheckKind::AdvanceBalance: return QStringLiteral("Advance balance");
     case CheckKind::OpenSalaryMonth: return QStringLiteral("Open salary month");
+    case CheckKind::BankBalance: return QStringLiteral("Bank balance");
+    case CheckKind::CashBookReceipts: return QStringLiteral("Cash book receipts");
     }
     return {};
 }
@@ -270,6 +273,9 @@ CheckReport checkDatabase(Db& db)
     for (const payroll::PayrollProblem& p : payroll::checkPayroll(db))
         report.problems.push_back({CheckKind(int(CheckKind::SalaryChain) + int(p.kind)), 0, p.mont,
                                    p.eid ? QStringLiteral("employee %1: %2").arg(p.eid).arg(p.detail) : p.detail});
+    for (const accounts::BooksProblem& p : accounts::checkBooks(db))
+        add(report, p.kind == accounts::BooksProblem::Kind::BankBalance ? CheckKind::BankBalance : CheckKind::CashBookReceipts,
+            0, {}, p.detail);
     return report;
 }
 

@@ -43,6 +43,8 @@ enum class CheckKind {
     SalaryBalance,      // a salary month's Bal is not PrevT + Total - Paid
     AdvanceBalance,     // an advance row's Bal is not the running balance
     OpenSalaryMonth,    // more than one open salary month
+    BankBalance,        // a bank entry's balance is not the running sum of the bank's entries
+    CashBookReceipts,   // the receipts the cash book counts on a day differ from that day's receipts
 };
 
 struct CheckProblem {

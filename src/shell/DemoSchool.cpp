@@ -735,6 +735,8 @@ DemoResult Builder::run()
         m_res.counts.exams = makeDemoExams(m_db, m_rights, m_res.session, m_opt.seed, [this] { step(QString()); });
         setStage(QStringLiteral("Staff and salaries"));
         const DemoPayrollCounts staff = makeDemoPayroll(m_db, m_res.session, m_today, m_res.userName);
+        setStage(QStringLiteral("Bank accounts, expenses and assets"));
+        m_res.counts.books = makeDemoBooks(m_db, m_rights, m_today, m_opt.seed, m_res.userName);
         countWhatWasMade();
         m_res.counts.staff = staff.staff;
         m_res.counts.salaryRows = staff.salaryRows;
@@ -854,6 +856,8 @@ QStringList describeDemo(const DemoResult& r)
     out << QStringLiteral("%1 receipts on %2 receipt numbers, Rs. %3 received").arg(n(c.receipts), n(c.receiptNumbers), n(c.received));
     out << QStringLiteral("%1 subjects, %2 examinations, %3 results").arg(c.exams.subjects).arg(c.exams.exams).arg(n(c.exams.results));
     out << QStringLiteral("Rs. %1 outstanding in %2").arg(n(c.outstanding), r.feeMonths.value(r.feeMonths.size() - 1));
+    out << QStringLiteral("%1 bank accounts with %2 entries, %3 expenses (Rs. %4), %5 fixed assets")
+               .arg(c.books.banks).arg(c.books.bankEntries).arg(c.books.expenses).arg(n(c.books.expensesTotal)).arg(c.books.assets);
     return out;
 }
 

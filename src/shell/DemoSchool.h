@@ -12,6 +12,7 @@
 // it was (the tables it may have had to create aside).
 #pragma once
 
+#include "shell/DemoAccounts.h"
 #include "core/Db.h"
 #include "shell/DemoExams.h"
 
@@ -59,6 +60,7 @@ struct DemoCounts {
     DemoExamCounts exams;
     int staff = 0;             // employees, with three salary months
     int salaryRows = 0;
+    DemoBooksCounts books;     // banks, expenses, assets
 };
 
 struct DemoResult {

@@ -1,6 +1,7 @@
 #include "shell/screens/ScreenRegistry.h"
 
 #include "academics/screens/AcademicsScreens.h"
+#include "accounts/screens/AccountsScreens.h"
 #include "core/AppContext.h"
 #include "exams/screens/ExamScreens.h"
 #include "shell/Commands.h"
@@ -57,6 +58,7 @@ void registerScreens()
     students::registerStudentScreens();
     exams::registerExamScreens();
     payroll::registerPayrollScreens();
+    accounts::registerAccountsScreens();
 }
 
 } // namespace school::ui
