@@ -677,6 +677,14 @@ void step112(Db& db, const StepContext&)
     completeDesign(db);
 }
 
+// Staff attendance: one row per employee and month. Rows that break the key make the step
+// fail with the database's own message, so that nobody loses a month's marks unseen.
+void step113(Db& db, const StepContext&)
+{
+    ensureTable(db, QStringLiteral("StaffAttendance"));
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_staffattendance_eid_mont ON StaffAttendance (EID, Mont)"));
+}
+
 using StepFn = void (*)(Db&, const StepContext&);
 struct Step {
     int number;
@@ -686,6 +694,7 @@ struct Step {
 const Step kSteps[] = {
     {100, step100}, {101, step101}, {102, step102}, {103, step103}, {104, step104}, {105, step105}, {106, step106},
     {107, step107}, {108, step108}, {109, step109}, {110, step110}, {111, step111}, {112, step112},
+    {113, step113},
 };
 static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == kLatestSchemaStep - kFirstSchemaStep + 1);
 

@@ -73,7 +73,7 @@ TEST_P(SchemaTest, NewDatabaseHasItsSeedRows)
         EXPECT_DOUBLE_EQ(r.at(1).toDouble(), (sno >= 2 && sno <= 5) ? 20.0 : 0.0) << "position " << sno;
     }
     // The new database is at the latest upgrade step, written by this version.
-    EXPECT_EQ(Options::text(db(), 25, Options::Column::Valu), "112");
+    EXPECT_EQ(Options::text(db(), 25, Options::Column::Valu), "113");
     EXPECT_EQ(Options::text(db(), 25, Options::Column::Valu2), QString(SCHOOL_VERSION));
     EXPECT_EQ(Options::text(db(), 25, Options::Column::Des), "Update V");
 }

@@ -316,10 +316,10 @@ TEST_P(UpgradeTest, OldDatabaseReachesTheLastStepWithItsData)
     ASSERT_EQ(r.outcome, UpgradeResult::Outcome::Upgraded) << r.message.toStdString();
     EXPECT_EQ(r.stepsRun, schemaSteps());
     EXPECT_EQ(r.stepBefore, 0);
-    EXPECT_EQ(r.stepAfter, 112);
-    EXPECT_EQ(option(25, Options::Column::Valu), "112");
+    EXPECT_EQ(r.stepAfter, 113);
+    EXPECT_EQ(option(25, Options::Column::Valu), "113");
     EXPECT_EQ(option(25, Options::Column::Valu2), "8.0.4");
-    EXPECT_EQ(schemaStepReached(db()), 112);
+    EXPECT_EQ(schemaStepReached(db()), 113);
 
     // The whole present design is there, and every view answers.
     EXPECT_EQ(missingDesign(db()), QStringList());
@@ -522,7 +522,7 @@ TEST_P(UpgradeTest, DatabaseOfANewerProgramIsRefusedBeforeAnyChange)
             EXPECT_EQ(option(25, Options::Column::Valu), "111");
         } else {
             EXPECT_TRUE(r.ok()) << r.message.toStdString();
-            EXPECT_EQ(r.stepsRun, QList<int>{112});
+            EXPECT_EQ(r.stepsRun, (QList<int>{112, 113}));
             const QString expected = *ProgramVersion::parse(c.recorded) < ProgramVersion::current()
                                          ? QString("8.0.4") : QString(c.recorded);
             EXPECT_EQ(option(25, Options::Column::Valu2), expected);
@@ -561,8 +561,8 @@ TEST_P(UpgradeTest, FailingStepIsNotRecordedAndRunsAgainNextTime)
     db().exec("delete from StdAttendance where Mont = 'Apr-2019'");
     const UpgradeResult second = RunSchemaUpgrade(db());
     EXPECT_EQ(second.outcome, UpgradeResult::Outcome::Upgraded) << second.message.toStdString();
-    EXPECT_EQ(second.stepsRun, QList<int>{112});
-    EXPECT_EQ(option(25, Options::Column::Valu), "112");
+    EXPECT_EQ(second.stepsRun, (QList<int>{112, 113}));
+    EXPECT_EQ(option(25, Options::Column::Valu), "113");
     EXPECT_EQ(option(25, Options::Column::Valu2), "8.0.4");
     EXPECT_EQ(db().scalar("select Mont from StdAttendance").toString(), "Apr-2019");
     for (const QString& v : viewNames())
