@@ -16,7 +16,7 @@ Query attendanceNumberQuery(qint64 classId, qint64 secId)
                            "FROM Student INNER JOIN Sect ON Sect.SecID = Student.SecID "
                            "INNER JOIN Classes ON Classes.ClassID = Sect.ClassID "
                            "WHERE Student.ACT = 1 AND Student.ClassID = ? AND Student.SecID = ? "
-                           "ORDER BY Student.CNO, Student.Name, Student.STID"),
+                           "ORDER BY COALESCE(Student.CNO, 0), Student.Name, Student.STID"),
             {classId, secId}};
 }
 

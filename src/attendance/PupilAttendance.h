@@ -58,7 +58,7 @@ struct DayFilter {
 };
 struct DayRow {
     qint64 id = 0;        // STID (pupils) or EID (staff)
-    qint64 number = 0;    // CNO (pupils) or CID (staff)
+    qint64 number = 0;    // CNO (pupils) or EID (staff)
     QString name;
     QString group;        // class name (pupils) or category name (staff)
     QString subgroup;     // section name (pupils) or designation (staff)

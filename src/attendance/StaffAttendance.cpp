@@ -41,7 +41,7 @@ std::vector<DayRow> staffDay(Db& db, const StaffDay& day)
 {
     if (!day.date.isValid())
         return {};
-    QString sql = QStringLiteral("SELECT EID, CID, Name, CategName, Desig, SchSession, %1 FROM StaffAttendance "
+    QString sql = QStringLiteral("SELECT EID, EID, Name, CategName, Desig, SchSession, %1 FROM StaffAttendance "
                                  "WHERE SchSession = ? AND Mont = ?")
                       .arg(dayColumn(day.date.day()));
     QVariantList binds{day.session, monthOf(day.date)};

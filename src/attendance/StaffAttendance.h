@@ -21,7 +21,7 @@ struct StaffDay {
     std::optional<qint64> category;  // one staff category, or all
     QDate date;
 };
-// The day's rows (id = EID, number = CID, group = category, subgroup = designation), by EID.
+// The day's rows (id and number = EID, group = category, subgroup = designation), by EID.
 // Writes nothing.
 std::vector<DayRow> staffDay(Db& db, const StaffDay& day);
 

@@ -1,6 +1,7 @@
 #include "shell/screens/ScreenRegistry.h"
 
 #include "academics/screens/AcademicsScreens.h"
+#include "attendance/screens/AttendanceScreens.h"
 #include "core/AppContext.h"
 #include "shell/Commands.h"
 #include "shell/screens/AdminScreen.h"
@@ -53,6 +54,7 @@ void registerScreens()
     fees::registerFeeScreens();
     academics::registerAcademicsScreens();
     students::registerStudentScreens();
+    attendance::registerAttendanceScreens();
 }
 
 } // namespace school::ui
