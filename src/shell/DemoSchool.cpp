@@ -18,6 +18,7 @@
 #include "core/Rights.h"
 #include "core/SchoolImages.h"
 #include "shell/Users.h"
+#include "shell/DemoAttendance.h"
 #include "shell/DemoNames.h"
 #include "store/Schema.h"
 #include "store/Views.h"
@@ -730,6 +731,7 @@ DemoResult Builder::run()
         step(QString(), 3);
         for (int m = 0; m < kFeeMonths; ++m)
             runFeeMonth(m);
+        makeDemoAttendance(m_db, m_rights, m_res.session, m_today, m_res.counts);
         countWhatWasMade();
         m_done = m_total;
         setStage(QStringLiteral("Saving"));

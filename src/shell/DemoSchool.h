@@ -55,6 +55,9 @@ struct DemoCounts {
     int receiptNumbers = 0;    // receipts handed out (a family's payment is one receipt)
     qint64 received = 0;
     qint64 outstanding = 0;    // positive balances of the open month
+    int attendanceRows = 0;    // pupils' attendance sheets of the open month
+    int staffAttendanceRows = 0;
+    int attendanceDays = 0;    // working days marked so far in the open month
 };
 
 struct DemoResult {
