@@ -1,5 +1,6 @@
 #include "shell/DatabaseCheck.h"
 
+#include "attendance/AttendanceCheck.h"
 #include "fees/FeeHeads.h"
 
 #include <map>
@@ -223,6 +224,9 @@ QString checkKindCaption(CheckKind kind)
     case CheckKind::SiblingFather: return QStringLiteral("Siblings");
     case CheckKind::MonthTotal: return QStringLiteral("Month total");
     case CheckKind::AmountRange: return QStringLiteral("Amount out of range");
+    case CheckKind::AttendanceMark: return QStringLiteral("Attendance mark");
+    case CheckKind::AttendanceDay: return QStringLiteral("Attendance day");
+    case CheckKind::AttendanceSheet: return QStringLiteral("Attendance sheet");
     }
     return {};
 }
@@ -257,6 +261,10 @@ CheckReport checkDatabase(Db& db)
     checkPupils(db, report);
     checkSessionAndMonth(db, report);
     checkSiblings(db, report);
+    // The attendance kinds follow AttendanceProblem::Kind in order.
+    for (const attendance::AttendanceProblem& p : attendance::checkAttendance(db))
+        report.problems.push_back({CheckKind(int(CheckKind::AttendanceMark) + int(p.kind)), p.staff ? 0 : p.id, p.mont,
+                                   (p.staff ? QStringLiteral("employee %1: ").arg(p.id) : QString()) + p.detail});
     return report;
 }
 

@@ -36,6 +36,9 @@ enum class CheckKind {
     SiblingFather,      // a sibling group with different fathers' names
     MonthTotal,         // Total is not the sum of every head less the discount
     AmountRange,        // an amount of a month row beyond Money::kMaxAmount
+    AttendanceMark,     // an attendance day holding something else than P, L, A or S
+    AttendanceDay,      // an attendance mark on a day the month lacks (D31 of April)
+    AttendanceSheet,    // two sheets of a pupil's month, a sheet of nobody, a month that is none
 };
 
 struct CheckProblem {
