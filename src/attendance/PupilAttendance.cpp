@@ -77,7 +77,8 @@ CreateResult createPupilMonth(Db& db, const UserRights& rights, const QString& c
         have.insert(r.at(0).toLongLong(), {r.at(1).toLongLong(), r.at(2).toString(), r.at(3).toLongLong(),
                                            r.at(4).toLongLong(), r.at(5).toString(), r.at(6).toString()});
 
-    std::vector<QVariantList> inserts, updates;
+    // Rows that exist: brought up to date with the pupil's number, name, class and section.
+    std::vector<QVariantList> updates;
     for (const Row& r : db.rows(QStringLiteral("SELECT Student.STID, Student.CNO, Student.Name, Sect.ClassID, Classes.Name, "
                                                "Student.SecID, Sect.NAME FROM Student "
                                                "INNER JOIN Sect ON Sect.SecID = Student.SecID "
@@ -85,35 +86,34 @@ CreateResult createPupilMonth(Db& db, const UserRights& rights, const QString& c
                                                "WHERE Student.ACT = 1 ORDER BY Student.STID"))) {
         const qint64 stid = r.at(0).toLongLong();
         const bool numbered = !r.at(1).isNull() && r.at(1).toLongLong() > 0;
-        const qint64 cno = numbered ? r.at(1).toLongLong() : 0;
         if (!numbered)
             ++res.withoutNumber;
         const auto it = have.constFind(stid);
-        if (it == have.constEnd()) {
-            inserts.push_back({stid, cno, r.at(2), r.at(3), r.at(4), r.at(5), r.at(6), currentSession, mont});
+        if (it == have.constEnd())
             continue;
-        }
         // A pupil without a number keeps the number his row has.
-        const qint64 newCno = numbered ? cno : it->cno;
+        const qint64 newCno = numbered ? r.at(1).toLongLong() : it->cno;
         if (newCno != it->cno || r.at(2).toString() != it->name || r.at(3).toLongLong() != it->classId
             || r.at(5).toLongLong() != it->secId || r.at(4).toString() != it->className
             || r.at(6).toString() != it->secName)
             updates.push_back({newCno, r.at(2), r.at(3), r.at(4), r.at(5), r.at(6), stid, mont, currentSession});
     }
-    const qint64 before = db.scalar(QStringLiteral("SELECT COUNT(*) FROM StdAttendance WHERE Mont = ? AND SchSession = ?"),
-                                    {mont, currentSession}).toLongLong();
-    // Another workstation creating the same month at the same moment: its rows win, ours are
-    // skipped, and nobody gets two.
-    db.execMany(QStringLiteral("INSERT INTO StdAttendance (STID, CNO, Name, ClassID, ClassName, SecID, SecName, "
-                               "SchSession, Mont) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"),
-                inserts);
     db.execMany(QStringLiteral("UPDATE StdAttendance SET CNO = ?, Name = ?, ClassID = ?, ClassName = ?, SecID = ?, "
                                "SecName = ? WHERE STID = ? AND Mont = ? AND SchSession = ?"),
                 updates);
-    const qint64 after = db.scalar(QStringLiteral("SELECT COUNT(*) FROM StdAttendance WHERE Mont = ? AND SchSession = ?"),
-                                   {mont, currentSession}).toLongLong();
+    // The pupils without a row, in one statement. Another workstation creating the same month
+    // at the same moment: its rows win, ours are skipped, and nobody gets two.
+    res.added = db.execAffected(
+        QStringLiteral("INSERT INTO StdAttendance (STID, CNO, Name, ClassID, ClassName, SecID, SecName, SchSession, Mont) "
+                       "SELECT Student.STID, CASE WHEN Student.CNO > 0 THEN Student.CNO ELSE 0 END, Student.Name, "
+                       "Sect.ClassID, Classes.Name, Student.SecID, Sect.NAME, ?, ? FROM Student "
+                       "INNER JOIN Sect ON Sect.SecID = Student.SecID "
+                       "INNER JOIN Classes ON Classes.ClassID = Sect.ClassID "
+                       "WHERE Student.ACT = 1 AND NOT EXISTS (SELECT 1 FROM StdAttendance a "
+                       "WHERE a.STID = Student.STID AND a.Mont = ? AND a.SchSession = ?) "
+                       "ORDER BY Student.STID ON CONFLICT DO NOTHING"),
+        {currentSession, mont, mont, currentSession});
     t.commit();
-    res.added = int(after - before);
     res.refreshed = int(updates.size());
     return res;
 }
