@@ -99,7 +99,7 @@ void AttendanceMonthAndDay(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["pupils"] = pupils;
-    state.counters["create_share"] = createNs / double(state.iterations()) / 1e9;
+    state.counters["create_s"] = createNs / double(state.iterations()) / 1e9;
     state.counters["per_pupil"] = benchmark::Counter(double(pupils), benchmark::Counter::kIsIterationInvariantRate |
                                                                          benchmark::Counter::kInvert);
 }

@@ -9,6 +9,7 @@
 #include "core/AppContext.h"
 #include "core/screens/ScreenHost.h"
 #include "core/screens/ScreenKit.h"
+#include "reports/screens/ReportPreview.h"
 #include "sms/FakeGateway.h"
 
 #include <QCheckBox>
@@ -254,6 +255,36 @@ TEST_P(AttendanceScreenTest, StaffDayOfOneCategory)
     ASSERT_TRUE(done.wait(10000));
     ASSERT_EQ(fake.requests().size(), 1);
     EXPECT_TRUE(QString::fromUtf8(fake.requests()[0].body).contains("to=03000000012"));
+}
+
+TEST_P(AttendanceScreenTest, ReportsReadTheChosenSession)
+{
+    createPupilMonth(db(), all(), session(), kScreenDay);
+    createStaffMonth(db(), all(), session(), kScreenDay);
+    auto s = pupilScreen();
+    child<QPushButton>(s.get(), "cmdReport")->click();
+    auto* preview = s->findChild<report::ReportPreview*>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->document().textsNamed(0, "Label10"), QStringList{"Session : 2024-25,  Class : One, Section : A"});
+    EXPECT_EQ(preview->document().textsNamed(0, "Text2"), (QStringList{"Ali O'Brien", "Bilal Ahmed", "Chand Bibi"}));
+    delete preview;
+    // The older session's sheet of the month: the grid and the report both read it (empty).
+    child<QComboBox>(s.get(), "cboSession")->setCurrentText("2023-24");
+    child<QPushButton>(s.get(), "cmdReport")->click();
+    preview = s->findChild<report::ReportPreview*>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->document().textsNamed(0, "Text2").isEmpty());
+
+    StaffAttendanceScreen t(*m_ctx);
+    t.setToday(kScreenToday);
+    child<QDateEdit>(&t, "dtpDate")->setDate(kScreenDay);
+    ui::chooseId(child<QComboBox>(&t, "cboCategory"), 2);
+    child<QPushButton>(&t, "cmdReport")->click();
+    auto* staff = t.findChild<report::ReportPreview*>();
+    ASSERT_NE(staff, nullptr);
+    EXPECT_EQ(staff->document().name, "rptStaffAtt");
+    EXPECT_EQ(staff->document().textsNamed(0, "Label24"), QStringList{"Session : 2024-25, Category : Support"});
+    EXPECT_EQ(staff->document().textsNamed(0, "Text2"), QStringList{"Guard"});
 }
 
 // ---------------------------------------------------------------- pictures for the guide
