@@ -1,6 +1,9 @@
 #include "attendance/AttendanceReports.h"
 #include "attendance/StaffAttendance.h"
 #include "attendance/AttendanceFixture.h"
+#include "reports/ReportPainter.h"
+
+#include <QDir>
 
 using namespace school;
 using namespace school::attendance;
@@ -103,6 +106,18 @@ TEST_P(AttendanceReportsTest, StaffSheetIsLandscapeWithItsCaptions)
     EXPECT_EQ(doc.textsNamed(0, "Label3"), QStringList{"Month : Mar-2025"});
     EXPECT_EQ(staffMonthReport(db(), session(), kMar3, std::nullopt, {}).rows.rows.size(), 2u);
 }
+// The month sheet's first page as printed, for a person to look at.
+TEST_P(AttendanceReportsTest, MonthSheetScreenshot)
+{
+    if (GetParam() != Dialect::SQLite)
+        GTEST_SKIP() << "one picture is enough";
+    const report::ReportDocument doc =
+        runAttendanceReport(db(), pupilMonthReport(db(), session(), kMar3, 1, std::nullopt, "One", {}));
+    const QString dir = qEnvironmentVariable("SCHOOL_SCREENSHOT_DIR", QDir::tempPath());
+    QDir().mkpath(dir);
+    EXPECT_TRUE(report::renderPage(doc, 0, 96).save(dir + QStringLiteral("/rptStdAtt.png")));
+}
+
 INSTANTIATE_DB_TEST_SUITE_P(AttendanceReportsTest);
 
 } // namespace
