@@ -2,6 +2,7 @@
 
 #include "exams/ExamCheck.h"
 #include "accounts/AccountsCheck.h"
+#include "attendance/AttendanceCheck.h"
 #include "fees/FeeHeads.h"
 #include "payroll/PayrollCheck.h"
 
@@ -234,6 +235,9 @@ QString checkKindCaption(CheckKind kind)
     case CheckKind::OpenSalaryMonth: return QStringLiteral("Open salary month");
     case CheckKind::BankBalance: return QStringLiteral("Bank balance");
     case CheckKind::CashBookReceipts: return QStringLiteral("Cash book receipts");
+    case CheckKind::AttendanceMark: return QStringLiteral("Attendance mark");
+    case CheckKind::AttendanceDay: return QStringLiteral("Attendance day");
+    case CheckKind::AttendanceSheet: return QStringLiteral("Attendance sheet");
     }
     return {};
 }
@@ -276,6 +280,10 @@ CheckReport checkDatabase(Db& db)
     for (const accounts::BooksProblem& p : accounts::checkBooks(db))
         add(report, p.kind == accounts::BooksProblem::Kind::BankBalance ? CheckKind::BankBalance : CheckKind::CashBookReceipts,
             0, {}, p.detail);
+    // The attendance kinds follow AttendanceProblem::Kind in order.
+    for (const attendance::AttendanceProblem& p : attendance::checkAttendance(db))
+        report.problems.push_back({CheckKind(int(CheckKind::AttendanceMark) + int(p.kind)), p.staff ? 0 : p.id, p.mont,
+                                   (p.staff ? QStringLiteral("employee %1: ").arg(p.id) : QString()) + p.detail});
     return report;
 }
 

@@ -45,6 +45,9 @@ enum class CheckKind {
     OpenSalaryMonth,    // more than one open salary month
     BankBalance,        // a bank entry's balance is not the running sum of the bank's entries
     CashBookReceipts,   // the receipts the cash book counts on a day differ from that day's receipts
+    AttendanceMark,     // an attendance day holding something else than P, L, A or S
+    AttendanceDay,      // an attendance mark on a day the month lacks (D31 of April)
+    AttendanceSheet,    // two sheets of a pupil's month, a sheet of nobody, a month that is none
 };
 
 struct CheckProblem {

@@ -18,6 +18,7 @@
 #include "core/Rights.h"
 #include "core/SchoolImages.h"
 #include "shell/Users.h"
+#include "shell/DemoAttendance.h"
 #include "shell/DemoNames.h"
 #include "shell/DemoPayroll.h"
 #include "store/Schema.h"
@@ -737,6 +738,8 @@ DemoResult Builder::run()
         const DemoPayrollCounts staff = makeDemoPayroll(m_db, m_res.session, m_today, m_res.userName);
         setStage(QStringLiteral("Bank accounts, expenses and assets"));
         m_res.counts.books = makeDemoBooks(m_db, m_rights, m_today, m_opt.seed, m_res.userName);
+        setStage(QStringLiteral("Attendance of the open month"));
+        makeDemoAttendance(m_db, m_rights, m_res.session, m_today, m_res.counts);
         countWhatWasMade();
         m_res.counts.staff = staff.staff;
         m_res.counts.salaryRows = staff.salaryRows;

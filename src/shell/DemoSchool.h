@@ -61,6 +61,9 @@ struct DemoCounts {
     int staff = 0;             // employees, with three salary months
     int salaryRows = 0;
     DemoBooksCounts books;     // banks, expenses, assets
+    int attendanceRows = 0;    // pupils' attendance sheets of the open month
+    int staffAttendanceRows = 0;
+    int attendanceDays = 0;    // working days marked so far in the open month
 };
 
 struct DemoResult {

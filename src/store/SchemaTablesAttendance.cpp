@@ -46,7 +46,8 @@ void addAttendanceTables(std::vector<TableDef>& out)
         .varchar("SchSession", 10).notNull()
         .varchar("Mont", 20).notNull();
     dayColumns(e);
-    e.primaryKey({"EID", "SchSession", "Mont"}).index({"Mont"});
+    // One sheet row per employee and month, whichever session or workstation creates it.
+    e.primaryKey({"EID", "SchSession", "Mont"}).unique({"EID", "Mont"}).index({"Mont"});
     out.push_back(e.build());
 }
 

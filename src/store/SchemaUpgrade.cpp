@@ -677,9 +677,13 @@ void step112(Db& db, const StepContext&)
     completeDesign(db);
 }
 
+// Staff attendance: one row per employee and month. Rows that break the key make the step
+// fail with the database's own message, so that nobody loses a month's marks unseen.
 // Who took each payment (RecDetail.USR), for the receipt; older receipts name nobody.
 void step113(Db& db, const StepContext&)
 {
+    ensureTable(db, QStringLiteral("StaffAttendance"));
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_staffattendance_eid_mont ON StaffAttendance (EID, Mont)"));
     completeDesign(db);
 }
 

@@ -2,6 +2,7 @@
 
 #include "academics/screens/AcademicsScreens.h"
 #include "accounts/screens/AccountsScreens.h"
+#include "attendance/screens/AttendanceScreens.h"
 #include "core/AppContext.h"
 #include "exams/screens/ExamScreens.h"
 #include "shell/Commands.h"
@@ -59,6 +60,7 @@ void registerScreens()
     exams::registerExamScreens();
     payroll::registerPayrollScreens();
     accounts::registerAccountsScreens();
+    attendance::registerAttendanceScreens();
 }
 
 } // namespace school::ui
