@@ -28,17 +28,16 @@ protected:
 TEST_P(DemoAttendanceTest, OpenMonthMarkedOnWorkingDaysUpToToday)
 {
     ensureSchema(db());
-    db().exec("insert into StaffCateg (CID, CategName) values (1, 'Teaching')");
-    db().exec("insert into Designations (DgID, Designation, CID) values (1, 'Teacher', 1)");
-    db().exec("insert into Emp (EID, Name, ACT, CID, Dgid, Gender) values (1, 'Khan', 1, 1, 1, 'Male'), "
-              "(2, 'Amna', 1, 1, 1, 'Female')");
     const QDate today(2025, 3, 20);
     const demo::DemoResult r = makeDemo(today);
     ASSERT_FALSE(r.cancelled);
     EXPECT_EQ(r.session, "2024-25");
     EXPECT_EQ(r.counts.attendanceRows, count("select count(*) from Student where ACT = 1"));
     EXPECT_GT(r.counts.attendanceRows, 0);
-    EXPECT_EQ(r.counts.staffAttendanceRows, 2);
+    // The demo's own staff (made before the attendance) have their sheets too.
+    const qint64 activeStaff = count("select count(*) from Emp where ACT = 1");
+    EXPECT_GT(activeStaff, 0);
+    EXPECT_EQ(r.counts.staffAttendanceRows, activeStaff);
 
     const WorkingDays days = WorkingDays::load(db(), r.session);
     int holidays = 0, marked = 0;
@@ -50,7 +49,7 @@ TEST_P(DemoAttendanceTest, OpenMonthMarkedOnWorkingDaysUpToToday)
         if (date <= today && days.isWorkingDay(r.session, date)) {
             ++marked;
             EXPECT_EQ(pupils, r.counts.attendanceRows) << d;
-            EXPECT_EQ(staff, 2) << d;
+            EXPECT_EQ(staff, activeStaff) << d;
         } else {
             EXPECT_EQ(pupils, 0) << d;
             EXPECT_EQ(staff, 0) << d;

@@ -10,7 +10,7 @@
 #include "reports/screens/ReportPreview.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "core/screens/DateBox.h"
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "core/screens/ScreenBase.h"
 
 class QComboBox;
-class QDateEdit;
+namespace school::ui { class DateBox; }
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -41,7 +41,7 @@ private:
         qint64 nbr = 0;
         QComboBox* bank = nullptr;
         QLabel* tsno = nullptr;
-        QDateEdit* date = nullptr;
+        ui::DateBox* date = nullptr;
         QLineEdit* detail = nullptr;
         QLineEdit* amount = nullptr;
         QLabel* balance = nullptr;
@@ -73,8 +73,8 @@ private:
     EntryPage m_deposits;
     EntryPage m_withdrawals;
     QComboBox* m_statBank = nullptr;
-    QDateEdit* m_from = nullptr;
-    QDateEdit* m_to = nullptr;
+    ui::DateBox* m_from = nullptr;
+    ui::DateBox* m_to = nullptr;
     QComboBox* m_type = nullptr;
     QLabel* m_opening = nullptr;
     QTableView* m_statGrid = nullptr;

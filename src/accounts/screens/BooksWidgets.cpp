@@ -3,7 +3,7 @@
 #include "core/screens/RowsTableModel.h"
 #include "core/screens/ScreenKit.h"
 
-#include <QDateEdit>
+#include "core/screens/DateBox.h"
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -11,13 +11,10 @@
 
 namespace school::accounts {
 
-QDateEdit* booksDateBox(const char* name, const QDate& date)
+ui::DateBox* booksDateBox(const char* name, const QDate& date)
 {
-    auto* d = new QDateEdit;
+    auto* d = new ui::DateBox;
     d->setObjectName(QString::fromLatin1(name));
-    d->setLocale(QLocale::c());
-    d->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
-    d->setCalendarPopup(true);
     d->setDate(date.isValid() ? date : QDate::currentDate());
     return d;
 }

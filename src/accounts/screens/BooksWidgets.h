@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <vector>
 
-class QDateEdit;
+namespace school::ui { class DateBox; }
 class QLabel;
 class QTableView;
 
@@ -20,7 +20,7 @@ class RowsTableModel;
 namespace school::accounts {
 
 // A date box "dd-MMM-yyyy" with a calendar, set to `date` (today when invalid).
-QDateEdit* booksDateBox(const char* name, const QDate& date = {});
+ui::DateBox* booksDateBox(const char* name, const QDate& date = {});
 // A grid (ui::gridView) over a RowsTableModel owned by the grid.
 QTableView* booksGrid(const char* name, ui::RowsTableModel** model);
 // Replaces the grid's rows and fits its columns to their contents; column `stretch` (a text

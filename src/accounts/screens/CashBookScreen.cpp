@@ -7,7 +7,7 @@
 #include "core/screens/ScreenMessages.h"
 #include "reports/screens/ReportPreview.h"
 
-#include <QDateEdit>
+#include "core/screens/DateBox.h"
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>

@@ -6,7 +6,7 @@
 #include "accounts/CashBook.h"
 #include "core/screens/ScreenBase.h"
 
-class QDateEdit;
+namespace school::ui { class DateBox; }
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -32,8 +32,8 @@ private:
     std::vector<CashMonth> m_months;
     QTableView* m_grid = nullptr;
     ui::RowsTableModel* m_model = nullptr;
-    QDateEdit* m_from = nullptr;
-    QDateEdit* m_to = nullptr;
+    ui::DateBox* m_from = nullptr;
+    ui::DateBox* m_to = nullptr;
 };
 
 class CashFlowScreen : public ui::ScreenBase {
@@ -46,8 +46,8 @@ public slots:
     void report();
 
 private:
-    QDateEdit* m_from = nullptr;
-    QDateEdit* m_to = nullptr;
+    ui::DateBox* m_from = nullptr;
+    ui::DateBox* m_to = nullptr;
     QTableView* m_grid = nullptr;
     ui::RowsTableModel* m_model = nullptr;
     QLabel* m_totals = nullptr;

@@ -10,7 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include "core/screens/DateBox.h"
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>

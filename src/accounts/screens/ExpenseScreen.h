@@ -6,7 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+namespace school::ui { class DateBox; }
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -53,15 +53,15 @@ private:
     QComboBox* m_head = nullptr;
     QLineEdit* m_details = nullptr;
     QLineEdit* m_amount = nullptr;
-    QDateEdit* m_date = nullptr;
+    ui::DateBox* m_date = nullptr;
     QTableView* m_monthGrid = nullptr;
     ui::RowsTableModel* m_monthModel = nullptr;
     QLabel* m_monthTotal = nullptr;
     QCheckBox* m_byDate = nullptr;
     QCheckBox* m_byHead = nullptr;
     QCheckBox* m_byUser = nullptr;
-    QDateEdit* m_from = nullptr;
-    QDateEdit* m_to = nullptr;
+    ui::DateBox* m_from = nullptr;
+    ui::DateBox* m_to = nullptr;
     QComboBox* m_headFilter = nullptr;
     QComboBox* m_userFilter = nullptr;
     QTableView* m_listGrid = nullptr;

@@ -3,20 +3,17 @@
 #include "core/screens/ScreenKit.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "core/screens/DateBox.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
 namespace school::attendance {
 
-QDateEdit* attendanceDatePicker(const char* name)
+ui::DateBox* attendanceDatePicker(const char* name)
 {
-    auto* d = new QDateEdit;
+    auto* d = new ui::DateBox;
     d->setObjectName(QString::fromLatin1(name));
-    d->setLocale(QLocale::c());
-    d->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
-    d->setCalendarPopup(true);
     d->setDate(QDate::currentDate());
     return d;
 }

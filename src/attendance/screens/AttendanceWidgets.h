@@ -4,7 +4,7 @@
 #include <QString>
 
 class QComboBox;
-class QDateEdit;
+namespace school::ui { class DateBox; }
 class QLabel;
 class QLineEdit;
 class QValidator;
@@ -13,7 +13,7 @@ class QWidget;
 namespace school::attendance {
 
 // A date picker shown dd-MMM-yyyy (English month names), set to today.
-QDateEdit* attendanceDatePicker(const char* name);
+ui::DateBox* attendanceDatePicker(const char* name);
 // The label that reads "Holiday" on a non-working day (object name lblHoliday).
 QLabel* holidayLabel();
 // "P : Present", "A : Absent", "L : On Leave", "S : Sick Leave" (object name lblLegend).

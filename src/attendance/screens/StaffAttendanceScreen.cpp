@@ -11,7 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include "core/screens/DateBox.h"
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -120,7 +120,7 @@ StaffAttendanceScreen::StaffAttendanceScreen(school::ScreenContext& ctx, QWidget
         if (keepOrDropTyped())
             showDay();
     });
-    connect(m_date, &QDateEdit::dateChanged, this, [this] {
+    connect(m_date, &school::ui::DateBox::dateChanged, this, [this] {
         if (keepOrDropTyped())
             showDay();
     });

@@ -9,7 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+namespace school::ui { class DateBox; }
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -44,7 +44,7 @@ private:
     school::ScreenContext& m_ctx;
     QComboBox* m_session = nullptr;
     QComboBox* m_category = nullptr;
-    QDateEdit* m_date = nullptr;
+    ui::DateBox* m_date = nullptr;
     QLabel* m_weekday = nullptr;
     QLabel* m_holiday = nullptr;
     QLabel* m_total = nullptr;

@@ -13,7 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include "core/screens/DateBox.h"
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -160,7 +160,7 @@ StudentAttendanceScreen::StudentAttendanceScreen(school::ScreenContext& ctx, QWi
         if (keepOrDropTyped())
             showDay();
     });
-    connect(m_date, &QDateEdit::dateChanged, this, [this] {
+    connect(m_date, &school::ui::DateBox::dateChanged, this, [this] {
         if (keepOrDropTyped())
             showDay();
     });

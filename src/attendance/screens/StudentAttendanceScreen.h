@@ -9,7 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+namespace school::ui { class DateBox; }
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -50,7 +50,7 @@ private:
     QComboBox* m_session = nullptr;
     QComboBox* m_class = nullptr;
     QComboBox* m_section = nullptr;
-    QDateEdit* m_date = nullptr;
+    ui::DateBox* m_date = nullptr;
     QLabel* m_weekday = nullptr;
     QLabel* m_holiday = nullptr;
     QRadioButton* m_byName = nullptr;

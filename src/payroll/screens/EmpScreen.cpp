@@ -12,7 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include "core/screens/DateBox.h"
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -29,12 +29,10 @@ namespace school::payroll {
 
 namespace {
 
-QDateEdit* empDateBox(const char* name)
+ui::DateBox* empDateBox(const char* name)
 {
-    auto* d = new QDateEdit;
+    auto* d = new ui::DateBox;
     d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
-    d->setCalendarPopup(true);
     d->setMaximumWidth(140);
     return d;
 }

@@ -10,7 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+namespace school::ui { class DateBox; }
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -51,7 +51,7 @@ private:
     QLineEdit *m_eid, *m_name, *m_fname, *m_nic, *m_phone, *m_bps, *m_academic, *m_prof, *m_address, *m_remark;
     QLineEdit *m_smsTo, *m_smsRel, *m_smsContact, *m_search;
     QComboBox *m_gender, *m_category, *m_designation, *m_marital;
-    QDateEdit *m_dob, *m_doa, *m_leaving;
+    ui::DateBox *m_dob, *m_doa, *m_leaving;
     QCheckBox *m_active, *m_activeOnly;
     QLabel *m_marker, *m_photo;
     QTableView* m_grid = nullptr;

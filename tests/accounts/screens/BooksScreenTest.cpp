@@ -15,7 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
+#include "core/screens/DateBox.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -229,7 +229,7 @@ TEST_P(BooksScreenTest, AssetScreenShowsTheTotalAndSaves)
     EXPECT_EQ(test::child<QLineEdit>(&s, "txtTotal")->text(), "4,500");
     click(&s, "cmdSave");
     EXPECT_EQ(count("select Total from FixAss"), 4500);
-    EXPECT_EQ(column(&s, "grdAssets", 5), QStringList{"4500"});
+    EXPECT_EQ(column(&s, "grdAssets", 5), QStringList{"4,500"});
     click(&s, "cmdReport");
     ASSERT_NE(lastPreview(&s), nullptr);
     EXPECT_EQ(lastPreview(&s)->document().name, "rptFixAss");
@@ -279,8 +279,8 @@ TEST_P(BooksScreenTest, CashBookOpensWithoutWritingAndPrintsBothStatements)
     auto* daily = lastPreview(&s);
     ASSERT_NE(daily, nullptr);
     EXPECT_EQ(daily->document().name, "rptCashBook1");
-    test::child<QDateEdit>(&s, "dtpFrom")->setDate(QDate(2015, 4, 1));
-    test::child<QDateEdit>(&s, "dtpTo")->setDate(QDate(2015, 4, 30));
+    test::child<school::ui::DateBox>(&s, "dtpFrom")->setDate(QDate(2015, 4, 1));
+    test::child<school::ui::DateBox>(&s, "dtpTo")->setDate(QDate(2015, 4, 30));
     click(&s, "cmdCashReport");
     auto* cash = lastPreview(&s);
     ASSERT_NE(cash, nullptr);
@@ -302,8 +302,8 @@ TEST_P(BooksScreenTest, CashFlowListsOnOpeningWithItsTotals)
     aMonthOfBooks();
     pupilWithReceipts();
     CashFlowScreen s(*m_ctx);
-    test::child<QDateEdit>(&s, "dtpFrom")->setDate(QDate(2015, 4, 1));
-    test::child<QDateEdit>(&s, "dtpTo")->setDate(QDate(2015, 4, 30));
+    test::child<school::ui::DateBox>(&s, "dtpFrom")->setDate(QDate(2015, 4, 1));
+    test::child<school::ui::DateBox>(&s, "dtpTo")->setDate(QDate(2015, 4, 30));
     click(&s, "cmdList");
     EXPECT_EQ(column(&s, "grdFlow", 1).count("FC"), 3);
     EXPECT_EQ(test::child<QLabel>(&s, "lblTotals")->text(),
@@ -321,8 +321,8 @@ TEST_P(BooksScreenTest, BankScreenshot)
     BankScreen s(*m_ctx, BankScreen::WithdrawalsTab);
     grab(&s, "frmBank");
     BankScreen st(*m_ctx, BankScreen::StatementTab);
-    test::child<QDateEdit>(&st, "dtpFrom")->setDate(QDate(2015, 4, 1));
-    test::child<QDateEdit>(&st, "dtpTo")->setDate(QDate(2015, 4, 30));
+    test::child<school::ui::DateBox>(&st, "dtpFrom")->setDate(QDate(2015, 4, 1));
+    test::child<school::ui::DateBox>(&st, "dtpTo")->setDate(QDate(2015, 4, 30));
     click(&st, "cmdList");
     grab(&st, "frmBank-statement");
     click(&st, "cmdPrintStat");
@@ -368,8 +368,8 @@ TEST_P(BooksScreenTest, CashBookScreenshot)
         p->fitWidth();
         grab(p, "rptCashBook1");
     }
-    test::child<QDateEdit>(&s, "dtpFrom")->setDate(QDate(2015, 4, 1));
-    test::child<QDateEdit>(&s, "dtpTo")->setDate(QDate(2015, 4, 30));
+    test::child<school::ui::DateBox>(&s, "dtpFrom")->setDate(QDate(2015, 4, 1));
+    test::child<school::ui::DateBox>(&s, "dtpTo")->setDate(QDate(2015, 4, 30));
     click(&s, "cmdCashReport");
     if (auto* p = lastPreview(&s)) {
         p->resize(1000, 760);
@@ -377,8 +377,8 @@ TEST_P(BooksScreenTest, CashBookScreenshot)
         grab(p, "rptCashRec");
     }
     CashFlowScreen f(*m_ctx);
-    test::child<QDateEdit>(&f, "dtpFrom")->setDate(QDate(2015, 4, 1));
-    test::child<QDateEdit>(&f, "dtpTo")->setDate(QDate(2015, 4, 30));
+    test::child<school::ui::DateBox>(&f, "dtpFrom")->setDate(QDate(2015, 4, 1));
+    test::child<school::ui::DateBox>(&f, "dtpTo")->setDate(QDate(2015, 4, 30));
     click(&f, "cmdList");
     grab(&f, "frmTrialB");
 }

@@ -14,7 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include "core/screens/DateBox.h"
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -86,7 +86,7 @@ protected:
         auto s = std::make_unique<StudentAttendanceScreen>(*m_ctx);
         s->setToday(kScreenToday);
         s->setGateway(&gateway);
-        child<QDateEdit>(s.get(), "dtpDate")->setDate(day);
+        child<school::ui::DateBox>(s.get(), "dtpDate")->setDate(day);
         ui::chooseId(child<QComboBox>(s.get(), "cboClass"), 1);
         ui::chooseId(child<QComboBox>(s.get(), "cboSection"), 11);
         return s;
@@ -233,7 +233,7 @@ TEST_P(AttendanceScreenTest, StaffDayOfOneCategory)
     StaffAttendanceScreen s(*m_ctx);
     s.setToday(kScreenToday);
     s.setGateway(&gateway);
-    child<QDateEdit>(&s, "dtpDate")->setDate(kScreenDay);
+    child<school::ui::DateBox>(&s, "dtpDate")->setDate(kScreenDay);
     child<QPushButton>(&s, "cmdCreate")->click();
     EXPECT_EQ(lastMessage(), "Month Updated.");
     EXPECT_EQ(s.model()->rowCount(), 3);
@@ -277,7 +277,7 @@ TEST_P(AttendanceScreenTest, ReportsReadTheChosenSession)
 
     StaffAttendanceScreen t(*m_ctx);
     t.setToday(kScreenToday);
-    child<QDateEdit>(&t, "dtpDate")->setDate(kScreenDay);
+    child<school::ui::DateBox>(&t, "dtpDate")->setDate(kScreenDay);
     ui::chooseId(child<QComboBox>(&t, "cboCategory"), 2);
     child<QPushButton>(&t, "cmdReport")->click();
     auto* staff = t.findChild<report::ReportPreview*>();
@@ -318,7 +318,7 @@ TEST_P(AttendanceScreenshotTest, Screenshot)
     {
         StaffAttendanceScreen s(*m_ctx);
         s.setToday(kScreenToday);
-        child<QDateEdit>(&s, "dtpDate")->setDate(kScreenDay);
+        child<school::ui::DateBox>(&s, "dtpDate")->setDate(kScreenDay);
         s.model()->setMark(1, "S");
         grab(&s, "frmStaffAtt");
     }
