@@ -22,7 +22,7 @@ const QHash<QString, ColumnInfo>& columns()
     static const QHash<QString, ColumnInfo> table = [] {
         const std::pair<const char*, ColumnInfo> entries[] = {
             // Pupils and families.
-            {"stid", {"Student ID", false}}, {"sno", {"S.No", false}}, {"regno", {"Reg. No.", false}},
+            {"stid", {"Student ID", false}}, {"cno", {"Class No.", false}}, {"eid", {"Employee ID", false}}, {"sno", {"S.No", false}}, {"regno", {"Reg. No.", false}},
             {"fname", {"Father Name", false}}, {"mname", {"Mother Name", false}}, {"foccupation", {"Father's Occupation", false}},
             {"dob", {"Date of Birth", false}}, {"dob2", {"Age", false}}, {"doa", {"Date of Admission", false}},
             {"sbgid", {"Sibling Group", false}}, {"act", {"Active", false}}, {"newstd", {"New", false}},

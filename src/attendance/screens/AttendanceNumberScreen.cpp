@@ -1,6 +1,7 @@
 #include "attendance/screens/AttendanceNumberScreen.h"
 
 #include "academics/AcademicStructure.h"
+#include "core/GridText.h"
 #include "attendance/AttendanceReports.h"
 #include "attendance/screens/AttendanceWidgets.h"
 #include "core/screens/ScreenKit.h"
@@ -64,7 +65,7 @@ QVariant NumberModel::headerData(int section, Qt::Orientation orientation, int r
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return {};
     static const char* const names[] = {"CNO", "Name", "FName", "ClassName", "SecName"};
-    return section >= 0 && section < 5 ? QString::fromLatin1(names[section]) : QString();
+    return section >= 0 && section < 5 ? columnCaption(QString::fromLatin1(names[section])) : QString();
 }
 
 Qt::ItemFlags NumberModel::flags(const QModelIndex& index) const

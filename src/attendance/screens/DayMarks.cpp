@@ -1,5 +1,7 @@
 #include "attendance/screens/DayMarks.h"
 
+#include "core/GridText.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QEvent>
@@ -86,7 +88,7 @@ QVariant DayMarksModel::headerData(int section, Qt::Orientation orientation, int
         return {};
     if (orientation == Qt::Vertical)
         return section + 1;
-    return m_headings.value(section);
+    return columnCaption(m_headings.value(section));
 }
 
 Qt::ItemFlags DayMarksModel::flags(const QModelIndex& index) const
