@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include "core/screens/DateBox.h"
+#include "fees/FeeStructure.h"
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -1142,6 +1143,13 @@ void StudentScreen::classChosen()
             m_admClass->setCurrentIndex(i);
     }
     enableAdmissionLevels(info.educationLevel);
+    // A new admission is offered the admission fee of its class's structure, where it has one.
+    if (m_loadedStid == 0) {
+        attempt([&] {
+            const auto structure = fees::FeeStructures::forClass(db(), classId, m_ctx.app.currentSession);
+            m_applyAdm->setChecked(structure && structure->amount(fees::FeeColumn::Admission) > 0);
+        });
+    }
 }
 
 void StudentScreen::fillSections(qint64 classId, const QVariant& keep)

@@ -156,6 +156,20 @@ TEST_P(StudentScreenTest, OpensEmptyWithTheNextNumbersAndDefaults)
     EXPECT_EQ(QApplication::focusWidget(), line("txtStID"));
 }
 
+// A new admission is offered the admission fee where its class's structure has one.
+TEST_P(StudentScreenTest, ANewAdmissionIsOfferedTheAdmissionFeeOfItsClass)
+{
+    setFee(2, {{fees::FeeColumn::Tuition, 1500}, {fees::FeeColumn::Admission, 3000}});
+    setFee(1, {{fees::FeeColumn::Tuition, 1000}});
+    open();
+    auto* cls = child<QComboBox>("cboClass");
+    auto* adm = child<QCheckBox>("chkAdm");
+    cls->setCurrentIndex(cls->findData(2));
+    EXPECT_TRUE(adm->isChecked());
+    cls->setCurrentIndex(cls->findData(1));
+    EXPECT_FALSE(adm->isChecked());
+}
+
 TEST_P(StudentScreenTest, EnterMovesOnAndAnAdmissionIsSavedWhole)
 {
     StudentScreen& s = open();
