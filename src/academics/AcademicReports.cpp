@@ -14,16 +14,13 @@ namespace {
 
 ReportLayout listLayout(const char* name, const char* title)
 {
-    ReportLayout r(QString::fromLatin1(name), QString::fromLatin1(title));
-    r.schoolHeader();
-    r.pageNumbers();
-    return r;
+    return ReportLayout::list(QString::fromLatin1(name), QString::fromLatin1(title));
 }
 
 // A caption line under the school's header (a screen fills it before showing the report).
 void captionLine(ReportLayout& r, const char* name, const QString& text)
 {
-    r.reportHeader.textRow(QString::fromLatin1(name), text, report::Align::Left).bold();
+    r.captionRow(QString::fromLatin1(name), text);
 }
 
 const FieldFormat kDate = FieldFormat::date(QStringLiteral("dd-MMM-yyyy"));

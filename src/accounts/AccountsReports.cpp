@@ -15,15 +15,12 @@ namespace {
 
 ReportLayout booksLayout(const char* name, const char* title)
 {
-    ReportLayout r(QString::fromLatin1(name), QString::fromLatin1(title));
-    r.schoolHeader();
-    r.pageNumbers();
-    return r;
+    return ReportLayout::list(QString::fromLatin1(name), QString::fromLatin1(title));
 }
 
 void booksCaption(ReportLayout& r, const char* name, const QString& text)
 {
-    r.reportHeader.textRow(QString::fromLatin1(name), text, Align::Left).bold();
+    r.captionRow(QString::fromLatin1(name), text);
 }
 
 // A figure printed exactly (numeric text, read back exactly by the report's sums).

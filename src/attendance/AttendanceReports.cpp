@@ -15,12 +15,7 @@ const char* const kCountMarks[] = {"P", "A", "L", "S"};
 
 ReportLayout attendanceLayout(const char* name, const char* title, bool landscape)
 {
-    ReportLayout r(QString::fromLatin1(name), QString::fromLatin1(title));
-    if (landscape)
-        r.page.orientation = QPageLayout::Landscape;
-    r.schoolHeader();
-    r.pageNumbers();
-    return r;
+    return ReportLayout::list(QString::fromLatin1(name), QString::fromLatin1(title), landscape);
 }
 
 QString dayColumnList(const QString& table)

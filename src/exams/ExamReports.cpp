@@ -12,15 +12,12 @@ namespace {
 
 ReportLayout examListLayout(const char* name, const char* title)
 {
-    ReportLayout r(QString::fromLatin1(name), QString::fromLatin1(title));
-    r.schoolHeader();
-    r.pageNumbers();
-    return r;
+    return ReportLayout::list(QString::fromLatin1(name), QString::fromLatin1(title));
 }
 
 void examCaption(ReportLayout& r, const char* name, const QString& text)
 {
-    r.reportHeader.textRow(QString::fromLatin1(name), text, report::Align::Left).bold();
+    r.captionRow(QString::fromLatin1(name), text);
 }
 
 } // namespace

@@ -23,10 +23,7 @@ const FieldFormat kShortDate = FieldFormat::date(QStringLiteral("dd-MM-yy"));
 
 ReportLayout payrollLayout(const char* name, const char* title)
 {
-    ReportLayout r(QString::fromLatin1(name), QString::fromLatin1(title));
-    r.schoolHeader();
-    r.pageNumbers();
-    return r;
+    return ReportLayout::list(QString::fromLatin1(name), QString::fromLatin1(title));
 }
 
 void salaryColumns(ReportLayout& r)

@@ -302,6 +302,22 @@ ReportLayout::ReportLayout(QString n, QString t) : name(std::move(n)), title(std
 {
 }
 
+ReportLayout ReportLayout::list(const QString& name, const QString& title, bool landscape)
+{
+    ReportLayout r(name, title);
+    if (landscape)
+        r.page.orientation = QPageLayout::Landscape;
+    r.schoolHeader();
+    r.pageNumbers();
+    return r;
+}
+
+ReportLayout& ReportLayout::captionRow(const QString& itemName, const QString& text)
+{
+    reportHeader.textRow(itemName, text, Align::Left).bold();
+    return *this;
+}
+
 ReportLayout& ReportLayout::schoolHeader()
 {
     Band& h = reportHeader;

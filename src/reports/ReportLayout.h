@@ -216,6 +216,10 @@ public:
     // The school's header in the report header: logo `image1`, name `Lbsc`, address `Lbadr`,
     // phone `Lbph` (filled by SetReportHeader or ShowReport) and the title `lblTitle`.
     ReportLayout& schoolHeader();
+    // A list report: the school's header and page numbers, landscape when asked.
+    static ReportLayout list(const QString& name, const QString& title, bool landscape = false);
+    // A bold caption line under the school's header, named so that a screen can fill it.
+    ReportLayout& captionRow(const QString& itemName, const QString& text);
     // Headings in the column header band (bold, ruled), fields `Text1`... in the detail band.
     ReportLayout& columns(std::vector<ColumnSpec> specs, int left = 0);
     // A group on `key`: header "caption value", footer with the sums of `sums` under their columns.
