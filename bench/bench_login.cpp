@@ -1,5 +1,6 @@
 // What every login costs the database: the schema upgrade on an up-to-date database (version
-// check, option defaults read, the views' fingerprint compared, nothing rebuilt), on a school of
+// check, the catalogue read once, one query asking whether anything needs filling, option
+// defaults read, the views' fingerprint compared, nothing written or rebuilt), on a school of
 // 10,000 pupils. Beside it, in the same run: counting the pupils, reading every pupil through a
 // view, the view rebuild that "Database Update" does, and the version check alone.
 //

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QSet>
 
+#include <functional>
 #include <map>
 
 namespace school {
@@ -87,6 +88,26 @@ void ensureFilled(Db& db, const QString& table, const QString& column, const QVa
             {value});
 }
 
+// True when PostgreSQL's type of a column (as information_schema names it, with the text length
+// or 0) is not the present one: a wider type is wanted, never a narrower text.
+bool columnTypeDiffers(const ColumnDef& c, const QString& type, int length)
+{
+    switch (c.type) {
+    case ColType::VarChar:
+        return type == QLatin1String("character varying") ? length > 0 && length < c.size
+                                                           : type != QLatin1String("text");
+    case ColType::Text: return type != QLatin1String("text");
+    case ColType::Real: return type != QLatin1String("double precision");
+    case ColType::Int: return type != QLatin1String("integer");
+    case ColType::BigInt: return type != QLatin1String("bigint");
+    case ColType::SmallInt: return type != QLatin1String("smallint");
+    case ColType::Date: return type != QLatin1String("date");
+    case ColType::DateTime: return !type.startsWith(QLatin1String("timestamp"));
+    case ColType::Blob: return type != QLatin1String("bytea");
+    }
+    return false;
+}
+
 // Brings a column to its present type. SQLite keeps a declared type as advice only (text
 // lengths are not enforced and any column holds any number), so only PostgreSQL needs it.
 // Widens and converts; never narrows a text that is already longer.
@@ -104,21 +125,7 @@ void ensureColumnType(Db& db, const QString& table, const QString& column)
     const QString type = r.front().at(0).toString();
     const int length = r.front().at(1).isNull() ? 0 : r.front().at(1).toInt();
     const QString target = columnTypeSql(c, Dialect::PostgreSQL);
-    bool change = false;
-    switch (c.type) {
-    case ColType::VarChar:
-        change = type == QLatin1String("character varying") ? length > 0 && length < c.size
-                                                             : type != QLatin1String("text");
-        break;
-    case ColType::Text: change = type != QLatin1String("text"); break;
-    case ColType::Real: change = type != QLatin1String("double precision"); break;
-    case ColType::Int: change = type != QLatin1String("integer"); break;
-    case ColType::BigInt: change = type != QLatin1String("bigint"); break;
-    case ColType::SmallInt: change = type != QLatin1String("smallint"); break;
-    case ColType::Date: change = type != QLatin1String("date"); break;
-    case ColType::DateTime: change = !type.startsWith(QLatin1String("timestamp")); break;
-    case ColType::Blob: change = type != QLatin1String("bytea"); break;
-    }
+    const bool change = columnTypeDiffers(c, type, length);
     if (!change)
         return;
     dropViews(db);   // PostgreSQL will not change the type of a column that a view reads
@@ -699,71 +706,185 @@ const Step kSteps[] = {
 };
 static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == kLatestSchemaStep - kFirstSchemaStep + 1);
 
-// The partial unique indexes of the design (IF NOT EXISTS each). An older program could leave
-// more than one fee month open; only the latest of them can be seen and closed on the generation
-// screen, so the older ones are closed before the index that allows one open month is made.
-void ensurePartialUniqueIndexes(Db& db)
-{
-    if (db.tableExists(QStringLiteral("FeeMonthCrt")))
-        db.exec(QStringLiteral("UPDATE FeeMonthCrt SET Clos = 1 WHERE Clos = 0 AND SNO < "
-                               "(SELECT MAX(SNO) FROM FeeMonthCrt WHERE Clos = 0)"));
-    if (db.tableExists(QStringLiteral("MonthCrt")))
-        db.exec(QStringLiteral("UPDATE MonthCrt SET Clos = 1 WHERE Clos = 0 AND SNO < "
-                               "(SELECT MAX(SNO) FROM MonthCrt WHERE Clos = 0)"));
-    for (const TableDef& t : schemaTables()) {
-        if (t.partialUniqueIndexes.empty() || !db.tableExists(t.name))
-            continue;
-        for (const QString& sql : createPartialUniqueIndexSql(t))
-            db.exec(sql);
+// What the database holds, read once per run instead of one catalogue query per table or
+// column: its base tables and their columns (with the type and text length PostgreSQL gives
+// them) and its index names, all in lower case. SQLite answers a single question about its
+// own catalogue faster than it lists every column of every table: there only the index names
+// are read, and tables and columns are asked for as they are needed.
+struct Catalogue {
+    Db* ask = nullptr;
+    QSet<QString> tables;
+    QHash<QString, std::pair<QString, int>> columns;   // "table.column" -> (type, length or 0)
+    QSet<QString> indexes;
+
+    bool hasTable(const QString& t) const { return ask ? ask->tableExists(t) : tables.contains(t.toLower()); }
+    bool hasColumn(const QString& t, const QString& c) const
+    {
+        return ask ? ask->columnExists(t, c) : columns.contains(t.toLower() + QLatin1Char('.') + c.toLower());
     }
+};
+
+Catalogue readCatalogue(Db& db)
+{
+    Catalogue out;
+    if (db.isSqlite())
+        out.ask = &db;
+    const auto rows = db.isSqlite()
+        ? db.rows(QStringLiteral("SELECT 'i', '', lower(name), '', 0 FROM sqlite_master WHERE type = 'index'"))
+        : db.rows(QStringLiteral("SELECT 'c', lower(c.relname), lower(a.attname), format_type(a.atttypid, NULL), "
+                                 "CASE WHEN t.typname = 'varchar' AND a.atttypmod > 4 THEN a.atttypmod - 4 ELSE 0 END "
+                                 "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                 "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+                                 "JOIN pg_type t ON t.oid = a.atttypid "
+                                 "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') "
+                                 "UNION ALL SELECT 'i', '', lower(indexname), '', 0 FROM pg_indexes "
+                                 "WHERE schemaname = current_schema()"));
+    for (const Row& r : rows) {
+        if (r.at(0).toString() == QLatin1String("i")) {
+            out.indexes.insert(r.at(2).toString());
+            continue;
+        }
+        const QString table = r.at(1).toString();
+        out.tables.insert(table);
+        out.columns.insert(table + QLatin1Char('.') + r.at(2).toString(), {r.at(3).toString(), r.at(4).toInt()});
+    }
+    return out;
+}
+
+// The partial unique indexes of the design that the database lacks. An older program could
+// leave more than one fee month open; only the latest of them can be seen and closed on the
+// generation screen, so the older ones are closed (see finalWork) before the index that allows
+// one open month is made.
+void ensurePartialUniqueIndexes(Db& db, const Catalogue& catalogue)
+{
+    for (const TableDef& t : schemaTables()) {
+        if (t.partialUniqueIndexes.empty() || !catalogue.hasTable(t.name))
+            continue;
+        const QStringList sql = createPartialUniqueIndexSql(t);
+        for (size_t i = 0; i < t.partialUniqueIndexes.size() && i < size_t(sql.size()); ++i)
+            if (!catalogue.indexes.contains(t.partialUniqueIndexes[i].name.toLower()))
+                db.exec(sql.at(qsizetype(i)));
+    }
+}
+
+// Work that a run does only when the database needs it: `probe` is a condition ("EXISTS (...)")
+// that is true when `fix` has something to change. All probes of a run are asked in one query,
+// so that an up-to-date database is only read.
+struct NeededFix {
+    QString probe;
+    std::function<void()> fix;
+};
+
+void runNeededFixes(Db& db, const std::vector<NeededFix>& fixes)
+{
+    if (fixes.empty())
+        return;
+    QStringList probes;
+    for (const NeededFix& f : fixes)
+        probes << QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END").arg(f.probe);
+    const auto rows = db.rows(QStringLiteral("SELECT ") + probes.join(QStringLiteral(", ")));
+    if (rows.empty())
+        return;
+    for (size_t i = 0; i < fixes.size(); ++i)
+        if (rows.front().at(qsizetype(i)).toInt() != 0)
+            fixes[i].fix();
 }
 
 // What older programs left empty on the fee month rows: the session, the hostel fee and
 // stationery, the discount reason, what was received and the balance. Filled here once, so
-// that the receipt window only ever reads.
-void fillMonthRowBlanks(Db& db, const QString& session)
+// that the receipt window only ever reads. `session` is asked only when a session is missing.
+void fillMonthRowBlanks(Db& db, const Catalogue& catalogue, std::vector<NeededFix>& fixes,
+                        const std::function<QString()>& session)
 {
-    if (!db.tableExists(QStringLiteral("MonthFee")))
+    const QString table = QStringLiteral("MonthFee");
+    if (!catalogue.hasTable(table))
         return;
     // A step that failed may have left a column out; its fill waits for the next run.
-    auto fill = [&db](const char* column, const QString& value, const QVariantList& binds = {}) {
+    auto fill = [&](const char* column, const QString& value) {
         const QString c = QString::fromLatin1(column);
-        if (db.columnExists(QStringLiteral("MonthFee"), c))
-            db.exec(QStringLiteral("UPDATE MonthFee SET %1 = %2 WHERE %1 IS NULL").arg(identifier(c), value), binds);
+        if (!catalogue.hasColumn(table, c))
+            return;
+        fixes.push_back({QStringLiteral("EXISTS (SELECT 1 FROM MonthFee WHERE %1 IS NULL)").arg(identifier(c)),
+                         [&db, c, value] {
+                             db.exec(QStringLiteral("UPDATE MonthFee SET %1 = %2 WHERE %1 IS NULL").arg(identifier(c), value));
+                         }});
     };
-    if (!session.isEmpty())
-        fill("SchSession", QStringLiteral("?"), {session});
+    if (catalogue.hasColumn(table, QStringLiteral("SchSession")))
+        fixes.push_back({QStringLiteral("EXISTS (SELECT 1 FROM MonthFee WHERE SchSession IS NULL)"), [&db, session] {
+                             const QString s = session();
+                             if (!s.isEmpty())
+                                 db.exec(QStringLiteral("UPDATE MonthFee SET SchSession = ? WHERE SchSession IS NULL"), {s});
+                         }});
     fill("HostelFee", QStringLiteral("0"));
     fill("DiscRem", QStringLiteral("'..'"));
     fill("StatF", QStringLiteral("0"));
     fill("Rec", QStringLiteral("0"));
-    if (db.columnExists(QStringLiteral("MonthFee"), QStringLiteral("Gtotal")))
+    if (catalogue.hasColumn(table, QStringLiteral("Gtotal")))
         fill("Bal", QStringLiteral("COALESCE(Gtotal, 0) - COALESCE(Rec, 0)"));
 }
 
-// What every run does after the steps, in the transaction that rebuilds the views.
+// What every run does after the steps, in the transaction that rebuilds the views. On an
+// up-to-date database it reads the catalogue once and asks one query whether anything needs
+// filling, closing or removing; it writes only what does.
 void finalWork(Db& db, const StepContext& context)
 {
-    ensurePartialUniqueIndexes(db);
-    if (db.tableExists(QStringLiteral("MonthSalary")))
-        ensureColumn(db, QStringLiteral("MonthSalary"), QStringLiteral("Edited"));
+    Catalogue catalogue = readCatalogue(db);
+    bool added = false;
+    auto needColumn = [&](const QString& table, const QString& column) {
+        if (!catalogue.hasColumn(table, column))
+            added = ensureColumn(db, table, column) || added;
+    };
+    auto needTable = [&](const QString& table) {
+        if (!catalogue.hasTable(table))
+            added = ensureTable(db, table) || added;
+    };
+    if (catalogue.hasTable(QStringLiteral("MonthSalary")))
+        needColumn(QStringLiteral("MonthSalary"), QStringLiteral("Edited"));
     for (const char* t : {"Student", "StdExam", "StdExamSummary"})
-        ensureColumn(db, QString::fromLatin1(t), QStringLiteral("RNs"));
-    ensureTable(db, QStringLiteral("STGroup"));
-    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM STGroup")).toInt() == 0)
-        db.exec(QStringLiteral("INSERT INTO STGroup (GID, GroupName) VALUES (0, 'General')"));
-    ensureColumnType(db, kStudent, QStringLiteral("GRDContact"));
-    Options::applyDefaults(db);
+        needColumn(QString::fromLatin1(t), QStringLiteral("RNs"));
+    needTable(QStringLiteral("STGroup"));
+    needColumn(kStudent, QStringLiteral("GRDContact"));
+    needTable(QStringLiteral("Sibling"));   // withdrawn pupils leave their sibling groups below
+    if (added)
+        catalogue = readCatalogue(db);
+    if (db.isPostgres()) {
+        const auto type = catalogue.columns.value(QStringLiteral("student.grdcontact"));
+        if (columnTypeDiffers(requireColumn(kStudent, QStringLiteral("GRDContact")), type.first, type.second))
+            ensureColumnType(db, kStudent, QStringLiteral("GRDContact"));
+    }
+
+    std::vector<NeededFix> fixes;
+    for (const char* t : {"FeeMonthCrt", "MonthCrt"}) {
+        const QString table = QString::fromLatin1(t);
+        if (!catalogue.hasTable(table))
+            continue;
+        const QString name = identifier(table);
+        const QString older = QStringLiteral("Clos = 0 AND SNO < (SELECT MAX(SNO) FROM %1 WHERE Clos = 0)").arg(name);
+        fixes.push_back({QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(name, older), [&db, name, older] {
+                             db.exec(QStringLiteral("UPDATE %1 SET Clos = 1 WHERE %2").arg(name, older));
+                         }});
+    }
+    fixes.push_back({QStringLiteral("NOT EXISTS (SELECT 1 FROM STGroup)"), [&db] {
+                         db.exec(QStringLiteral("INSERT INTO STGroup (GID, GroupName) VALUES (0, 'General')"));
+                     }});
     // Empty hostel and vehicle values of the register read as 0: made 0 here, once per run,
     // so that opening the admission screen or a pupil writes nothing.
-    db.exec(QStringLiteral("UPDATE Student SET Hostel = 0 WHERE Hostel IS NULL"));
-    db.exec(QStringLiteral("UPDATE Student SET BusID = 0 WHERE BusID IS NULL"));
-    // Withdrawn pupils leave their sibling groups.
-    ensureTable(db, QStringLiteral("Sibling"));
-    // Driven by the sibling links (few), not by every pupil on the roll.
-    db.exec(QStringLiteral("DELETE FROM Sibling WHERE EXISTS (SELECT 1 FROM Student WHERE Student.STID = Sibling.STID "
-                           "AND Student.ACT = 0)"));
-    fillMonthRowBlanks(db, activeSession(db, context));
+    fixes.push_back({QStringLiteral("EXISTS (SELECT 1 FROM Student WHERE Hostel IS NULL)"),
+                     [&db] { db.exec(QStringLiteral("UPDATE Student SET Hostel = 0 WHERE Hostel IS NULL")); }});
+    fixes.push_back({QStringLiteral("EXISTS (SELECT 1 FROM Student WHERE BusID IS NULL)"),
+                     [&db] { db.exec(QStringLiteral("UPDATE Student SET BusID = 0 WHERE BusID IS NULL")); }});
+    // Withdrawn pupils leave their sibling groups; driven by the sibling links (few), not by
+    // every pupil on the roll.
+    const QString withdrawnSiblings = QStringLiteral(
+        "Sibling WHERE EXISTS (SELECT 1 FROM Student WHERE Student.STID = Sibling.STID AND Student.ACT = 0)");
+    fixes.push_back({QStringLiteral("EXISTS (SELECT 1 FROM %1)").arg(withdrawnSiblings),
+                     [&db, withdrawnSiblings] { db.exec(QStringLiteral("DELETE FROM ") + withdrawnSiblings); }});
+    fillMonthRowBlanks(db, catalogue, fixes, [&db, &context] { return activeSession(db, context); });
+
+    // The older open months are closed before the index that allows one is made.
+    runNeededFixes(db, fixes);
+    ensurePartialUniqueIndexes(db, catalogue);
+    Options::applyDefaults(db);
 }
 
 // Inside a transaction: makes a second workstation that upgrades at the same moment wait until

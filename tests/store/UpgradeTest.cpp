@@ -639,6 +639,64 @@ TEST_P(UpgradeTest, ConsistencyPassRunsAfterTheViewsExist)
     EXPECT_TRUE(r.message.contains("disk full"));
 }
 
+// A login on an up-to-date database only reads. Every statement that writes a table is seen:
+// on PostgreSQL through a statement trigger on each table (it fires even when no row changes),
+// on SQLite through the connection's count of changed rows.
+TEST_P(UpgradeTest, SecondLoginOnAnUpToDateDatabaseWritesNothing)
+{
+    ensureSchema(db());
+    ASSERT_TRUE(RunSchemaUpgrade(db()).ok());
+    // What an older program left behind: blanks on the register and the month rows, and a
+    // withdrawn pupil still in a sibling group.
+    db().exec("insert into Sessions (SNID, SNYr, SchSession, Act) values (1, 15, '2015-16', 1)");
+    db().exec("insert into Classes (ClassID, Name, ELID) values (1, 'One', 1)");
+    db().exec("insert into Sect (SecID, NAME, ClassID) values (1, 'A', 1)");
+    for (int stid = 1; stid <= 2; ++stid) {
+        db().exec("insert into Student (SNO, sTID, Name, ClassID, SecID, ACT, Hostel, BusID) "
+                  "values (?, ?, 'Pupil', 1, 1, ?, null, null)",
+                  {stid, stid, stid == 2 ? 0 : 1});
+        db().exec("insert into Sibling (STID, SBGID) values (?, 5)", {stid});
+    }
+    db().exec("insert into MonthFee (STID, SNO, Mont, Gtotal, SchSession, HostelFee, DiscRem, StatF, Rec, Bal) "
+              "values (1, 1, 'Apr-2015', 900, null, null, null, null, null, null)");
+
+    if (db().isPostgres()) {
+        db().exec("create table login_writes (tbl varchar(64), op varchar(10))");
+        db().exec("create function login_write_seen() returns trigger as $$ begin "
+                  "insert into login_writes values (TG_TABLE_NAME, TG_OP); return null; end $$ language plpgsql");
+        for (const QVariant& t : db().column("select tablename from pg_tables where schemaname = current_schema() "
+                                             "and tablename <> 'login_writes'"))
+            db().exec(QString("create trigger login_write_seen after insert or update or delete on %1 "
+                              "for each statement execute function login_write_seen()")
+                          .arg(t.toString()));
+    }
+    auto writes = [this]() -> qint64 {
+        return Money::unitsOf(db().scalar(db().isSqlite() ? "select total_changes()" : "select count(*) from login_writes"));
+    };
+
+    const qint64 before = writes();
+    const UpgradeResult first = RunSchemaUpgrade(db());
+    ASSERT_TRUE(first.ok()) << first.message.toStdString();
+    EXPECT_GT(writes(), before);   // the blanks were filled, and the count saw it
+    if (db().isPostgres())
+        db().exec("delete from login_writes");
+    const qint64 afterFirst = writes();
+    EXPECT_EQ(Money::unitsOf(db().scalar("select count(*) from Student where Hostel is null or BusID is null")), 0);
+    EXPECT_EQ(db().scalar("select SchSession from MonthFee where STID = 1").toString(), "2015-16");
+
+    const UpgradeResult second = RunSchemaUpgrade(db());
+    EXPECT_EQ(second.outcome, UpgradeResult::Outcome::UpToDate) << second.message.toStdString();
+    EXPECT_EQ(writes(), afterFirst);
+    if (db().isPostgres()) {
+        for (const Row& r : db().rows("select tbl, op from login_writes"))
+            ADD_FAILURE() << "written: " << r[1].toString().toStdString() << " " << r[0].toString().toStdString();
+        db().exec("delete from login_writes");
+        // A statement that changes no row is seen too.
+        db().exec("update Student set Hostel = 0 where Hostel is null");
+        EXPECT_EQ(writes(), 1);
+    }
+}
+
 INSTANTIATE_DB_TEST_SUITE_P(UpgradeTest);
 
 } // namespace
