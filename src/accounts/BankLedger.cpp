@@ -52,6 +52,20 @@ BankEntry entryOf(const Row& r)
 
 const char* const kEntryColumns = "Nbr, BSNO, Dat, W_D, Detail, Amount, Bal, USR";
 
+// A withdrawal's tax entry is the entry numbered right after it: a withdrawal whose detail is the
+// tax text (it is booked so, with the withdrawal's bank and date). Returns its number, 0 when the
+// entry `nbr` (as stored: kind and detail) has none.
+qint64 taxEntryOf(Db& db, qint64 nbr, const QString& kind, const QString& detail)
+{
+    if (entryKindFromText(kind) != EntryKind::Withdrawal || detail.trimmed() == withdrawalTaxDetail())
+        return 0;
+    const auto r = db.rows(QStringLiteral("select W_D, Detail from BStat where Nbr = ?"), {nbr + 1});
+    if (r.empty() || entryKindFromText(r[0][0].toString()) != EntryKind::Withdrawal
+        || r[0][1].toString().trimmed() != withdrawalTaxDetail())
+        return 0;
+    return nbr + 1;
+}
+
 } // namespace
 
 QString entryKindText(EntryKind kind)
@@ -185,21 +199,21 @@ Query bankGrid()
 
 int recomputeBankBalances(Db& db, qint64 bsno)
 {
+    // One statement per bank: the running sum of the entries in whole hundredths (each amount
+    // rounded to the paisa first, so the sum is exact), written back as units only where the
+    // stored balance differs.
     Transaction tx(db);
     lockBankLedger(db);
-    const auto rows = db.rows(QStringLiteral("select Nbr, W_D, Amount, Bal from BStat where BSNO = ? order by Dat, Nbr"),
-                              {bsno});
-    PreparedStatement update(db, QStringLiteral("update BStat set Bal = ? where Nbr = ?"));
-    qint64 cents = 0;
-    int changed = 0;
-    for (const Row& r : rows) {
-        const qint64 amount = bankCents(paisaOf(r[2]));
-        cents += entryKindFromText(r[1].toString()) == EntryKind::Withdrawal ? -amount : amount;
-        if (r[3].isNull() || bankCents(paisaOf(r[3])) != cents) {
-            update.exec({bankValue(fromCents(cents)), r[0]});
-            ++changed;
-        }
-    }
+    const int changed = db.execAffected(
+        QStringLiteral("update BStat set Bal = r.bal "
+                       "from (select Nbr, cast(sum(case when lower(trim(W_D)) = 'withdrawal' "
+                       "                                then -cast(round(coalesce(Amount, 0) * 100) as bigint) "
+                       "                                else cast(round(coalesce(Amount, 0) * 100) as bigint) end) "
+                       "                       over (order by Dat, Nbr rows between unbounded preceding and current row) "
+                       "                   as double precision) / 100 as bal "
+                       "      from BStat where BSNO = ?) r "
+                       "where BStat.Nbr = r.Nbr and (BStat.Bal is null or BStat.Bal <> r.bal)"),
+        {bsno});
     tx.commit();
     return changed;
 }
@@ -225,17 +239,44 @@ SavedBankEntry saveBankEntry(Db& db, const UserRights& rights, const BankEntryIn
 
     SavedBankEntry out;
     if (in.nbr > 0) {
-        const auto old = db.rows(QStringLiteral("select BSNO from BStat where Nbr = ?"), {in.nbr});
+        const auto old = db.rows(QStringLiteral("select BSNO, W_D, Detail from BStat where Nbr = ?"), {in.nbr});
         if (old.empty())
             throw Refusal(QStringLiteral("Bank"),
                           QStringLiteral("Entry %1 is no longer in the ledger (another workstation may have deleted it). "
                                          "Clear the screen and enter it again.").arg(in.nbr));
         const qint64 oldBank = Money::unitsOf(old[0][0]);
+        const qint64 oldTaxNbr = taxEntryOf(db, in.nbr, old[0][1].toString(), old[0][2].toString());
+        std::optional<qint64> oldTaxBank;
+        if (oldTaxNbr > 0)
+            oldTaxBank = Money::unitsOf(db.scalar(QStringLiteral("select BSNO from BStat where Nbr = ?"), {oldTaxNbr}));
         db.exec(QStringLiteral("update BStat set BSNO = ?, Dat = ?, W_D = ?, Detail = ?, Amount = ?, USR = ? where Nbr = ?"),
                 {in.bsno, in.date, entryKindText(in.kind), in.detail.trimmed(), bankValue(amount), in.user, in.nbr});
         out.nbr = in.nbr;
+        // The tax follows its withdrawal: recomputed (bank and date too), removed below the
+        // threshold or when the entry is no longer a withdrawal, booked when raised to it and
+        // the number after the withdrawal is free.
+        const bool isTaxEntry = in.detail.trimmed() == withdrawalTaxDetail();
+        const Money tax = in.kind == EntryKind::Withdrawal && !isTaxEntry ? withdrawalTax(amount) : Money();
+        if (oldTaxNbr > 0 && tax.isZero()) {
+            db.exec(QStringLiteral("delete from BStat where Nbr = ?"), {oldTaxNbr});
+        } else if (oldTaxNbr > 0) {
+            db.exec(QStringLiteral("update BStat set BSNO = ?, Dat = ?, Amount = ?, USR = ? where Nbr = ?"),
+                    {in.bsno, in.date, bankValue(tax), in.user, oldTaxNbr});
+            out.taxNbr = oldTaxNbr;
+            out.tax = tax;
+        } else if (!tax.isZero()
+                   && !db.lookup(QStringLiteral("select Nbr from BStat where Nbr = ?"), {in.nbr + 1}).found()) {
+            checkNumber(in.nbr + 1, QStringLiteral("TSNO."));
+            db.exec(QStringLiteral("insert into BStat (Nbr, BSNO, Dat, W_D, Detail, Amount, Bal, USR) values (?, ?, ?, ?, ?, ?, 0, ?)"),
+                    {in.nbr + 1, in.bsno, in.date, entryKindText(EntryKind::Withdrawal), withdrawalTaxDetail(),
+                     bankValue(tax), in.user});
+            out.taxNbr = in.nbr + 1;
+            out.tax = tax;
+        }
         if (oldBank != in.bsno)
             recomputeBankBalances(db, oldBank);
+        if (oldTaxBank && *oldTaxBank != in.bsno && *oldTaxBank != oldBank)
+            recomputeBankBalances(db, *oldTaxBank);
     } else {
         out.nbr = NextNumber(db, QStringLiteral("BStat"), QStringLiteral("Nbr"));
         db.exec(QStringLiteral("insert into BStat (Nbr, BSNO, Dat, W_D, Detail, Amount, Bal, USR) values (?, ?, ?, ?, ?, ?, 0, ?)"),
@@ -263,11 +304,20 @@ void deleteBankEntry(Db& db, const UserRights& rights, qint64 nbr)
     Transaction tx(db);
     requireRight(rights, kBankSection, Right::Delete);
     lockBankLedger(db);
-    const auto r = db.rows(QStringLiteral("select BSNO from BStat where Nbr = ?"), {nbr});
+    const auto r = db.rows(QStringLiteral("select BSNO, W_D, Detail from BStat where Nbr = ?"), {nbr});
     if (r.empty())
         throw Refusal(QStringLiteral("Bank"), QStringLiteral("There is no entry %1 to delete.").arg(nbr));
+    // A withdrawal takes its tax entry with it.
+    const qint64 taxNbr = taxEntryOf(db, nbr, r[0][1].toString(), r[0][2].toString());
+    std::optional<qint64> taxBank;
+    if (taxNbr > 0) {
+        taxBank = Money::unitsOf(db.scalar(QStringLiteral("select BSNO from BStat where Nbr = ?"), {taxNbr}));
+        db.exec(QStringLiteral("delete from BStat where Nbr = ?"), {taxNbr});
+    }
     db.exec(QStringLiteral("delete from BStat where Nbr = ?"), {nbr});
     recomputeBankBalances(db, Money::unitsOf(r[0][0]));
+    if (taxBank && *taxBank != Money::unitsOf(r[0][0]))
+        recomputeBankBalances(db, *taxBank);
     tx.commit();
 }
 

@@ -13,6 +13,11 @@
 // the next number, never the first one's entry. An entry is changed only when it was opened
 // for editing (its number given).
 //
+// A withdrawal's tax entry is the entry numbered right after it, a withdrawal with the tax text;
+// it follows its withdrawal: editing the withdrawal recomputes the tax (and moves it to the
+// withdrawal's bank and date), removes it when the amount falls below 25,000 or the entry is no
+// longer a withdrawal, and deleting the withdrawal deletes its tax, all in the same transaction.
+//
 // Rights: "Other Accounts" (Save for new banks and entries, Edit for changing them, Delete,
 // View for the lists and the statement).
 #pragma once
@@ -94,7 +99,7 @@ struct BankEntryInput {
 struct SavedBankEntry {
     qint64 nbr = 0;
     Money balance;             // the entry's balance after the save
-    qint64 taxNbr = 0;         // the tax entry booked with a new withdrawal; 0 when none
+    qint64 taxNbr = 0;         // the withdrawal's tax entry after the save; 0 when none
     Money tax;
 };
 
@@ -102,7 +107,8 @@ struct SavedBankEntry {
 // please" (title "Null Value"), "Fill the box Please" (title "Details"), "Bank does not exist.
 // Enter the Bank Name, please" (title "Bank ?"), an entry opened for editing that is gone.
 SavedBankEntry saveBankEntry(Db& db, const UserRights& rights, const BankEntryInput& in);
-// Delete right; deletes the entry and recomputes the balances of its bank.
+// Delete right; deletes the entry (a withdrawal with its tax entry) and recomputes the balances
+// of its bank.
 void deleteBankEntry(Db& db, const UserRights& rights, qint64 nbr);
 // Recomputes the balances of one bank in date order (inside the caller's transaction, if any).
 // Returns the number of entries whose balance changed.

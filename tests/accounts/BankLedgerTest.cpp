@@ -2,7 +2,9 @@
 
 #include "accounts/BankLedger.h"
 
+#include <algorithm>
 #include <future>
+#include <map>
 #include <thread>
 
 using namespace school;
@@ -296,5 +298,169 @@ TEST_P(BankLedgerTest, TheCheckFindsABalanceThatIsNotTheRunningSum)
 }
 
 INSTANTIATE_DB_TEST_SUITE_P(BankLedgerTest);
+
+// ---- edits in the middle of a mixed ledger -----------------------------------------------------
+
+// One entry of the ledger as the test expects it, its amount in hundredths.
+struct ModelEntry {
+    qint64 nbr = 0;
+    qint64 bank = 0;
+    QDate date;
+    bool withdrawal = false;
+    qint64 cents = 0;
+    bool tax = false;
+};
+
+qint64 centsOf(const char* amount)
+{
+    return Money::parse(QString::fromLatin1(amount))->scaled() / (Money::kScale / 100);
+}
+
+// The expected balances: per bank, the running sum of its entries in date order (number order
+// within a date), computed here from the amounts the test entered.
+std::map<qint64, qint64> expectedBalances(const std::vector<ModelEntry>& model)
+{
+    std::vector<ModelEntry> sorted = model;
+    std::sort(sorted.begin(), sorted.end(), [](const ModelEntry& a, const ModelEntry& b) {
+        return std::tie(a.bank, a.date, a.nbr) < std::tie(b.bank, b.date, b.nbr);
+    });
+    std::map<qint64, qint64> out;
+    std::map<qint64, qint64> running;
+    for (const ModelEntry& e : sorted) {
+        running[e.bank] += e.withdrawal ? -e.cents : e.cents;
+        out[e.nbr] = running[e.bank];
+    }
+    return out;
+}
+
+class BankLedgerEditTest : public BankLedgerTest {};
+
+struct LedgerEdit {
+    const char* name;
+    int entry;                  // index into the entered sequence
+    bool remove;                // delete instead of editing
+    qint64 bank;
+    EntryKind kind;
+    QDate date;
+    const char* amount;
+    const char* tax;            // the entry's tax afterwards, "" for none
+};
+
+TEST_P(BankLedgerEditTest, EveryBalanceIsTheRunningSumAndTheTaxFollowsItsWithdrawal)
+{
+    struct Entered {
+        qint64 bank;
+        EntryKind kind;
+        QDate date;
+        const char* amount;
+        const char* tax;
+    };
+    const auto D = EntryKind::Deposit;
+    const auto W = EntryKind::Withdrawal;
+    // Tax rows are booked right after their withdrawals; a few entries are dated before earlier ones.
+    const Entered sequence[] = {
+        {1, D, QDate(2021, 1, 1), "100000.10", ""},
+        {1, W, QDate(2021, 1, 3), "25005", "75.02"},     // 0: index 1
+        {2, D, QDate(2021, 1, 2), "60000", ""},
+        {1, D, QDate(2021, 1, 2), "2500.55", ""},
+        {1, W, QDate(2021, 1, 5), "120.35", ""},
+        {2, W, QDate(2021, 1, 4), "30000.01", "90.00"},
+        {1, W, QDate(2021, 1, 4), "41666.50", "125.00"},
+        {1, D, QDate(2021, 1, 6), "0.07", ""},
+        {1, W, QDate(2021, 1, 7), "500", ""},
+    };
+    const LedgerEdit edits[] = {
+        {"deposit amount", 3, false, 1, D, QDate(2021, 1, 2), "3333.33", ""},
+        {"taxed withdrawal raised", 1, false, 1, W, QDate(2021, 1, 3), "50000.50", "150.00"},
+        {"taxed withdrawal below 25,000", 1, false, 1, W, QDate(2021, 1, 3), "24999.99", ""},
+        {"taxed withdrawal moved to another date", 6, false, 1, W, QDate(2021, 1, 1), "41666.50", "125.00"},
+        {"taxed withdrawal moved to another bank", 6, false, 2, W, QDate(2021, 1, 3), "33333.33", "100.00"},
+        {"taxed withdrawal made a deposit", 1, false, 1, D, QDate(2021, 1, 3), "25005", ""},
+        {"withdrawal without tax moved earlier", 4, false, 1, W, QDate(2021, 1, 1), "120.35", ""},
+        {"deposit made a withdrawal", 7, false, 1, W, QDate(2021, 1, 6), "0.07", ""},
+        {"last withdrawal raised to 26,000", 8, false, 1, W, QDate(2021, 1, 7), "26000", "78.00"},
+        {"taxed withdrawal deleted", 6, true, 1, W, {}, "", ""},
+        {"deposit deleted", 0, true, 1, D, {}, "", ""},
+    };
+    for (const LedgerEdit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        db().exec("delete from BStat");
+        std::vector<ModelEntry> model;
+        std::vector<qint64> numbers;
+        for (const Entered& e : sequence) {
+            const SavedBankEntry saved = saveBankEntry(db(), UserRights::all(), {0, e.bank, e.date, e.kind, "entry",
+                                                                               QString::fromLatin1(e.amount), "clerk"});
+            numbers.push_back(saved.nbr);
+            model.push_back({saved.nbr, e.bank, e.date, e.kind == W, centsOf(e.amount), false});
+            if (*e.tax) {
+                ASSERT_EQ(saved.taxNbr, saved.nbr + 1);
+                model.push_back({saved.taxNbr, e.bank, e.date, true, centsOf(e.tax), true});
+            }
+        }
+        const qint64 nbr = numbers[std::size_t(edit.entry)];
+        const auto self = std::find_if(model.begin(), model.end(), [&](const ModelEntry& m) { return m.nbr == nbr; });
+        const auto taxOf = std::find_if(model.begin(), model.end(), [&](const ModelEntry& m) { return m.nbr == nbr + 1 && m.tax; });
+        const bool hadTax = taxOf != model.end();
+        if (edit.remove) {
+            deleteBankEntry(db(), UserRights::all(), nbr);
+            if (hadTax)
+                model.erase(taxOf);
+            model.erase(std::find_if(model.begin(), model.end(), [&](const ModelEntry& m) { return m.nbr == nbr; }));
+        } else {
+            const SavedBankEntry saved = saveBankEntry(db(), UserRights::all(), {nbr, edit.bank, edit.date, edit.kind, "entry",
+                                                                               QString::fromLatin1(edit.amount), "editor"});
+            *self = {nbr, edit.bank, edit.date, edit.kind == W, centsOf(edit.amount), false};
+            if (*edit.tax) {
+                EXPECT_EQ(saved.taxNbr, nbr + 1);
+                EXPECT_EQ(saved.tax.plainText(2), QString::fromLatin1(edit.tax));
+                const ModelEntry tax{nbr + 1, edit.bank, edit.date, true, centsOf(edit.tax), true};
+                if (hadTax)
+                    *std::find_if(model.begin(), model.end(), [&](const ModelEntry& m) { return m.nbr == nbr + 1; }) = tax;
+                else
+                    model.push_back(tax);
+            } else {
+                EXPECT_EQ(saved.taxNbr, 0);
+                if (hadTax)
+                    model.erase(taxOf);
+            }
+        }
+
+        const std::map<qint64, qint64> expected = expectedBalances(model);
+        EXPECT_EQ(count("select count(*) from BStat"), qint64(model.size()));
+        for (const ModelEntry& m : model) {
+            SCOPED_TRACE(m.nbr);
+            const auto stored = loadBankEntry(db(), m.nbr);
+            ASSERT_TRUE(stored);
+            EXPECT_EQ(stored->bsno, m.bank);
+            EXPECT_EQ(stored->date, m.date);
+            EXPECT_EQ(stored->kind == EntryKind::Withdrawal, m.withdrawal);
+            EXPECT_EQ(stored->detail == withdrawalTaxDetail(), m.tax);
+            EXPECT_EQ(stored->amount, Money::fromScaled(m.cents * (Money::kScale / 100)));
+            EXPECT_EQ(stored->balance, Money::fromScaled(expected.at(m.nbr) * (Money::kScale / 100)))
+                << stored->balance.plainText(2).toStdString();
+        }
+        EXPECT_TRUE(checkBankLedgers(db()).empty());
+    }
+}
+
+TEST_P(BankLedgerEditTest, ATaxRowIsOnlyTheTaxTextRightAfterAWithdrawal)
+{
+    // A hand-made entry after a withdrawal is not its tax; a tax row edited alone stays a row.
+    const qint64 w = enter(1, EntryKind::Withdrawal, QDate(2021, 2, 1), "1000").nbr;
+    const qint64 next = enter(1, EntryKind::Withdrawal, QDate(2021, 2, 1), "30").nbr;
+    ASSERT_EQ(next, w + 1);
+    deleteBankEntry(db(), UserRights::all(), w);
+    EXPECT_TRUE(loadBankEntry(db(), next));
+
+    const SavedBankEntry big = enter(1, EntryKind::Withdrawal, QDate(2021, 2, 2), "40000");
+    ASSERT_EQ(big.taxNbr, big.nbr + 1);
+    saveBankEntry(db(), UserRights::all(), {big.taxNbr, 1, QDate(2021, 2, 2), EntryKind::Withdrawal, withdrawalTaxDetail(), "120", "u"});
+    EXPECT_EQ(count("select count(*) from BStat"), 3);
+    EXPECT_EQ(loadBankEntry(db(), big.taxNbr)->amount.plainText(2), "120.00");
+    EXPECT_TRUE(checkBankLedgers(db()).empty());
+}
+
+INSTANTIATE_DB_TEST_SUITE_P(BankLedgerEditTest);
+
 
 } // namespace

@@ -173,15 +173,17 @@ TEST_P(BooksScreenTest, BankScreenSavesABankItsEntriesAndTheTax)
     EXPECT_EQ(column(&s, "grdWithdrawals", 3), (QStringList{"25,000.00", "75.00"}));
     EXPECT_EQ(test::child<QLabel>(&s, "lblBalanceWd")->text(), "4,925.50");
 
-    // A second save of the same screen changes the entry it saved, not a new one.
+    // A second save of the same screen changes the entry it saved, not a new one; below 25,000
+    // its tax goes with it.
     type(&s, "txtAmountWd", "20000");
     click(&s, "cmdSaveWd");
-    EXPECT_EQ(count("select count(*) from BStat"), 3);
-    EXPECT_EQ(test::child<QLabel>(&s, "lblBalanceWd")->text(), "9,925.50");
+    EXPECT_EQ(count("select count(*) from BStat"), 2);
+    EXPECT_EQ(column(&s, "grdWithdrawals", 3), QStringList{"20,000.00"});
+    EXPECT_EQ(test::child<QLabel>(&s, "lblBalanceWd")->text(), "10,000.50");
 
     // The statement.
     click(&s, "cmdList");
-    EXPECT_EQ(column(&s, "grdStatement", 2).size(), 3);
+    EXPECT_EQ(column(&s, "grdStatement", 2).size(), 2);
     click(&s, "cmdPrintStat");
     auto* preview = lastPreview(&s);
     ASSERT_NE(preview, nullptr);
