@@ -137,6 +137,11 @@ std::vector<DayRow> pupilDay(Db& db, const ClassDay& day, const DayFilter& filte
         binds << *filter.cno;
     }
     sql += QStringLiteral(" ORDER BY CNO, Name, STID");
+    return readDayRows(db, sql, binds);
+}
+
+std::vector<DayRow> readDayRows(Db& db, const QString& sql, const QVariantList& binds)
+{
     std::vector<DayRow> out;
     for (const Row& r : db.rows(sql, binds))
         out.push_back({r.at(0).toLongLong(), r.at(1).toLongLong(), r.at(2).toString(), r.at(3).toString(),

@@ -65,6 +65,9 @@ struct DayRow {
     QString session;
     QString mark;         // "P", "L", "A", "S" or empty
 };
+// The rows of a day's query whose columns are id, number, name, group, subgroup, session and the
+// day's mark, in that order (the pupils' and the staff's sheets alike).
+std::vector<DayRow> readDayRows(Db& db, const QString& sql, const QVariantList& binds);
 // Reads the day: the rows of the chosen session, month, class and section. Writes nothing.
 std::vector<DayRow> pupilDay(Db& db, const ClassDay& day, const DayFilter& filter = {});
 

@@ -50,11 +50,7 @@ std::vector<DayRow> staffDay(Db& db, const StaffDay& day)
         binds << *day.category;
     }
     sql += QStringLiteral(" ORDER BY EID");
-    std::vector<DayRow> out;
-    for (const Row& r : db.rows(sql, binds))
-        out.push_back({r.at(0).toLongLong(), r.at(1).toLongLong(), r.at(2).toString(), r.at(3).toString(),
-                       r.at(4).toString(), r.at(5).toString(), r.at(6).toString().trimmed()});
-    return out;
+    return readDayRows(db, sql, binds);
 }
 
 SaveResult saveStaffDay(Db& db, const UserRights& rights, const WorkingDays& days, const StaffDay& day,
