@@ -6,7 +6,7 @@
 // Aim: AttendanceMonthAndDay at most 3x RawAttendanceInsert
 //
 // Arguments: database (0 = SQLite, 1 = PostgreSQL when SCHOOL_TEST_PG_HOST is set), pupils.
-#include "common/BenchDb.h"
+#include "common/PreparedDbs.h"
 #include "common/SchoolGenerator.h"
 #include "attendance/PupilAttendance.h"
 
@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <map>
 
+
 using namespace school;
 using namespace school::attendance;
 
@@ -22,31 +23,12 @@ namespace {
 
 const QDate kDay(2016, 1, 4);   // a Monday of the generated session
 
-struct Prepared {
-    std::unique_ptr<bench::BenchDb> db;
-    bench::GeneratedSchool school;
-};
-
-std::map<std::pair<int, int>, Prepared>& schools()
+// One school per database and size (a month of history), kept for every benchmark of this program.
+bench::PreparedDbs<bench::GeneratedSchool>& schools()
 {
-    static std::map<std::pair<int, int>, Prepared> all;
+    static bench::PreparedDbs<bench::GeneratedSchool> all(
+        [](Db& db, int pupils) { return bench::generateSchool(db, pupils, 1); });
     return all;
-}
-
-Prepared* schoolFor(Dialect kind, int pupils)
-{
-    auto& all = schools();
-    const auto key = std::make_pair(int(kind), pupils);
-    auto it = all.find(key);
-    if (it == all.end()) {
-        Prepared p;
-        p.db = bench::BenchDb::make(kind);
-        if (!p.db)
-            return nullptr;
-        p.school = bench::generateSchool(p.db->db(), pupils, 1);
-        it = all.emplace(key, std::move(p)).first;
-    }
-    return &it->second;
 }
 
 void forgetSheets(Db& db)
@@ -62,15 +44,12 @@ bool absentOn(qint64 stid)
 
 void AttendanceMonthAndDay(benchmark::State& state)
 {
-    const Dialect kind = Dialect(state.range(0));
     const int pupils = int(state.range(1));
-    Prepared* p = schoolFor(kind, pupils);
-    if (!p) {
-        state.SkipWithError("PostgreSQL not configured");
+    auto* p = schools().get(state);
+    if (!p)
         return;
-    }
     Db& db = p->db->db();
-    const QString session = p->school.session;
+    const QString session = p->data.session;
     const UserRights rights = UserRights::all();
     forgetSheets(db);
     double createNs = 0;
@@ -100,23 +79,19 @@ void AttendanceMonthAndDay(benchmark::State& state)
     }
     state.counters["pupils"] = pupils;
     state.counters["create_s"] = createNs / double(state.iterations()) / 1e9;
-    state.counters["per_pupil"] = benchmark::Counter(double(pupils), benchmark::Counter::kIsIterationInvariantRate |
-                                                                         benchmark::Counter::kInvert);
+    state.counters["per_pupil"] = bench::perItem(pupils);
 }
 
 // The reference: the same sheets, the day's marks already in them, one plain insert per pupil
 // in one transaction.
 void RawAttendanceInsert(benchmark::State& state)
 {
-    const Dialect kind = Dialect(state.range(0));
     const int pupils = int(state.range(1));
-    Prepared* p = schoolFor(kind, pupils);
-    if (!p) {
-        state.SkipWithError("PostgreSQL not configured");
+    auto* p = schools().get(state);
+    if (!p)
         return;
-    }
     Db& db = p->db->db();
-    const QString session = p->school.session;
+    const QString session = p->data.session;
     const auto pupilRows = db.rows(QStringLiteral("select Student.STID, Student.Name, Student.ClassID, Student.SecID "
                                                   "from Student where ACT = 1 order by STID"));
     forgetSheets(db);
@@ -135,8 +110,7 @@ void RawAttendanceInsert(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["pupils"] = pupils;
-    state.counters["per_pupil"] = benchmark::Counter(double(pupils), benchmark::Counter::kIsIterationInvariantRate |
-                                                                         benchmark::Counter::kInvert);
+    state.counters["per_pupil"] = bench::perItem(pupils);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 // Aim: CompileFirst counter per_pupil at 10,000 at most 1.2x the one at 1,000 (linear)
 //
 // Arguments: database (0 = SQLite, 1 = PostgreSQL when SCHOOL_TEST_PG_HOST is set), pupils.
-#include "common/BenchDb.h"
+#include "common/PreparedDbs.h"
 #include "exams/Exams.h"
 #include "exams/ResultCompile.h"
 #include "store/Schema.h"
@@ -26,32 +26,11 @@ constexpr int kBenchSections = 4;
 constexpr int kBenchSubjects = 10;
 const QString kBenchSession = QStringLiteral("2016-17");
 
-struct ExamSchool {
-    std::unique_ptr<bench::BenchDb> db;
-    qint64 exid = 0;
-};
-
-std::map<std::pair<int, int>, ExamSchool>& examSchools()
-{
-    static std::map<std::pair<int, int>, ExamSchool> all;
-    return all;
-}
-
 // Classes with sections, pupils spread over them, ten subjects a class (two with a practical),
 // the exam saved through the program (which makes the marks rows) and marks typed in bulk, a
 // few of them "A".
-ExamSchool* examSchoolFor(Dialect kind, int pupils)
+qint64 makeExamSchool(Db& db, int pupils)
 {
-    auto& all = examSchools();
-    const auto key = std::make_pair(int(kind), pupils);
-    auto it = all.find(key);
-    if (it != all.end())
-        return &it->second;
-    ExamSchool s;
-    s.db = bench::BenchDb::make(kind);
-    if (!s.db)
-        return nullptr;
-    Db& db = s.db->db();
     ensureSchema(db);
     {
         Transaction t(db);
@@ -79,15 +58,22 @@ ExamSchool* examSchoolFor(Dialect kind, int pupils)
         t.commit();
     }
     exams::ExamInput in{kBenchSession, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("Annual"), false};
-    s.exid = exams::saveExam(db, UserRights::all(), in, kBenchSession).exid;
+    const qint64 exid = exams::saveExam(db, UserRights::all(), in, kBenchSession).exid;
     Transaction t(db);
     db.exec(QStringLiteral("update StdExam set MObt = case when (STID + SBID) % 29 = 0 then 'A' "
                            "else cast((STID * 37 + SBID * 11) % 76 as varchar(10)) end, "
                            "PMObt = case when PrExist = 1 then cast((STID * 7 + SBID) % 26 as varchar(10)) else '-' end"));
     t.commit();
     db.exec(db.isPostgres() ? QStringLiteral("vacuum analyze") : QStringLiteral("analyze"));
-    it = all.emplace(key, std::move(s)).first;
-    return &it->second;
+    return exid;
+}
+
+// One school per database and size, kept for every benchmark of this program; the data is the
+// exam's EXID.
+bench::PreparedDbs<qint64>& examSchools()
+{
+    static bench::PreparedDbs<qint64> all(makeExamSchool);
+    return all;
 }
 
 // Back to the marks as typed: no grand marks, no remarks, no results.
@@ -103,24 +89,21 @@ void forgetResults(Db& db)
 void perPupil(benchmark::State& state, int pupils)
 {
     state.counters["pupils"] = pupils;
-    state.counters["per_pupil"] = benchmark::Counter(double(pupils), benchmark::Counter::kIsIterationInvariantRate |
-                                                                         benchmark::Counter::kInvert);
+    state.counters["per_pupil"] = bench::perItem(pupils);
 }
 
 void CompileFirst(benchmark::State& state)
 {
     const int pupils = int(state.range(1));
-    ExamSchool* s = examSchoolFor(Dialect(state.range(0)), pupils);
-    if (!s) {
-        state.SkipWithError("PostgreSQL not configured");
+    auto* s = examSchools().get(state);
+    if (!s)
         return;
-    }
     Db& db = s->db->db();
     for (auto _ : state) {
         state.PauseTiming();
         forgetResults(db);
         state.ResumeTiming();
-        const exams::CompileOutcome o = exams::compileResults(db, UserRights::all(), kBenchSession, s->exid, 33);
+        const exams::CompileOutcome o = exams::compileResults(db, UserRights::all(), kBenchSession, s->data, 33);
         if (o.pupils != pupils) {
             state.SkipWithError("not every pupil compiled");
             return;
@@ -132,15 +115,13 @@ void CompileFirst(benchmark::State& state)
 void Recompile(benchmark::State& state)
 {
     const int pupils = int(state.range(1));
-    ExamSchool* s = examSchoolFor(Dialect(state.range(0)), pupils);
-    if (!s) {
-        state.SkipWithError("PostgreSQL not configured");
+    auto* s = examSchools().get(state);
+    if (!s)
         return;
-    }
     Db& db = s->db->db();
-    exams::compileResults(db, UserRights::all(), kBenchSession, s->exid, 33);
+    exams::compileResults(db, UserRights::all(), kBenchSession, s->data, 33);
     for (auto _ : state)
-        exams::compileResults(db, UserRights::all(), kBenchSession, s->exid, 33);
+        exams::compileResults(db, UserRights::all(), kBenchSession, s->data, 33);
     perPupil(state, pupils);
 }
 
@@ -149,11 +130,9 @@ void Recompile(benchmark::State& state)
 void RawReadAndWriteSummaries(benchmark::State& state)
 {
     const int pupils = int(state.range(1));
-    ExamSchool* s = examSchoolFor(Dialect(state.range(0)), pupils);
-    if (!s) {
-        state.SkipWithError("PostgreSQL not configured");
+    auto* s = examSchools().get(state);
+    if (!s)
         return;
-    }
     Db& db = s->db->db();
     for (auto _ : state) {
         state.PauseTiming();
@@ -163,7 +142,7 @@ void RawReadAndWriteSummaries(benchmark::State& state)
         std::map<qint64, std::pair<qint64, double>> sums;
         QSqlQuery q = db.exec(QStringLiteral("select STID, ClassID, SecID, SBID, Mtotal, MObt, PMTotal, PMObt from StdExam "
                                              "where EXID = ? and SchSession = ?"),
-                              {s->exid, kBenchSession});
+                              {s->data, kBenchSession});
         while (q.next()) {
             auto& v = sums[q.value(0).toLongLong()];
             v.first += q.value(4).toLongLong() + q.value(6).toLongLong();
@@ -172,7 +151,7 @@ void RawReadAndWriteSummaries(benchmark::State& state)
         for (const auto& [stid, v] : sums)
             db.exec(QStringLiteral("insert into StdExamSummary (EXID, STID, SchSession, GMTotal, GMObt, Percentage) "
                                    "values (?, ?, ?, ?, ?, ?)"),
-                    {s->exid, stid, kBenchSession, v.first, v.second, v.first ? v.second * 100 / double(v.first) : 0.0});
+                    {s->data, stid, kBenchSession, v.first, v.second, v.first ? v.second * 100 / double(v.first) : 0.0});
         t.commit();
     }
     perPupil(state, pupils);

@@ -12,46 +12,23 @@
 // Aim (SQLite): FeeGenerationRun counter per_pupil at most 1.2x the smallest
 //
 // Arguments: database (0 = SQLite, 1 = PostgreSQL when SCHOOL_TEST_PG_HOST is set), pupils.
-#include "common/BenchDb.h"
+#include "common/PreparedDbs.h"
 #include "common/SchoolGenerator.h"
 #include "fees/FeeGeneration.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QElapsedTimer>
-#include <map>
 
 using namespace school;
 
 namespace {
 
-struct Prepared {
-    std::unique_ptr<bench::BenchDb> db;
-    bench::GeneratedSchool school;
-};
-
-// One school per database and size, kept for both benchmarks of this program (and closed
-// before the program ends, while Qt's database layer is still there).
-std::map<std::pair<int, int>, Prepared>& schools()
+// One school per database and size, kept for every benchmark of this program.
+bench::PreparedDbs<bench::GeneratedSchool>& schools()
 {
-    static std::map<std::pair<int, int>, Prepared> all;
+    static bench::PreparedDbs<bench::GeneratedSchool> all(
+        [](Db& db, int pupils) { return bench::generateSchool(db, pupils); });
     return all;
-}
-
-Prepared* schoolFor(Dialect kind, int pupils)
-{
-    auto& all = schools();
-    const auto key = std::make_pair(int(kind), pupils);
-    auto it = all.find(key);
-    if (it == all.end()) {
-        Prepared p;
-        p.db = bench::BenchDb::make(kind);
-        if (!p.db)
-            return nullptr;
-        p.school = bench::generateSchool(p.db->db(), pupils);
-        it = all.emplace(key, std::move(p)).first;
-    }
-    return &it->second;
 }
 
 // Takes the generated month away again, so that the next iteration opens it anew.
@@ -81,35 +58,19 @@ fees::GenerationRequest runRequest(const QString& month)
 
 void FeeGenerationRun(benchmark::State& state)
 {
-    const Dialect kind = Dialect(state.range(0));
     const int pupils = int(state.range(1));
-    Prepared* p = schoolFor(kind, pupils);
-    if (!p) {
-        state.SkipWithError("PostgreSQL not configured");
+    auto* p = schools().get(state);
+    if (!p)
         return;
-    }
     Db& db = p->db->db();
-    fees::GenerationContext ctx{p->school.session, QDate(2016, 1, 2), UserRights::all()};
-    const fees::GenerationRequest q = runRequest(p->school.nextMonth);
+    fees::GenerationContext ctx{p->data.session, QDate(2016, 1, 2), UserRights::all()};
+    const fees::GenerationRequest q = runRequest(p->data.nextMonth);
     forgetMonth(db, q.month);
     // Linear growth shows inside one run too: the second half of the pupils should take about
     // as long as the first.
-    double firstHalf = 0, secondHalf = 0;
+    bench::HalfTimes halves;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        qint64 half = 0;
-        const fees::GenerationResult r = fees::generateFees(db, ctx, q, [&](int done, int total) {
-            if (done == 0)
-                clock.restart();
-            else if (done == total / 2)
-                half = clock.nsecsElapsed();
-            else if (done == total) {
-                firstHalf += double(half);
-                secondHalf += double(clock.nsecsElapsed() - half);
-            }
-            return true;
-        });
+        const fees::GenerationResult r = fees::generateFees(db, ctx, q, halves.progress());
         if (!r.ok()) {
             state.SkipWithError(r.message.toStdString().c_str());
             return;
@@ -119,24 +80,19 @@ void FeeGenerationRun(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["pupils"] = pupils;
-    state.counters["per_pupil"] = benchmark::Counter(double(pupils), benchmark::Counter::kIsIterationInvariantRate |
-                                                                         benchmark::Counter::kInvert);
-    if (firstHalf > 0)
-        state.counters["half2/half1"] = secondHalf / firstHalf;
+    state.counters["per_pupil"] = bench::perItem(pupils);
+    halves.report(state);
 }
 
 // The reference: one month row per pupil, inserted with plain statements in one transaction.
 void RawMonthRowInsert(benchmark::State& state)
 {
-    const Dialect kind = Dialect(state.range(0));
     const int pupils = int(state.range(1));
-    Prepared* p = schoolFor(kind, pupils);
-    if (!p) {
-        state.SkipWithError("PostgreSQL not configured");
+    auto* p = schools().get(state);
+    if (!p)
         return;
-    }
     Db& db = p->db->db();
-    const QString month = p->school.nextMonth;
+    const QString month = p->data.nextMonth;
     const QDate today(2016, 1, 2);
     forgetMonth(db, month);
     for (auto _ : state) {
@@ -145,30 +101,26 @@ void RawMonthRowInsert(benchmark::State& state)
             db.exec(QStringLiteral("insert into MonthFee (STID, SNO, Mont, MonthNo, Dat, SchSession, ClassID, SecID, Conc, "
                                    "TutionFT, TutionC, TutionCT, TutionF, ExamF, SportF, Prev, Total, Gtotal, Rec, Bal) "
                                    "values (?, ?, ?, 1, ?, ?, 1, 1, 0, 1500, 'None', 0, 1500, 200, 50, 0, 1750, 1750, 0, 1750)"),
-                    {stid, 13, month, today, p->school.session});
+                    {stid, 13, month, today, p->data.session});
         t.commit();
         state.PauseTiming();
         forgetMonth(db, month);
         state.ResumeTiming();
     }
     state.counters["pupils"] = pupils;
-    state.counters["per_pupil"] = benchmark::Counter(double(pupils), benchmark::Counter::kIsIterationInvariantRate |
-                                                                         benchmark::Counter::kInvert);
+    state.counters["per_pupil"] = bench::perItem(pupils);
 }
 
 // Reference: the same run, pupil by pupil, every statement committed on its own.
 void StatementAtATimeRun(benchmark::State& state)
 {
-    const Dialect kind = Dialect(state.range(0));
     const int pupils = int(state.range(1));
-    Prepared* p = schoolFor(kind, pupils);
-    if (!p) {
-        state.SkipWithError("PostgreSQL not configured");
+    auto* p = schools().get(state);
+    if (!p)
         return;
-    }
     Db& db = p->db->db();
-    fees::GenerationContext ctx{p->school.session, QDate(2016, 1, 2), UserRights::all()};
-    fees::GenerationRequest q = runRequest(p->school.nextMonth);
+    fees::GenerationContext ctx{p->data.session, QDate(2016, 1, 2), UserRights::all()};
+    fees::GenerationRequest q = runRequest(p->data.nextMonth);
     q.pupilByPupil = true;
     forgetMonth(db, q.month);
     for (auto _ : state) {
@@ -186,8 +138,7 @@ void StatementAtATimeRun(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["pupils"] = pupils;
-    state.counters["per_pupil"] = benchmark::Counter(double(pupils), benchmark::Counter::kIsIterationInvariantRate |
-                                                                         benchmark::Counter::kInvert);
+    state.counters["per_pupil"] = bench::perItem(pupils);
 }
 
 } // namespace

@@ -8,15 +8,13 @@
 // Aim: SalaryGenerationRun per_employee at 1,000 staff at most 1.2x the one at 100 (linear)
 //
 // Arguments: database (0 = SQLite, 1 = PostgreSQL when SCHOOL_TEST_PG_HOST is set), staff.
-#include "common/BenchDb.h"
+#include "common/PreparedDbs.h"
 #include "payroll/PayrollCommon.h"
 #include "payroll/Salary.h"
 #include "store/Schema.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QElapsedTimer>
-#include <map>
 
 using namespace school;
 using namespace school::payroll;
@@ -26,19 +24,8 @@ namespace {
 constexpr int kHistoryMonths = 24;
 const QDate kFirstMonth(2022, 1, 1);
 
-struct PreparedStaff {
-    std::unique_ptr<bench::BenchDb> db;
-    QString nextMonth;
-};
-
-std::map<std::pair<int, int>, PreparedStaff>& staffs()
-{
-    static std::map<std::pair<int, int>, PreparedStaff> all;
-    return all;
-}
-
 // Staff, structures, 24 closed months with carried balances, advances: by plain inserts.
-void generateStaff(Db& db, int staff)
+QString generateStaff(Db& db, int staff)
 {
     ensureSchema(db);
     Transaction t(db);
@@ -81,23 +68,15 @@ void generateStaff(Db& db, int staff)
                 adv);
     t.commit();
     db.exec(db.isPostgres() ? QStringLiteral("vacuum analyze") : QStringLiteral("analyze"));
+    return SalaryMonth::of(kFirstMonth.addMonths(kHistoryMonths)).text();   // the month to generate next
 }
 
-PreparedStaff* staffFor(Dialect kind, int staff)
+// One staff per database and size, kept for both benchmarks of this program; the data is the
+// month to generate next.
+bench::PreparedDbs<QString>& staffs()
 {
-    auto& all = staffs();
-    const auto key = std::make_pair(int(kind), staff);
-    auto it = all.find(key);
-    if (it == all.end()) {
-        PreparedStaff p;
-        p.db = bench::BenchDb::make(kind);
-        if (!p.db)
-            return nullptr;
-        generateStaff(p.db->db(), staff);
-        p.nextMonth = SalaryMonth::of(kFirstMonth.addMonths(kHistoryMonths)).text();
-        it = all.emplace(key, std::move(p)).first;
-    }
-    return &it->second;
+    static bench::PreparedDbs<QString> all(generateStaff);
+    return all;
 }
 
 // Takes the generated month away again, so that the next iteration opens it anew.
@@ -114,60 +93,39 @@ void forgetSalaryMonth(Db& db, const QString& month)
 
 void SalaryGenerationRun(benchmark::State& state)
 {
-    const Dialect kind = Dialect(state.range(0));
     const int staff = int(state.range(1));
-    PreparedStaff* p = staffFor(kind, staff);
-    if (!p) {
-        state.SkipWithError("PostgreSQL not configured");
+    auto* p = staffs().get(state);
+    if (!p)
         return;
-    }
     Db& db = p->db->db();
     const SalaryContext ctx{QStringLiteral("2023-24"), QStringLiteral("bench"), QDate(2024, 1, 28)};
-    forgetSalaryMonth(db, p->nextMonth);
-    double firstHalf = 0, secondHalf = 0;
+    forgetSalaryMonth(db, p->data);
+    bench::HalfTimes halves;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        qint64 half = 0;
-        const SalaryRunResult r = generateSalary(db, UserRights::all(), ctx, p->nextMonth, [&](int done, int total) {
-            if (done == 0)
-                clock.restart();
-            else if (done == total / 2)
-                half = clock.nsecsElapsed();
-            else if (done == total) {
-                firstHalf += double(half);
-                secondHalf += double(clock.nsecsElapsed() - half);
-            }
-            return true;
-        });
+        const SalaryRunResult r = generateSalary(db, UserRights::all(), ctx, p->data, halves.progress());
         if (!r.ok() || r.rowsAdded != staff) {
             state.SkipWithError("the run did not make a row for every employee");
             return;
         }
         state.PauseTiming();
-        forgetSalaryMonth(db, p->nextMonth);
+        forgetSalaryMonth(db, p->data);
         state.ResumeTiming();
     }
     state.counters["staff"] = staff;
-    state.counters["per_employee"] = benchmark::Counter(double(staff), benchmark::Counter::kIsIterationInvariantRate |
-                                                                           benchmark::Counter::kInvert);
-    if (firstHalf > 0)
-        state.counters["half2/half1"] = secondHalf / firstHalf;
+    state.counters["per_employee"] = bench::perItem(staff);
+    halves.report(state);
 }
 
 // The reference: one month row per employee, inserted with plain statements in one transaction.
 void RawSalaryRowInsert(benchmark::State& state)
 {
-    const Dialect kind = Dialect(state.range(0));
     const int staff = int(state.range(1));
-    PreparedStaff* p = staffFor(kind, staff);
-    if (!p) {
-        state.SkipWithError("PostgreSQL not configured");
+    auto* p = staffs().get(state);
+    if (!p)
         return;
-    }
     Db& db = p->db->db();
     const QDate today(2024, 1, 28);
-    forgetSalaryMonth(db, p->nextMonth);
+    forgetSalaryMonth(db, p->data);
     for (auto _ : state) {
         Transaction t(db);
         for (int e = 1; e <= staff; ++e)
@@ -175,15 +133,14 @@ void RawSalaryRowInsert(benchmark::State& state)
                                    "Pay, PrevC, Pother, DAdv, DOP, Dother, DSec, Total, PrevT, Paid, Bal, Clos, Edited) "
                                    "values (?, ?, 'Employee', ?, 1, '2023-24', ?, 25, 20000, 30, 20000, 0, 0, 0, 0, 0, 0, "
                                    "20000, 0, 0, 20000, 0, 0)"),
-                    {kHistoryMonths + 1, e, p->nextMonth, today});
+                    {kHistoryMonths + 1, e, p->data, today});
         t.commit();
         state.PauseTiming();
-        forgetSalaryMonth(db, p->nextMonth);
+        forgetSalaryMonth(db, p->data);
         state.ResumeTiming();
     }
     state.counters["staff"] = staff;
-    state.counters["per_employee"] = benchmark::Counter(double(staff), benchmark::Counter::kIsIterationInvariantRate |
-                                                                           benchmark::Counter::kInvert);
+    state.counters["per_employee"] = bench::perItem(staff);
 }
 
 } // namespace

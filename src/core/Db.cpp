@@ -235,6 +235,7 @@ QString Db::reconnectedMessage()
 // open on the lost connection is gone: the server rolled it back.
 bool Db::reconnect()
 {
+    m_kept.clear();
     QSqlDatabase h = handle();
     h.close();
     m_inTransaction = false;
@@ -286,9 +287,11 @@ Db::~Db()
         if (h.isOpen()) {
             if (m_depth > 0)
                 QSqlQuery(h).exec(QStringLiteral("ROLLBACK"));
+            m_kept.clear();
             h.close();
         }
     }
+    m_kept.clear();
     QSqlDatabase::removeDatabase(m_name);
 }
 
@@ -308,8 +311,37 @@ void Db::prepareAndBind(QSqlQuery& q, const QString& sql, const QVariantList& bi
 // A statement run outside a transaction (a read, or the BEGIN of one) on a connection the
 // server has closed is run again once the connection is restored, and the program is told once.
 // Inside a transaction the statement fails: the server has rolled the transaction back.
+namespace {
+
+// A write whose answer is only the number of rows it changed: safe to run on a kept statement,
+// since nobody reads rows from it while the same statement runs again.
+bool isPlainWrite(const QString& sql)
+{
+    const QStringView head = QStringView(sql).left(7);
+    const bool write = head.startsWith(u"update ", Qt::CaseInsensitive) || head.startsWith(u"insert ", Qt::CaseInsensitive)
+                       || head.startsWith(u"delete ", Qt::CaseInsensitive);
+    return write && !sql.contains(QLatin1String("returning"), Qt::CaseInsensitive);
+}
+
+bool changesSchema(const QString& sql)
+{
+    const QStringView head = QStringView(sql).trimmed().left(7);
+    return head.startsWith(u"create ", Qt::CaseInsensitive) || head.startsWith(u"alter ", Qt::CaseInsensitive)
+           || head.startsWith(u"drop ", Qt::CaseInsensitive);
+}
+
+constexpr int kMostKept = 400;
+
+} // namespace
+
 QSqlQuery Db::exec(const QString& sql, const QVariantList& binds)
 {
+    if (!binds.isEmpty() && isPlainWrite(sql))
+        return execKept(sql, binds);
+    // A change of the schema lets go of the kept statements: PostgreSQL refuses to run a kept
+    // statement whose answer would change its columns.
+    if (binds.isEmpty() && changesSchema(sql))
+        m_kept.clear();
     const bool wasInTransaction = m_inTransaction;
     const int reconnectionsBefore = m_reconnections;
     try {
@@ -348,10 +380,70 @@ QSqlQuery Db::execOnce(const QString& sql, const QVariantList& binds)
     return q;
 }
 
+QSqlQuery& Db::execKept(const QString& sql, const QVariantList& binds)
+{
+    const bool wasInTransaction = m_inTransaction;
+    const int reconnectionsBefore = m_reconnections;
+    try {
+        return execKeptOnce(sql, binds);
+    } catch (const DbError& e) {
+        if (e.kind() != DbErrorKind::ConnectionLost || wasInTransaction || m_reconnections == reconnectionsBefore)
+            throw;
+    }
+    QSqlQuery& q = execKeptOnce(sql, binds);
+    if (reconnectNotice())
+        reconnectNotice()(reconnectedMessage());
+    return q;
+}
+
+QSqlQuery& Db::execKeptOnce(const QString& sql, const QVariantList& binds)
+{
+    QSqlDatabase h = handle();
+    if (!h.isOpen()) {
+        if (!isPostgres() || m_inTransaction || !reconnect())
+            throw DbError(DbErrorKind::ConnectionLost, explainDbError(DbErrorKind::ConnectionLost),
+                          QStringLiteral("The connection to the database is closed."), sql);
+        h = handle();
+    }
+    auto it = m_kept.find(sql);
+    if (it == m_kept.end()) {
+        if (m_kept.size() >= kMostKept)
+            m_kept.clear();
+        QSqlQuery q(h);
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            fail(q.lastError(), sql);
+        it = m_kept.insert(sql, q);
+    }
+    QSqlQuery& q = it.value();
+    for (int i = 0; i < binds.size(); ++i)
+        q.bindValue(i, binds.at(i));
+    if (!q.exec())
+        failKept(q, sql);
+    return q;
+}
+
+// The error of a kept statement, after the statement has let go of its answer (the error may
+// restore a lost connection, which lets go of every kept statement).
+void Db::failKept(QSqlQuery& q, const QString& sql)
+{
+    const QSqlError error = q.lastError();
+    q.finish();
+    // Another workstation changed the table under a kept statement: prepare it anew next time.
+    if (error.nativeErrorCode() == QLatin1String("0A000"))
+        m_kept.remove(sql);
+    fail(error, sql);
+}
+
 int Db::execAffected(const QString& sql, const QVariantList& binds)
 {
-    QSqlQuery q = exec(sql, binds);
-    return q.numRowsAffected();
+    if (binds.isEmpty())
+        return exec(sql, binds).numRowsAffected();
+    QSqlQuery& q = execKept(sql, binds);
+    const int n = q.numRowsAffected();
+    q.finish();
+    return n;
 }
 
 void Db::execScript(const QStringList& statements)
@@ -362,7 +454,8 @@ void Db::execScript(const QStringList& statements)
 
 Lookup Db::lookup(const QString& sql, const QVariantList& binds)
 {
-    QSqlQuery q = exec(sql, binds);
+    QSqlQuery fresh;
+    QSqlQuery& q = binds.isEmpty() ? (fresh = exec(sql, binds)) : execKept(sql, binds);
     Lookup r;
     if (q.next()) {
         const QVariant v = q.value(0);
@@ -370,26 +463,28 @@ Lookup Db::lookup(const QString& sql, const QVariantList& binds)
         r.value = v;
     }
     if (q.lastError().isValid())
-        fail(q.lastError(), sql);
+        failKept(q, sql);
     q.finish();
     return r;
 }
 
 QVariant Db::scalar(const QString& sql, const QVariantList& binds)
 {
-    QSqlQuery q = exec(sql, binds);
+    QSqlQuery fresh;
+    QSqlQuery& q = binds.isEmpty() ? (fresh = exec(sql, binds)) : execKept(sql, binds);
     QVariant v;
     if (q.next())
         v = q.value(0);
     if (q.lastError().isValid())
-        fail(q.lastError(), sql);
+        failKept(q, sql);
     q.finish();
     return v;
 }
 
 std::vector<Row> Db::rows(const QString& sql, const QVariantList& binds)
 {
-    QSqlQuery q = exec(sql, binds);
+    QSqlQuery fresh;
+    QSqlQuery& q = binds.isEmpty() ? (fresh = exec(sql, binds)) : execKept(sql, binds);
     std::vector<Row> out;
     const int n = q.record().count();
     while (q.next()) {
@@ -402,19 +497,20 @@ std::vector<Row> Db::rows(const QString& sql, const QVariantList& binds)
     // A query that fails while its rows are read (the server, a division by zero in row 900)
     // ends the loop like the last row: what was read so far must not pass for the answer.
     if (q.lastError().isValid())
-        fail(q.lastError(), sql);
+        failKept(q, sql);
     q.finish();
     return out;
 }
 
 QVariantList Db::column(const QString& sql, const QVariantList& binds)
 {
-    QSqlQuery q = exec(sql, binds);
+    QSqlQuery fresh;
+    QSqlQuery& q = binds.isEmpty() ? (fresh = exec(sql, binds)) : execKept(sql, binds);
     QVariantList out;
     while (q.next())
         out.append(q.value(0));
     if (q.lastError().isValid())
-        fail(q.lastError(), sql);
+        failKept(q, sql);
     q.finish();
     return out;
 }

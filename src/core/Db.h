@@ -5,6 +5,7 @@
 #include "core/Money.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -149,6 +150,11 @@ private:
     explicit Db(const ConnectionSettings& settings, QString name);
     void prepareAndBind(QSqlQuery& q, const QString& sql, const QVariantList& binds);
     QSqlQuery execOnce(const QString& sql, const QVariantList& binds);
+    // Runs a statement through the connection's kept prepared statements (see m_kept). The
+    // caller reads what it needs and finishes the query before anything else runs on it.
+    QSqlQuery& execKept(const QString& sql, const QVariantList& binds);
+    QSqlQuery& execKeptOnce(const QString& sql, const QVariantList& binds);
+    [[noreturn]] void failKept(QSqlQuery& q, const QString& sql);
     void configureSession();
     bool reconnect();
     // Turns a failure of the driver into a DbError; restores a lost connection (see exec).
@@ -163,6 +169,11 @@ private:
     bool m_inTransaction = false; // BEGIN ran and neither COMMIT nor ROLLBACK has yet
     int m_reconnections = 0;
     QSet<QString> m_locksHeld;
+    // Statements prepared once and run again with new values, by their text. On PostgreSQL a
+    // fresh statement costs three round trips to the server (prepare, run, release), a kept one
+    // one; on SQLite it saves parsing. Only statements with bound values are kept, and only for
+    // the readers that consume the whole answer at once and for writes that return no rows.
+    QHash<QString, QSqlQuery> m_kept;
 };
 
 // RAII transaction. Nested guards become savepoints, so an operation that runs in its own

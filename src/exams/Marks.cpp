@@ -4,6 +4,7 @@
 #include "exams/Exams.h"
 #include "core/Refusal.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace school::exams {
@@ -34,6 +35,41 @@ QString marksWhere(const MarksSelection& s, QVariantList& binds)
 const QString kMarksFrom = QStringLiteral(
     " from StdExam m inner join Sect x on x.ClassID = m.ClassID and x.SecID = m.SecID "
     "inner join Classes c on c.ClassID = m.ClassID inner join Student p on p.sTID = m.STID");
+
+// The marks as typed, as they are stored: digits without leading zeros, "A" for an absent
+// pupil, 0 for a blank.
+QString typedMarksText(const QString& typed)
+{
+    QString marks = typed.trimmed();
+    if (marks.isEmpty())
+        marks = QStringLiteral("0");
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,6}$"));
+    if (marks != kAbsent && !digits.match(marks).hasMatch())
+        throw Refusal(QStringLiteral("Incorrect Marks"),
+                      QStringLiteral("Type the marks in digits, or \"A\" for an absent student."));
+    if (marks != kAbsent)
+        marks = QString::number(marks.toLongLong());   // "007" is 7
+    return marks;
+}
+
+void requireWithinTotal(const QString& marks, qint64 total)
+{
+    if (marks != kAbsent && marks.toLongLong() > total)
+        throw Refusal(QStringLiteral("Incorrect Marks"),
+                      QStringLiteral("Obtained marks cannot be greater that total Marks. Please Correct."), {},
+                      Refusal::Severity::Warning);
+}
+
+void requireMarksExamActive(Db& db, const QString& session, qint64 exid)
+{
+    const std::optional<ExamRow> exam = findExam(db, session, exid);
+    if (!exam || !exam->active)
+        throw Refusal(QStringLiteral("Marks Entry"), QStringLiteral("This examination is closed: its marks cannot be changed."));
+}
+
+const QString kStoreMarks = QStringLiteral(
+    "update StdExam set MObt = ?, PMObt = ?, GMTotal = ?, GMObt = ?, inWords = ? "
+    "where EXID = ? and SchSession = ? and STID = ? and ClassID = ? and SBID = ?");
 
 } // namespace
 
@@ -69,22 +105,12 @@ qint64 marksRowCount(Db& db, const QString& session, qint64 exid, qint64 classId
 
 MarksSaved saveMarks(Db& db, const UserRights& rights, const MarksKey& key, Paper paper, const QString& typed)
 {
-    QString marks = typed.trimmed();
-    if (marks.isEmpty())
-        marks = QStringLiteral("0");
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,6}$"));
-    if (marks != kAbsent && !digits.match(marks).hasMatch())
-        throw Refusal(QStringLiteral("Incorrect Marks"),
-                      QStringLiteral("Type the marks in digits, or \"A\" for an absent student."));
-    if (marks != kAbsent)
-        marks = QString::number(marks.toLongLong());   // "007" is 7
+    const QString marks = typedMarksText(typed);
     requireRight(rights, kMarksSection, Right::Save);
     requireRight(rights, kMarksSection, Right::Edit);
 
     Transaction tx(db);
-    const std::optional<ExamRow> exam = findExam(db, key.session, key.exid);
-    if (!exam || !exam->active)
-        throw Refusal(QStringLiteral("Marks Entry"), QStringLiteral("This examination is closed: its marks cannot be changed."));
+    requireMarksExamActive(db, key.session, key.exid);
     const std::vector<Row> rows = db.rows(
         QStringLiteral("select Mtotal, MObt, PrExist, PMTotal, PMObt from StdExam "
                        "where EXID = ? and SchSession = ? and STID = ? and ClassID = ? and SBID = ?"),
@@ -95,11 +121,7 @@ MarksSaved saveMarks(Db& db, const UserRights& rights, const MarksKey& key, Pape
     const bool practical = r[2].toLongLong() != 0;
     if (paper == Paper::Practical && !practical)
         throw Refusal(QStringLiteral("Marks Entry"), QStringLiteral("This subject has no practical or oral test."));
-    const qint64 total = paper == Paper::Theory ? r[0].toLongLong() : r[3].toLongLong();
-    if (marks != kAbsent && marks.toLongLong() > total)
-        throw Refusal(QStringLiteral("Incorrect Marks"),
-                      QStringLiteral("Obtained marks cannot be greater that total Marks. Please Correct."), {},
-                      Refusal::Severity::Warning);
+    requireWithinTotal(marks, paper == Paper::Theory ? r[0].toLongLong() : r[3].toLongLong());
     QString theory = r[1].toString();
     QString other = r[4].isNull() ? QString() : r[4].toString();
     if (!practical)
@@ -112,12 +134,49 @@ MarksSaved saveMarks(Db& db, const UserRights& rights, const MarksKey& key, Pape
     out.marks = marks;
     out.grandObtained = grandObtained(theory, other);
     out.inWords = marksInWords(out.grandObtained);
-    db.exec(QStringLiteral("update StdExam set MObt = ?, PMObt = ?, GMTotal = ?, GMObt = ?, inWords = ? "
-                           "where EXID = ? and SchSession = ? and STID = ? and ClassID = ? and SBID = ?"),
-            {theory, other, r[0].toLongLong() + (practical ? r[3].toLongLong() : 0), out.grandObtained, out.inWords,
-             key.exid, key.session, key.stid, key.classId, key.sbid});
+    db.exec(kStoreMarks, {theory, other, r[0].toLongLong() + (practical ? r[3].toLongLong() : 0), out.grandObtained,
+                          out.inWords, key.exid, key.session, key.stid, key.classId, key.sbid});
     tx.commit();
     return out;
+}
+
+int saveMarksSheet(Db& db, const UserRights& rights, const QString& session, qint64 exid, qint64 classId, qint64 sbid,
+                   const std::vector<SheetMarks>& sheet)
+{
+    requireRight(rights, kMarksSection, Right::Save);
+    requireRight(rights, kMarksSection, Right::Edit);
+    Transaction tx(db);
+    requireMarksExamActive(db, session, exid);
+    struct Paper2 {
+        qint64 total = 0;
+        bool practical = false;
+        qint64 practicalTotal = 0;
+    };
+    QHash<qint64, Paper2> papers;
+    for (const Row& r : db.rows(QStringLiteral("select STID, Mtotal, PrExist, PMTotal from StdExam "
+                                               "where EXID = ? and SchSession = ? and ClassID = ? and SBID = ?"),
+                                {exid, session, classId, sbid}))
+        papers.insert(r[0].toLongLong(), {r[1].toLongLong(), r[2].toLongLong() != 0, r[3].toLongLong()});
+    std::vector<QVariantList> updates;
+    updates.reserve(sheet.size());
+    for (const SheetMarks& m : sheet) {
+        const auto it = papers.constFind(m.stid);
+        if (it == papers.constEnd())
+            throw Refusal(QStringLiteral("Marks Entry"), QStringLiteral("The marks row of this student is gone: press Refresh."));
+        const QString theory = typedMarksText(m.theory);
+        requireWithinTotal(theory, it->total);
+        QString other = kNoPractical;
+        if (it->practical) {
+            other = typedMarksText(m.practical);
+            requireWithinTotal(other, it->practicalTotal);
+        }
+        const QString grand = grandObtained(theory, other);
+        updates.push_back({theory, other, it->total + (it->practical ? it->practicalTotal : 0), grand, marksInWords(grand),
+                           exid, session, m.stid, classId, sbid});
+    }
+    db.execMany(kStoreMarks, updates);
+    tx.commit();
+    return int(updates.size());
 }
 
 int refreshMarksRows(Db& db, const UserRights& rights, const QString& session, qint64 exid, qint64 classId, qint64 sbid)

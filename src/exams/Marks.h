@@ -52,6 +52,20 @@ struct MarksSaved {
 // Save and Edit rights of "Exam Results".
 MarksSaved saveMarks(Db& db, const UserRights& rights, const MarksKey& key, Paper paper, const QString& typed);
 
+// One pupil's marks on a marks sheet (one class, one subject): the theory paper and, where the
+// subject has one, the practical or oral test, as typed.
+struct SheetMarks {
+    qint64 stid = 0;
+    QString theory;
+    QString practical;
+};
+
+// Stores a whole marks sheet of the active exam at once, each pupil's row by the rules of
+// saveMarks (both papers); a refusal on any row stores nothing. Save and Edit rights of
+// "Exam Results". Rows stored.
+int saveMarksSheet(Db& db, const UserRights& rights, const QString& session, qint64 exid, qint64 classId, qint64 sbid,
+                   const std::vector<SheetMarks>& sheet);
+
 // "Refresh": makes the missing marks rows of the class for the subject in the active exam (one
 // transaction). Save right of "Exam Results". Rows added.
 int refreshMarksRows(Db& db, const UserRights& rights, const QString& session, qint64 exid, qint64 classId, qint64 sbid);

@@ -7,6 +7,7 @@
 #include "exams/Subjects.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <random>
 
@@ -91,25 +92,40 @@ DemoExamCounts makeDemoExams(Db& db, const UserRights& rights, const QString& se
         const exams::ExamSaved saved = exams::saveExam(db, rights, in, session);
         ++counts.exams;
         counts.marksRows += saved.marksRowsAdded;
-        // Marks are typed pupil by pupil, in roll-number order.
+        // Marks are typed sheet by sheet: a class's subject at a time, in roll-number order.
         const std::vector<Row> rows = db.rows(
             QStringLiteral("select STID, ClassID, SBID, Mtotal, PrExist, PMTotal from StdExam "
-                           "where EXID = ? and SchSession = ? order by ClassID, SecID, RollNo, STID, SBID"),
+                           "where EXID = ? and SchSession = ? order by ClassID, SBID, SecID, RollNo, STID"),
             {saved.exid, session});
-        qint64 previous = -1;
-        for (const Row& r : rows) {
+        std::vector<exams::SheetMarks> sheet;
+        QSet<qint64> classPupils;
+        const auto saveSheet = [&](const Row& first) {
+            exams::saveMarksSheet(db, rights, session, saved.exid, first[1].toLongLong(), first[2].toLongLong(), sheet);
+            sheet.clear();
+        };
+        const auto classDone = [&] {
+            if (tick)
+                for (qsizetype i = 0; i < classPupils.size(); ++i)
+                    tick();
+            classPupils.clear();
+        };
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Row& r = rows[i];
             const qint64 stid = r[0].toLongLong();
-            if (stid != previous && previous != -1 && tick)
-                tick();
-            previous = stid;
-            const exams::MarksKey key{session, saved.exid, stid, r[1].toLongLong(), r[2].toLongLong()};
             const int level = ability.value(stid, 60);
-            exams::saveMarks(db, rights, key, exams::Paper::Theory, marksOf(int(r[3].toLongLong()), level));
+            exams::SheetMarks m;
+            m.stid = stid;
+            m.theory = marksOf(int(r[3].toLongLong()), level);
             if (r[4].toLongLong() != 0)
-                exams::saveMarks(db, rights, key, exams::Paper::Practical, marksOf(int(r[5].toLongLong()), level + 10));
+                m.practical = marksOf(int(r[5].toLongLong()), level + 10);
+            sheet.push_back(m);
+            classPupils.insert(stid);
+            const bool last = i + 1 == rows.size();
+            if (last || rows[i + 1][1] != r[1] || rows[i + 1][2] != r[2])
+                saveSheet(r);
+            if (last || rows[i + 1][1] != r[1])
+                classDone();
         }
-        if (previous != -1 && tick)
-            tick();
         const exams::CompileOutcome compiled = exams::compileResults(db, rights, session, saved.exid, 33);
         counts.results += compiled.pupils;
         if (e == 0) {

@@ -447,7 +447,7 @@ TEST_P(UpgradeTest, OldDatabaseReachesTheLastStepWithItsData)
 TEST_P(UpgradeTest, SecondRunAndUpdateAllChangeNothing)
 {
     buildLegacyDatabase();
-    ASSERT_TRUE(RunSchemaUpgrade(db()).ok());
+    { const UpgradeResult r = RunSchemaUpgrade(db()); ASSERT_TRUE(r.ok()) << r.message.toStdString(); }
     const QStringList before = snapshot(db());
 
     const UpgradeResult again = DatabaseUpdate(db());
