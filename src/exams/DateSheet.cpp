@@ -27,12 +27,12 @@ QString weekdayName(const QDate& date)
 
 Query dateSheetGrid(Db& db, const QString& session, qint64 exid, qint64 classId)
 {
-    QString sql = QStringLiteral("select Dat as Dated, DY as Dy, SBID, Subject, FromTime, ToTime, ClassID, ExID, "
+    QString sql = QStringLiteral("select Dat as Dated, coalesce(DY, '') as Dy, SBID, Subject, FromTime, ToTime, ClassID, ExID, "
                                  "case when Dat is null then 1 else 0 end as Undated from DateSheet "
                                  "where SchSession = ? and ExID = ? and ClassID = ?");
     QVariantList binds{session, exid, classId};
     if (isActiveExam(db, session, exid)) {
-        sql += QStringLiteral(" union all select null, null, s.SBID, s.Subject, cast(? as varchar(20)), cast(? as varchar(20)), s.ClassID, cast(? as integer), 1 "
+        sql += QStringLiteral(" union all select null, '', s.SBID, s.Subject, cast(? as varchar(20)), cast(? as varchar(20)), s.ClassID, cast(? as integer), 1 "
                               "from Subjects s where s.SchSession = ? and s.ClassID = ? and not exists "
                               "(select 1 from DateSheet d where d.SchSession = s.SchSession and d.ExID = ? "
                               "and d.ClassID = s.ClassID and d.SBID = s.SBID)");

@@ -101,8 +101,8 @@ ResultSheet resultSheet(Db& db, const QString& session, qint64 exid, qint64 clas
     return sheet;
 }
 
-report::ReportDocument resultSheetReport(Db& db, const ResultSheet& sheet, const QString& session, const QString& exam,
-                                         const QString& className, const QString& sectionName)
+report::ReportLayout resultSheetLayout(const ResultSheet& sheet, const QString& session, const QString& exam,
+                                       const QString& className, const QString& sectionName)
 {
     const int n = int(sheet.subjects.size());
     constexpr int kFixed = 700 + 2200 + 800 + 800 + 750 + 600;
@@ -111,7 +111,7 @@ report::ReportDocument resultSheetReport(Db& db, const ResultSheet& sheet, const
     const bool landscape = n * kSubjectWidth > portrait.printableWidth() - kFixed;
     report::PageSetup used;
     used.orientation = landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-    const int subjectWidth = n == 0 ? kSubjectWidth : std::min(kSubjectWidth, (used.printableWidth() - kFixed) / n);
+    const int subjectWidth = n == 0 ? kSubjectWidth : std::min(2 * kSubjectWidth, (used.printableWidth() - kFixed) / n);
 
     ReportLayout r = ReportLayout::list(QStringLiteral("rptClassResult"), QStringLiteral("Result Sheet"), landscape);
     r.captionRow(QStringLiteral("Label2"), QStringLiteral("Exam : ") + exam + QStringLiteral(",   Session : ") + session);
@@ -134,7 +134,19 @@ report::ReportDocument resultSheetReport(Db& db, const ResultSheet& sheet, const
             it.name = QStringLiteral("S%1").arg(heading - 1);
         ++heading;
     }
-    return report::RunReport(db, r, sheet.table, report::ReportFlags{landscape, true, true});
+    return r;
+}
+
+report::ReportDocument resultSheetReport(Db& db, const ResultSheet& sheet, const QString& session, const QString& exam,
+                                         const QString& className, const QString& sectionName)
+{
+    const ReportLayout r = resultSheetLayout(sheet, session, exam, className, sectionName);
+    return report::RunReport(db, r, sheet.table, sheetFlags(r));
+}
+
+report::ReportFlags sheetFlags(const report::ReportLayout& layout)
+{
+    return report::ReportFlags{layout.page.orientation == QPageLayout::Landscape, true, true};
 }
 
 Query positionHolders(const QString& session, qint64 exid, qint64 classId, qint64 secId)
@@ -146,8 +158,8 @@ Query positionHolders(const QString& session, qint64 exid, qint64 classId, qint6
             {session, exid, classId, secId}};
 }
 
-report::ReportDocument positionReport(Db& db, const QString& session, qint64 exid, qint64 classId, qint64 secId,
-                                      const QString& exam, const QString& className, const QString& sectionName)
+report::ReportLayout positionLayout(const QString& session, const QString& exam, const QString& className,
+                                    const QString& sectionName)
 {
     ReportLayout r = ReportLayout::list(QStringLiteral("rptPosition"), QStringLiteral("Result Positions"));
     r.captionRow(QStringLiteral("Label10"), QStringLiteral("Exam : ") + exam + QStringLiteral(",   Session : ") + session);
@@ -160,8 +172,14 @@ report::ReportDocument positionReport(Db& db, const QString& session, qint64 exi
                {QStringLiteral("Sec.Pos."), 1100, {}, Align::Center},
                {QStringLiteral("Class Pos"), 1100, {}, Align::Center},
                {QStringLiteral("Sch. Pos."), 1100, {}, Align::Center}});
+    return r;
+}
+
+report::ReportDocument positionReport(Db& db, const QString& session, qint64 exid, qint64 classId, qint64 secId,
+                                      const QString& exam, const QString& className, const QString& sectionName)
+{
     const Query q = positionHolders(session, exid, classId, secId);
-    return report::RunReport(db, r, q.sql, q.binds);
+    return report::RunReport(db, positionLayout(session, exam, className, sectionName), q.sql, q.binds);
 }
 
 ReportTable percentageResults(Db& db, const QString& session, qint64 exid)
@@ -183,7 +201,7 @@ ReportTable percentageResults(Db& db, const QString& session, qint64 exid)
     return t;
 }
 
-report::ReportDocument percentageReport(Db& db, const QString& session, qint64 exid)
+report::ReportLayout percentageLayout()
 {
     ReportLayout r = ReportLayout::list(QStringLiteral("rptClassPercent"), QStringLiteral("Section Wise Passing Percentage"));
     r.columns({{QStringLiteral("secID"), 0},
@@ -197,7 +215,12 @@ report::ReportDocument percentageReport(Db& db, const QString& session, qint64 e
     for (auto& item : r.reportFooter.items)
         if (item.kind == report::ItemKind::Aggregate)
             item.format = FieldFormat::integer();
-    return report::RunReport(db, r, percentageResults(db, session, exid));
+    return r;
+}
+
+report::ReportDocument percentageReport(Db& db, const QString& session, qint64 exid)
+{
+    return report::RunReport(db, percentageLayout(), percentageResults(db, session, exid));
 }
 
 int refreshSummaries(Db& db, const UserRights& rights, const QString& session, qint64 exid, const QString& currentSession,

@@ -13,6 +13,7 @@
 #include "core/Rights.h"
 #include "exams/ExamReports.h"
 #include "reports/ReportData.h"
+#include "reports/ReportRun.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,18 +31,25 @@ ResultSheet resultSheet(Db& db, const QString& session, qint64 exid, qint64 clas
 
 // rptClassResult over the sheet: Label2 "Exam : " + exam + ",   Session : " + session, Label20
 // "Class : " + class + ",   Section : " + section; headings S1... are the short names.
+report::ReportLayout resultSheetLayout(const ResultSheet& sheet, const QString& session, const QString& exam,
+                                       const QString& className, const QString& sectionName);
+// The flags a sheet layout is run with (landscape when the layout turned).
+report::ReportFlags sheetFlags(const report::ReportLayout& layout);
 report::ReportDocument resultSheetReport(Db& db, const ResultSheet& sheet, const QString& session, const QString& exam,
                                          const QString& className, const QString& sectionName);
 
 // " Position Holders": RollNo, Name, Mtotal, MObt, Percentage, Position in Section, in Class,
 // in School of the section, best first.
 Query positionHolders(const QString& session, qint64 exid, qint64 classId, qint64 secId);
+report::ReportLayout positionLayout(const QString& session, const QString& exam, const QString& className,
+                                    const QString& sectionName);
 report::ReportDocument positionReport(Db& db, const QString& session, qint64 exid, qint64 classId, qint64 secId,
                                       const QString& exam, const QString& className, const QString& sectionName);
 
 // "Percentage Results": secID, ClassName, SecName, Total, Pass, Percentage ("0.00") of every
 // section with results in the exam, by class.
 report::ReportTable percentageResults(Db& db, const QString& session, qint64 exid);
+report::ReportLayout percentageLayout();
 report::ReportDocument percentageReport(Db& db, const QString& session, qint64 exid);
 
 // "Refresh": rebuilds the exam's summaries from the theory marks (totals, percentage, plain

@@ -103,6 +103,17 @@ const QString kCardParentColumns = QStringLiteral(
 
 const FieldFormat kMarks = FieldFormat::number(2, false);
 
+// Each pupil starts a page: a group on the pupil whose header and footer print nothing.
+void pageBreakPerPupil(ReportLayout& r)
+{
+    report::ReportGroup& g = r.groupBy(QStringLiteral("StID"));
+    g.header.items.clear();
+    g.header.height = 0;
+    g.footer.items.clear();
+    g.footer.height = 0;
+    g.header.newPageBefore = true;
+}
+
 } // namespace
 
 Query resultCardPupils(const CardSelection& s, const QString& search)
@@ -140,16 +151,16 @@ ExamReportJob dmcReport(Db& db, const CardSelection& s, const QString& examName)
         .named(QStringLiteral("LblExam")).align(Align::Center);
     h.label(QString(), 0, 1100, 1200).named(QStringLiteral("Label29")).hidden();
     h.height = 1500;
-    r.groupBy(QStringLiteral("StID")).header.newPageBefore = true;
+    pageBreakPerPupil(r);
 
     report::Band& d = r.detail;
-    d.label(QStringLiteral("Name :"), 300, 100, 1300).bold();
-    d.field(QStringLiteral("Name"), 1600, 100, 4300).underline().named(QStringLiteral("txtName"));
+    d.label(QStringLiteral("Name :"), 300, 100, 1500).bold();
+    d.field(QStringLiteral("Name"), 1800, 100, 4200).underline().named(QStringLiteral("txtName"));
     d.label(QStringLiteral("Roll No :"), 6200, 100, 1200).bold();
     d.field(QStringLiteral("RollNo"), 7400, 100, 1500, report::kRowHeight, FieldFormat::integer()).underline()
         .named(QStringLiteral("txtRollNo"));
-    d.label(QStringLiteral("Father Name :"), 300, 450, 1300).bold();
-    d.field(QStringLiteral("FName"), 1600, 450, 4300).named(QStringLiteral("txtFName"));
+    d.label(QStringLiteral("Father Name :"), 300, 450, 1500).bold();
+    d.field(QStringLiteral("FName"), 1800, 450, 4200).named(QStringLiteral("txtFName"));
     d.label(QStringLiteral("Class :"), 6200, 450, 1200).bold();
     d.field(QStringLiteral("ClassName"), 7400, 450, 2800).named(QStringLiteral("txtClass"));
     d.height = 900;
@@ -160,21 +171,21 @@ ExamReportJob dmcReport(Db& db, const CardSelection& s, const QString& examName)
                                       {QStringLiteral("EXID"), QStringLiteral("SchSession"), QStringLiteral("StID"),
                                        QStringLiteral("ClassID")});
     c.header.name = QStringLiteral("Level2Header");
-    c.columns({{QStringLiteral("Subjects"), 2500},
-               {QStringLiteral("Total Marks"), 1200, FieldFormat::integer(), Align::Center},
-               {QStringLiteral("Theory"), 1100, {}, Align::Center},
-               {QStringLiteral("Practical Oral"), 1300, {}, Align::Center},
-               {QStringLiteral("Total"), 1100, {}, Align::Center},
-               {QStringLiteral("In words"), 3000}},
+    c.columns({{QStringLiteral("Subjects"), 2300},
+               {QStringLiteral("Total Marks"), 1400, FieldFormat::integer(), Align::Center},
+               {QStringLiteral("Theory"), 1000, {}, Align::Center},
+               {QStringLiteral("Practical Oral"), 1600, {}, Align::Center},
+               {QStringLiteral("Total"), 1000, {}, Align::Center},
+               {QStringLiteral("In words"), 2900}},
               300);
     report::Band& f = c.footer;
     f.line(300, 0, 10500, 0);
     f.label(QStringLiteral("TOTAL"), 300, 40, 2500).bold();
-    f.field(QStringLiteral("GMTotal"), 2800, 40, 1200, report::kRowHeight, FieldFormat::integer()).align(Align::Center).bold();
-    f.field(QStringLiteral("MObt"), 4000, 40, 1100, report::kRowHeight, kMarks).align(Align::Center).bold();
-    f.field(QStringLiteral("PMObt"), 5100, 40, 1300, report::kRowHeight, FieldFormat::integer()).align(Align::Center).bold();
-    f.field(QStringLiteral("GMObt"), 6400, 40, 1100, report::kRowHeight, kMarks).align(Align::Center).bold();
-    f.field(QStringLiteral("inWords"), 7500, 40, 3000).grow();
+    f.field(QStringLiteral("GMTotal"), 2600, 40, 1400, report::kRowHeight, FieldFormat::integer()).align(Align::Center).bold();
+    f.field(QStringLiteral("MObt"), 4000, 40, 1000, report::kRowHeight, kMarks).align(Align::Center).bold();
+    f.field(QStringLiteral("PMObt"), 5000, 40, 1600, report::kRowHeight, FieldFormat::integer()).align(Align::Center).bold();
+    f.field(QStringLiteral("GMObt"), 6600, 40, 1000, report::kRowHeight, kMarks).align(Align::Center).bold();
+    f.field(QStringLiteral("inWords"), 7600, 40, 2900).grow();
     f.label(QStringLiteral("Percentage :"), 300, 500, 1500).bold();
     f.field(QStringLiteral("Percentage"), 1800, 500, 1200, report::kRowHeight, kMarks);
     f.label(QStringLiteral("Result:"), 3300, 500, 900).bold();
@@ -221,7 +232,7 @@ ExamReportJob progressReport(Db& db, const CardSelection& s)
     h.label(QStringLiteral("Session : ") + s.session, 1200, 1380, report::stretch(1200)).named(QStringLiteral("Label16"))
         .align(Align::Center);
     h.height = 1750;
-    r.groupBy(QStringLiteral("StID")).header.newPageBefore = true;
+    pageBreakPerPupil(r);
 
     report::Band& d = r.detail;
     d.label(QStringLiteral("Name :"), 0, 60, 1000).bold();

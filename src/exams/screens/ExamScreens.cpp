@@ -2,6 +2,9 @@
 
 #include "core/AppContext.h"
 #include "core/screens/ScreenHost.h"
+#include "exams/screens/DateSheetScreen.h"
+#include "exams/screens/DmcScreen.h"
+#include "exams/screens/ExamReportScreen.h"
 #include "exams/screens/ExamScreen.h"
 #include "exams/screens/MarksEntryScreen.h"
 #include "exams/screens/ResultCompileScreen.h"
@@ -23,6 +26,15 @@ void registerExamScreens()
     });
     ScreenRegistry::add(QStringLiteral("frmResultCompile"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
         return c.app.db ? new ResultCompileScreen(c) : nullptr;
+    });
+    ScreenRegistry::add(QStringLiteral("frmDateSheet"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
+        return c.app.db ? new DateSheetScreen(c) : nullptr;
+    });
+    ScreenRegistry::add(QStringLiteral("frmDMC"), [](ScreenContext& c, const OpenRequest& r) -> QWidget* {
+        return c.app.db ? new DmcScreen(c, r.variant) : nullptr;
+    });
+    ScreenRegistry::add(QStringLiteral("frmExamreport"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
+        return c.app.db ? new ExamReportScreen(c) : nullptr;
     });
 }
 
