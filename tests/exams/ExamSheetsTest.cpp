@@ -4,6 +4,7 @@
 #include "ExamsFixture.h"
 
 #include "core/Refusal.h"
+#include "exams/ExamCheck.h"
 #include "exams/ExamSheets.h"
 
 namespace school::test {
@@ -137,6 +138,8 @@ TEST_P(ExamSheetsTest, RefreshRanksByPupilAndAFailureMidwayChangesNothing)
     EXPECT_EQ(text("select PinSec from StdExamSummary where STID = 3"), QStringLiteral("2"));
     EXPECT_EQ(text("select PinSch from StdExamSummary where STID = 4"), QStringLiteral("0"));
     EXPECT_TRUE(db().scalar("select Result from StdExamSummary where STID = 1").isNull());
+    // The database check reads a refreshed result against its theory marks.
+    EXPECT_TRUE(exams::checkExams(db()).empty());
 }
 
 } // namespace
