@@ -1,5 +1,6 @@
 #include "exams/ExamSlips.h"
 
+#include "core/InputLimits.h"
 #include "core/Options.h"
 #include "core/Refusal.h"
 #include "exams/Exams.h"
@@ -231,6 +232,49 @@ HtmlDocument examCardsHtml(Db& db, bool byList, const QString& computer, const S
             html.line(QStringLiteral("</div>"));
     }
     return html;
+}
+
+int slipBlankLines(Db& db)
+{
+    const Lookup v = Options::read(db, 21, Options::Column::Valu2);
+    bool ok = false;
+    const int n = v.text().trimmed().toInt(&ok);
+    return ok ? std::clamp(n, 0, 50) : 4;
+}
+
+namespace {
+void writeSlipOption(Db& db, int row, const QString& value)
+{
+    Transaction tx(db);
+    if (!Options::write(db, row, Options::Column::Valu2, value))
+        db.exec(QStringLiteral("insert into SysOP (SNO, Valu2) values (?, ?)"), {row, value});
+    tx.commit();
+}
+} // namespace
+
+void setSlipBlankLines(Db& db, const UserRights& rights, int lines)
+{
+    requireRight(rights, Section::ExaminationBasics, Right::Save);
+    if (lines < 0 || lines > 50)
+        throw Refusal(QStringLiteral("Blank Lines"), QStringLiteral("Blank lines must lie between 0 and 50."),
+                      QStringLiteral("txtLines"));
+    writeSlipOption(db, 21, QString::number(lines));
+}
+
+QString examCardSchoolName(Db& db)
+{
+    const QString name = Options::text(db, 22, Options::Column::Valu2).trimmed();
+    return name.isEmpty() ? Options::text(db, 2, Options::Column::Valu).trimmed().toUpper() : name;
+}
+
+void setExamCardSchoolName(Db& db, const UserRights& rights, const QString& name)
+{
+    requireRight(rights, Section::ExaminationBasics, Right::Save);
+    const QString n = name.trimmed().toUpper();
+    if (n.isEmpty())
+        throw Refusal(QStringLiteral("School Name"), QStringLiteral("Enter school Name, Please."), QStringLiteral("txtSchool"));
+    checkLength(n, 200, QStringLiteral("School Name"), QStringLiteral("txtSchool"));
+    writeSlipOption(db, 22, n);
 }
 
 ExamReportJob awardListReport(qint64 classId, qint64 secId, const QString& className, const QString& sectionName,

@@ -54,6 +54,15 @@ Query examCardList(const QString& computer);
 HtmlDocument examCardsHtml(Db& db, bool byList, const QString& computer, const SlipSelection& s,
                            const QString& schoolName, const QString& feeMonth, const QString& currentSession);
 
+// The blank lines after each slip (options row 21, Valu2; 4 when not set), and storing them
+// (Save right of "Examination Basics"; 0 to 50).
+int slipBlankLines(Db& db);
+void setSlipBlankLines(Db& db, const UserRights& rights, int lines);
+// The school name printed on exam cards (options row 22, Valu2; the institution's name when not
+// set), and storing it upper-cased (Save right of "Examination Basics").
+QString examCardSchoolName(Db& db);
+void setExamCardSchoolName(Db& db, const UserRights& rights, const QString& name);
+
 // rptAwardList: Label10 "Class : " + class + " ( " + section + " )", Label1 "Subject: " + subject,
 // Label3 the exam; rows RollNo, STID, Name, FName of the section's active pupils by roll number.
 ExamReportJob awardListReport(qint64 classId, qint64 secId, const QString& className, const QString& sectionName,

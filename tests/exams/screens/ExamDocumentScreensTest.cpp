@@ -11,16 +11,21 @@
 #include "exams/DateSheet.h"
 #include "exams/ExamSheets.h"
 #include "exams/ResultCards.h"
+#include "exams/screens/AwardListScreen.h"
 #include "exams/screens/DateSheetScreen.h"
 #include "exams/screens/DmcScreen.h"
+#include "exams/screens/ExamCardScreen.h"
 #include "exams/screens/ExamReportScreen.h"
 #include "exams/screens/ExamScreens.h"
+#include "exams/screens/RollNoScreen.h"
+#include "exams/screens/RollNoSlipScreen.h"
 #include "reports/ReportPainter.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -89,7 +94,7 @@ protected:
 TEST_P(ExamDocScreensTest, RegisteredByName)
 {
     exams::registerExamScreens();
-    for (const char* name : {"frmDMC", "frmDateSheet", "frmExamreport"})
+    for (const char* name : {"frmDMC", "frmDateSheet", "frmExamreport", "frmRollNo", "frmRollNoSlip", "frmExamCard", "frmAwardList"})
         EXPECT_TRUE(ScreenRegistry::has(QString::fromLatin1(name))) << name;
     const ScreenFactory* f = ScreenRegistry::find(QStringLiteral("frmDMC"));
     ASSERT_NE(f, nullptr);
@@ -150,6 +155,56 @@ TEST_P(ExamDocScreensTest, ExamReportAsksForItsChoicesThenLists)
     EXPECT_EQ(child<QTableView>(w, "grdPercentage")->model()->rowCount(), 1);
 }
 
+TEST_P(ExamDocScreensTest, RollNumbersAllottedAndTypedKeepTheMarks)
+{
+    const qint64 marks = count("select count(*) from StdExam where MObt <> '0'");
+    exams::RollNoScreen w(ctx);
+    choose(w, "cboClass", 5);
+    choose(w, "cboSection", 51);
+    EXPECT_EQ(child<QLabel>(w, "lblRecords")->text(), QStringLiteral("4  Records"));
+    child<QRadioButton>(w, "optSerial")->setChecked(true);
+    EXPECT_FALSE(child<QWidget>(w, "fraOrder")->isHidden());
+    child<QPushButton>(w, "cmdSave")->click();
+    EXPECT_EQ(shown.back().title, QStringLiteral("Allot Roll No."));
+    // Boys (1, 3) first, then the girls (2, 4).
+    EXPECT_EQ(count("select RollNo from StdExamSummary where STID = 3"), 2);
+    EXPECT_EQ(count("select RollNo from StdExamSummary where STID = 2"), 3);
+    auto* grid = child<QTableView>(w, "grdRollNo");
+    EXPECT_FALSE(grid->model()->setData(grid->model()->index(0, 1), QStringLiteral("x7")));
+    EXPECT_EQ(lastMessage(), QStringLiteral("Roll number accepts digits only."));
+    EXPECT_EQ(count("select count(*) from StdExam where MObt <> '0'"), marks);
+}
+
+TEST_P(ExamDocScreensTest, SlipsCardsAndAwardListsCountAndRefuse)
+{
+    {
+        exams::RollNoSlipScreen w(ctx);
+        choose(w, "cboClass", 5);
+        EXPECT_EQ(child<QLabel>(w, "lblSelected")->text(), QStringLiteral("Selected : 4"));
+    }
+    {
+        app.computerName = QStringLiteral("OFFICE-1");
+        exams::addExamCardPupil(db(), QStringLiteral("OFFICE-2"), 1);
+        exams::ExamCardScreen w(ctx);
+        EXPECT_EQ(child<QLabel>(w, "lblCount")->text(), QStringLiteral("Count : 0"));
+        child<QLineEdit>(w, "txtSearch")->setText(QStringLiteral("raza"));
+        auto* grid = child<QTableView>(w, "grdSearch");
+        emit grid->doubleClicked(grid->model()->index(0, 1));
+        EXPECT_EQ(child<QLabel>(w, "lblCount")->text(), QStringLiteral("Count : 1"));
+        emit grid->doubleClicked(grid->model()->index(0, 1));
+        EXPECT_EQ(lastMessage(), QStringLiteral("This student is already exist in the list."));
+        child<QLineEdit>(w, "txtSchool")->clear();
+        child<QPushButton>(w, "cmdPrint")->click();
+        EXPECT_EQ(lastMessage(), QStringLiteral("Enter school Name, Please."));
+    }
+    {
+        exams::AwardListScreen w(ctx);
+        choose(w, "cboClass", 5);
+        choose(w, "cboSection", 51);
+        EXPECT_EQ(child<QLabel>(w, "lblSelected")->text(), QStringLiteral("Selected : 4"));
+    }
+}
+
 TEST_P(ExamDocScreensTest, DmcScreenshot)
 {
     exams::DmcScreen w(ctx, QStringLiteral("DMC"));
@@ -180,6 +235,14 @@ TEST_P(ExamDocScreensTest, ExamReportScreenshot)
     grabScreen(&w, QStringLiteral("frmExamreport.png"), QSize(1150, 520));
     const exams::ResultSheet sheet = exams::resultSheet(db(), kSession, app.activeExamId, 5, 51, true);
     savePicture(exams::resultSheetReport(db(), sheet, kSession, "First Term", "Five", "A"), QStringLiteral("rptClassResult.png"));
+}
+
+TEST_P(ExamDocScreensTest, RollNoScreenshot)
+{
+    exams::RollNoScreen w(ctx);
+    choose(w, "cboClass", 5);
+    choose(w, "cboSection", 51);
+    grabScreen(&w, QStringLiteral("frmRollNo.png"), QSize(1000, 680));
 }
 
 TEST_P(ExamDocScreensTest, ResultCardScreenshot)
