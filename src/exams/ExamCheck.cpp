@@ -37,7 +37,7 @@ std::vector<ExamProblem> checkExams(Db& db)
     // Summaries against the sums of their marks rows (marks read as the compile reads them).
     using Key = std::tuple<QString, qint64, qint64>;
     struct Sums {
-        qint64 mTotal = 0, gmTotal = 0, gmObt = 0;
+        qint64 mTotal = 0, gmTotal = 0, gmObt = 0, mObt = 0;
     };
     std::map<Key, Sums> sums;
     for (const Row& r : db.rows(QStringLiteral(
@@ -46,9 +46,11 @@ std::vector<ExamProblem> checkExams(Db& db)
         s.mTotal += r[3].toLongLong();
         s.gmTotal += r[3].toLongLong() + r[4].toLongLong();
         s.gmObt += marksHundredths(r[5].toString()) + marksHundredths(r[6].toString());
+        s.mObt += marksHundredths(r[5].toString());
     }
     for (const Row& r : db.rows(QStringLiteral(
-             "select SchSession, EXID, STID, Mtotal, GMTotal, GMObt, Percentage from StdExamSummary order by STID"))) {
+             "select SchSession, EXID, STID, Mtotal, GMTotal, GMObt, Percentage, Result, MObt from StdExamSummary "
+             "order by STID"))) {
         const Key key{r[0].toString(), r[1].toLongLong(), r[2].toLongLong()};
         const auto it = sums.find(key);
         const QString where = QStringLiteral("exam %1 of %2").arg(r[1].toLongLong()).arg(r[0].toString());
@@ -57,6 +59,17 @@ std::vector<ExamProblem> checkExams(Db& db)
             continue;
         }
         const Sums& s = it->second;
+        if (r[7].isNull() && r[4].isNull()) {
+            // Rebuilt by the quick Refresh: theory marks only, until the exam is compiled again.
+            const qint64 mObt = Money::roundHalfAway(r[8].toDouble() * 100.0);
+            const qint64 percent = Money::roundHalfAway(r[6].toDouble() * 100.0);
+            if (r[3].toLongLong() != s.mTotal || mObt != s.mObt || percent != percentHundredths(s.mObt, s.mTotal))
+                out.push_back({ExamProblem::Kind::SummaryTotals, r[2].toLongLong(),
+                               where + QStringLiteral(": the refreshed result shows %1 of %2, the theory marks add up to %3 of %4")
+                                           .arg(hundredthsText(mObt)).arg(r[3].toLongLong()).arg(hundredthsText(s.mObt))
+                                           .arg(s.mTotal)});
+            continue;
+        }
         const qint64 gmObt = Money::roundHalfAway(r[5].toDouble() * 100.0);
         const qint64 percent = Money::roundHalfAway(r[6].toDouble() * 100.0);
         if (r[3].toLongLong() != s.mTotal || r[4].toLongLong() != s.gmTotal || gmObt != s.gmObt ||
@@ -66,6 +79,24 @@ std::vector<ExamProblem> checkExams(Db& db)
                                        .arg(hundredthsText(gmObt)).arg(r[4].toLongLong()).arg(hundredthsText(percent))
                                        .arg(hundredthsText(s.gmObt)).arg(s.gmTotal)});
     }
+
+    for (const Row& r : db.rows(QStringLiteral(
+             "select d.SchSession, d.ExID, d.ClassID, d.SBID, d.Subject from DateSheet d where not exists "
+             "(select 1 from Subjects s where s.SchSession = d.SchSession and s.ClassID = d.ClassID and s.SBID = d.SBID) "
+             "order by d.SchSession, d.ExID, d.ClassID, d.SBID")))
+        out.push_back({ExamProblem::Kind::DateSheetWithoutSubject, 0,
+                       QStringLiteral("exam %1 of %2: the date sheet of class %3 holds paper %4 (%5), a subject the class does not have")
+                           .arg(r[1].toLongLong()).arg(r[0].toString()).arg(r[2].toLongLong()).arg(r[3].toLongLong())
+                           .arg(r[4].toString())});
+
+    for (const Row& r : db.rows(QStringLiteral(
+             "select distinct m.STID, m.RollNo, s.RollNo from StdExam m inner join Exams e on e.EXID = m.EXID "
+             "and e.SchSession = m.SchSession and e.Act = 1 inner join StdExamSummary s on s.EXID = m.EXID "
+             "and s.SchSession = m.SchSession and s.STID = m.STID "
+             "where coalesce(m.RollNo, -1) <> coalesce(s.RollNo, -1) order by m.STID")))
+        out.push_back({ExamProblem::Kind::RollNoDiffers, r[0].toLongLong(),
+                       QStringLiteral("the marks rows carry roll number %1, the result %2 (Refresh on the roll numbers screen)")
+                           .arg(r[1].toString(), r[2].toString())});
     return out;
 }
 

@@ -229,6 +229,7 @@ QString checkKindCaption(CheckKind kind)
     case CheckKind::AmountRange: return QStringLiteral("Amount out of range");
     case CheckKind::ExamMarks: return QStringLiteral("Marks");
     case CheckKind::ExamResults: return QStringLiteral("Results");
+    case CheckKind::ExamDocuments: return QStringLiteral("Date sheets and roll numbers");
     case CheckKind::SalaryChain: return QStringLiteral("Salary brought forward");
     case CheckKind::SalaryBalance: return QStringLiteral("Salary balance");
     case CheckKind::AdvanceBalance: return QStringLiteral("Advance balance");
@@ -273,7 +274,9 @@ CheckReport checkDatabase(Db& db)
     checkSessionAndMonth(db, report);
     checkSiblings(db, report);
     for (const exams::ExamProblem& p : exams::checkExams(db))
-        add(report, p.kind >= exams::ExamProblem::Kind::SummaryTotals ? CheckKind::ExamResults : CheckKind::ExamMarks, p.stid, {}, p.detail);
+        add(report, p.kind >= exams::ExamProblem::Kind::DateSheetWithoutSubject ? CheckKind::ExamDocuments
+                    : p.kind >= exams::ExamProblem::Kind::SummaryTotals ? CheckKind::ExamResults : CheckKind::ExamMarks,
+            p.stid, {}, p.detail);
     for (const payroll::PayrollProblem& p : payroll::checkPayroll(db))
         report.problems.push_back({CheckKind(int(CheckKind::SalaryChain) + int(p.kind)), 0, p.mont,
                                    p.eid ? QStringLiteral("employee %1: %2").arg(p.eid).arg(p.detail) : p.detail});

@@ -1,9 +1,11 @@
 #include "shell/DemoExams.h"
 
+#include "exams/DateSheet.h"
 #include "exams/ExamRules.h"
 #include "exams/Exams.h"
 #include "exams/Marks.h"
 #include "exams/ResultCompile.h"
+#include "exams/RollNumbers.h"
 #include "exams/Subjects.h"
 
 #include <QHash>
@@ -139,6 +141,23 @@ DemoExamCounts makeDemoExams(Db& db, const UserRights& rights, const QString& se
             if (top.isValid())
                 exams::setResultByHand(db, rights, session, saved.exid, top.toLongLong(), QStringLiteral("Fail"),
                                        QStringLiteral("Unfair means"));
+            // The pupils' own roll numbers into the exam's rows, and each class's date sheet:
+            // a paper a weekday from the first of March, morning hours.
+            exams::allotRollNumbers(db, rights, exams::RollNoMode::Manual, exams::SerialOrder::BoysFirst, session);
+            const int year = session.left(4).toInt() > 0 ? session.left(4).toInt() + 1 : QDate::currentDate().year();
+            for (const QVariant& classId : classes) {
+                QDate day(year, 3, 1);
+                for (const ListItem& subject : exams::subjectItems(db, session, classId.toLongLong())) {
+                    while (day.dayOfWeek() == Qt::Sunday)
+                        day = day.addDays(1);
+                    exams::saveDateSheetRow(db, rights,
+                                            {session, saved.exid, classId.toLongLong(), subject.id.toLongLong(), day,
+                                             exams::kDefaultFromTime, exams::kDefaultToTime},
+                                            session);
+                    ++counts.dateSheetRows;
+                    day = day.addDays(1);
+                }
+            }
         }
     }
     return counts;

@@ -37,6 +37,11 @@ TEST_P(DemoExamsTest, EveryPupilHasMarksAndResultsInBothExams)
                     "and PinSec = '-' and PinSch = '-'"),
               1);
     EXPECT_GT(count("select count(*) from StdExam where MObt = 'A'"), 0);
+    // The active exam's date sheet: every subject of every class, one paper a weekday.
+    EXPECT_EQ(e.dateSheetRows, count("select count(*) from Subjects where SchSession = ?", {r.session}));
+    EXPECT_EQ(count("select count(*) from DateSheet d inner join Exams x on x.EXID = d.ExID and x.SchSession = d.SchSession "
+                    "and x.Act = 1 where d.Dat is not null and d.DY <> 'Sunday'"),
+              e.dateSheetRows);
     const CheckReport check = checkDatabase(db());
     EXPECT_TRUE(check.ok()) << check.lines().join('\n').toStdString();
     // Broken results are found.
@@ -45,6 +50,11 @@ TEST_P(DemoExamsTest, EveryPupilHasMarksAndResultsInBothExams)
     const CheckReport broken = checkDatabase(db());
     EXPECT_FALSE(broken.of(CheckKind::ExamResults).empty());
     EXPECT_FALSE(broken.of(CheckKind::ExamMarks).empty());
+    EXPECT_TRUE(broken.of(CheckKind::ExamDocuments).empty());
+    db().exec("update DateSheet set SBID = 15 where SBID = 1 and ClassID = (select min(ClassID) from DateSheet)");
+    db().exec("update StdExamSummary set RollNo = RollNo + 5000 where STID = (select max(STID) from StdExamSummary) "
+              "and EXID = (select EXID from Exams where Act = 1)");
+    EXPECT_EQ(checkDatabase(db()).of(CheckKind::ExamDocuments).size(), 2u);
 }
 
 INSTANTIATE_DB_TEST_SUITE_P(DemoExamsTest);

@@ -2,9 +2,16 @@
 
 #include "core/AppContext.h"
 #include "core/screens/ScreenHost.h"
+#include "exams/screens/AwardListScreen.h"
+#include "exams/screens/DateSheetScreen.h"
+#include "exams/screens/DmcScreen.h"
+#include "exams/screens/ExamCardScreen.h"
+#include "exams/screens/ExamReportScreen.h"
 #include "exams/screens/ExamScreen.h"
 #include "exams/screens/MarksEntryScreen.h"
 #include "exams/screens/ResultCompileScreen.h"
+#include "exams/screens/RollNoScreen.h"
+#include "exams/screens/RollNoSlipScreen.h"
 #include "exams/screens/SubjectScreen.h"
 
 namespace school::exams {
@@ -23,6 +30,27 @@ void registerExamScreens()
     });
     ScreenRegistry::add(QStringLiteral("frmResultCompile"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
         return c.app.db ? new ResultCompileScreen(c) : nullptr;
+    });
+    ScreenRegistry::add(QStringLiteral("frmDateSheet"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
+        return c.app.db ? new DateSheetScreen(c) : nullptr;
+    });
+    ScreenRegistry::add(QStringLiteral("frmDMC"), [](ScreenContext& c, const OpenRequest& r) -> QWidget* {
+        return c.app.db ? new DmcScreen(c, r.variant) : nullptr;
+    });
+    ScreenRegistry::add(QStringLiteral("frmRollNo"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
+        return c.app.db ? new RollNoScreen(c) : nullptr;
+    });
+    ScreenRegistry::add(QStringLiteral("frmRollNoSlip"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
+        return c.app.db ? new RollNoSlipScreen(c) : nullptr;
+    });
+    ScreenRegistry::add(QStringLiteral("frmExamCard"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
+        return c.app.db ? new ExamCardScreen(c) : nullptr;
+    });
+    ScreenRegistry::add(QStringLiteral("frmAwardList"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
+        return c.app.db ? new AwardListScreen(c) : nullptr;
+    });
+    ScreenRegistry::add(QStringLiteral("frmExamreport"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
+        return c.app.db ? new ExamReportScreen(c) : nullptr;
     });
 }
 

@@ -321,15 +321,21 @@ TEST_P(MainWindowTest, JointReportOnlyForInstitutionCode23)
 
 TEST_P(MainWindowTest, EntriesWhoseScreensAreNotBuiltStayHidden)
 {
-    // The receipt screen stands in for a screen that is not built: without a factory, the
-    // entries that open it are hidden.
-    const ScreenFactory* receipt = ScreenRegistry::find(QStringLiteral("frmFeeAdj"));
-    const ScreenFactory saved = receipt ? *receipt : ScreenFactory();
-    ScreenRegistry::remove(QStringLiteral("frmFeeAdj"));
+    // The receipt and date-sheet screens stand in for screens that are not built: without a
+    // factory, the entries that open them are hidden.
     struct Restore {
+        QString screen;
         ScreenFactory f;
-        ~Restore() { if (f) ScreenRegistry::add(QStringLiteral("frmFeeAdj"), f); }
-    } restore{saved};
+        explicit Restore(const QString& name) : screen(name)
+        {
+            if (const ScreenFactory* found = ScreenRegistry::find(name))
+                f = *found;
+            ScreenRegistry::remove(name);
+        }
+        ~Restore() { if (f) ScreenRegistry::add(screen, f); }
+    };
+    const Restore receipt(QStringLiteral("frmFeeAdj"));
+    const Restore dateSheet(QStringLiteral("frmDateSheet"));
     school::test::addClassAndSection(db());
     MainWindow& w = makeWindow();
     logIn(UserRights::all());

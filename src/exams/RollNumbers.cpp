@@ -1,0 +1,214 @@
+#include "exams/RollNumbers.h"
+
+#include "core/InputLimits.h"
+#include "core/Refusal.h"
+#include "exams/Exams.h"
+
+namespace school::exams {
+
+namespace {
+
+constexpr Section kRollNoSection = Section::ExaminationBasics;
+
+ExamRow activeExamOf(Db& db, const QString& currentSession)
+{
+    const std::optional<ExamRow> exam = activeExam(db);
+    if (!exam || exam->session != currentSession)
+        throw Refusal(QStringLiteral("Exam"), QStringLiteral("Exam is not defined. Please define exam first"));
+    return *exam;
+}
+
+bool isMale(const QVariant& gender)
+{
+    return gender.toString().trimmed().compare(QStringLiteral("Male"), Qt::CaseInsensitive) == 0;
+}
+
+// Boys before girls: the register's "Male" first, whatever else is written after.
+const QString kBoysFirst = QStringLiteral("case when lower(trim(coalesce(Gender, ''))) = 'male' then 0 else 1 end, ");
+
+// Writes a number (RollNo) or a text (RNs) to each pupil's register row and to his rows of the exam.
+void writeRollNumbers(Db& db, const QString& column, const std::vector<std::pair<qint64, QVariant>>& numbers,
+                      const ExamRow& exam, RollNoOutcome& out)
+{
+    std::vector<QVariantList> pupilRows;
+    std::vector<QVariantList> examRows;
+    pupilRows.reserve(numbers.size());
+    examRows.reserve(numbers.size());
+    for (const auto& [stid, value] : numbers) {
+        pupilRows.push_back({value, stid});
+        examRows.push_back({value, exam.exid, exam.session, stid});
+    }
+    db.execMany(QStringLiteral("update Student set %1 = ? where sTID = ?").arg(column), pupilRows);
+    db.execMany(QStringLiteral("update StdExam set %1 = ? where EXID = ? and SchSession = ? and STID = ?").arg(column),
+                examRows);
+    db.execMany(QStringLiteral("update StdExamSummary set %1 = ? where EXID = ? and SchSession = ? and STID = ?").arg(column),
+                examRows);
+    out.pupils = int(numbers.size());
+}
+
+void countRows(Db& db, const ExamRow& exam, RollNoOutcome& out)
+{
+    out.marksRows = int(db.scalar(QStringLiteral("select count(*) from StdExam e inner join Student p on p.sTID = e.STID "
+                                                 "where e.EXID = ? and e.SchSession = ? and p.ACT = 1"),
+                                  {exam.exid, exam.session})
+                            .toLongLong());
+    out.summaries = int(db.scalar(QStringLiteral("select count(*) from StdExamSummary e inner join Student p on p.sTID = e.STID "
+                                                 "where e.EXID = ? and e.SchSession = ? and p.ACT = 1"),
+                                  {exam.exid, exam.session})
+                            .toLongLong());
+}
+
+} // namespace
+
+QString formattedRollNo(qint64 classId, int year, bool male, qint64 count)
+{
+    return QString::number(classId) + QStringLiteral("%1").arg(year % 100, 2, 10, QLatin1Char('0')) + QLatin1Char('-') +
+           (male ? QLatin1Char('B') : QLatin1Char('G')) + QLatin1Char('-') + QString::number(count);
+}
+
+RollNoOutcome allotRollNumbers(Db& db, const UserRights& rights, RollNoMode mode, SerialOrder order,
+                               const QString& currentSession, const QDate& today)
+{
+    requireRight(rights, kRollNoSection, Right::Save);
+    Transaction tx(db);
+    const ExamRow exam = activeExamOf(db, currentSession);
+    RollNoOutcome out;
+    out.exid = exam.exid;
+
+    std::vector<std::pair<qint64, QVariant>> numbers;
+    switch (mode) {
+    case RollNoMode::StudentId: {
+        for (const Row& r : db.rows(QStringLiteral("select sTID from Student where ACT = 1 order by sTID")))
+            numbers.emplace_back(r[0].toLongLong(), r[0].toLongLong());
+        writeRollNumbers(db, QStringLiteral("RollNo"), numbers, exam, out);
+        break;
+    }
+    case RollNoMode::Serial: {
+        const QString sql = QStringLiteral("select sTID from Student where ACT = 1 order by ") +
+                            (order == SerialOrder::BoysFirst ? kBoysFirst : QString()) +
+                            QStringLiteral("ClassID, SecID, sTID");
+        qint64 n = 0;
+        for (const Row& r : db.rows(sql))
+            numbers.emplace_back(r[0].toLongLong(), ++n);
+        writeRollNumbers(db, QStringLiteral("RollNo"), numbers, exam, out);
+        break;
+    }
+    case RollNoMode::Manual: {
+        for (const Row& r : db.rows(QStringLiteral("select sTID, RollNo from Student where ACT = 1 and RollNo is not null "
+                                                   "order by ") + kBoysFirst + QStringLiteral("ClassID, SecID, sTID")))
+            numbers.emplace_back(r[0].toLongLong(), r[1].toLongLong());
+        std::vector<QVariantList> examRows;
+        for (const auto& [stid, value] : numbers)
+            examRows.push_back({value, exam.exid, exam.session, stid});
+        db.execMany(QStringLiteral("update StdExam set RollNo = ? where EXID = ? and SchSession = ? and STID = ?"), examRows);
+        db.execMany(QStringLiteral("update StdExamSummary set RollNo = ? where EXID = ? and SchSession = ? and STID = ?"),
+                    examRows);
+        out.pupils = int(numbers.size());
+        break;
+    }
+    case RollNoMode::Format: {
+        qint64 n = 0;
+        for (const Row& r : db.rows(QStringLiteral("select sTID, ClassID, Gender from Student where ACT = 1 "
+                                                   "order by ClassID, SecID, Name, sTID")))
+            numbers.emplace_back(r[0].toLongLong(),
+                                 formattedRollNo(r[1].toLongLong(), today.year(), isMale(r[2]), ++n));
+        writeRollNumbers(db, QStringLiteral("RNs"), numbers, exam, out);
+        break;
+    }
+    }
+    countRows(db, exam, out);
+    tx.commit();
+    return out;
+}
+
+RollNoRefresh refreshRollNumbers(Db& db, const UserRights& rights, const QString& currentSession, qint64 classId,
+                                 qint64 secId)
+{
+    requireRight(rights, kRollNoSection, Right::Save);
+    if (classId <= 0)
+        throw Refusal(QStringLiteral("Class"), QStringLiteral("Select a Class Please"), QStringLiteral("cboClass"));
+    Transaction tx(db);
+    const ExamRow exam = activeExamOf(db, currentSession);
+    RollNoRefresh out;
+    out.marksRowsAdded = buildMarksRows(db, exam.session, exam.exid, classId);
+    (void)secId;   // the class's rows are made for all its sections; every pupil is refreshed below
+
+    // Every active pupil's rows of the exam take his roll number; the rows of his present class
+    // take his section. Rows of a class he left stay as they are until the results are compiled.
+    const QVariantList binds{exam.exid, exam.session};
+    db.exec(QStringLiteral("update StdExam set RollNo = (select coalesce(p.RollNo, 0) from Student p where p.sTID = StdExam.STID) "
+                           "where EXID = ? and SchSession = ? and exists (select 1 from Student p where p.sTID = StdExam.STID "
+                           "and p.ACT = 1)"),
+            binds);
+    db.exec(QStringLiteral("update StdExam set SecID = (select p.SecID from Student p where p.sTID = StdExam.STID) "
+                           "where EXID = ? and SchSession = ? and exists (select 1 from Student p where p.sTID = StdExam.STID "
+                           "and p.ACT = 1 and p.ClassID = StdExam.ClassID)"),
+            binds);
+    db.exec(QStringLiteral("update StdExamSummary set "
+                           "RollNo = (select coalesce(p.RollNo, 0) from Student p where p.sTID = StdExamSummary.STID), "
+                           "ClassID = (select p.ClassID from Student p where p.sTID = StdExamSummary.STID), "
+                           "SecID = (select p.SecID from Student p where p.sTID = StdExamSummary.STID) "
+                           "where EXID = ? and SchSession = ? and exists (select 1 from Student p "
+                           "where p.sTID = StdExamSummary.STID and p.ACT = 1)"),
+            binds);
+    out.pupils = int(db.scalar(QStringLiteral("select count(*) from Student where ACT = 1")).toLongLong());
+    tx.commit();
+    return out;
+}
+
+void setRollNumber(Db& db, const UserRights& rights, qint64 stid, const QString& typed, bool formatText)
+{
+    requireRight(rights, kRollNoSection, Right::Edit);
+    const QString t = typed.trimmed();
+    QVariant value;
+    if (formatText) {
+        checkLength(t, 20, QStringLiteral("Roll Number"), QStringLiteral("grdRollNo"));
+        if (!t.isEmpty())
+            value = t;
+    } else if (!t.isEmpty()) {
+        bool ok = false;
+        const qint64 n = t.toLongLong(&ok);
+        if (!ok || n < 0 || n > kMaxNumber || t.contains(QLatin1Char('+')) || t.contains(QLatin1Char('-')))
+            throw Refusal(QStringLiteral("Roll No"), QStringLiteral("Roll number accepts digits only."),
+                          QStringLiteral("grdRollNo"));
+        value = n;
+    }
+    Transaction tx(db);
+    if (!db.lookup(QStringLiteral("select 1 from Student where sTID = ?"), {stid}).found())
+        throw Refusal(QStringLiteral("Roll No"), QStringLiteral("There is no such student."));
+    db.exec(formatText ? QStringLiteral("update Student set RNs = ? where sTID = ?")
+                       : QStringLiteral("update Student set RollNo = ? where sTID = ?"),
+            {value, stid});
+    tx.commit();
+}
+
+Query rollNoCheckGrid(const QString& session, qint64 exid, qint64 classId, qint64 secId, bool formatText)
+{
+    const QString roll = formatText ? QStringLiteral("s.RNs") : QStringLiteral("s.RollNo");
+    const QString order = formatText ? QStringLiteral("c.ClassID, x.SecID, p.Name") : QStringLiteral("s.RollNo, p.Name");
+    return {QStringLiteral("select s.STID, %1, p.Name, c.Name as ClassName, x.NAME as SecName from StdExamSummary s "
+                           "inner join Student p on p.sTID = s.STID inner join Sect x on x.SecID = p.SecID "
+                           "inner join Classes c on c.ClassID = x.ClassID "
+                           "where s.SchSession = ? and s.EXID = ? and p.ClassID = ? and p.SecID = ? order by %2")
+                .arg(roll, order),
+            {session, exid, classId, secId}};
+}
+
+Query rollNoEditGrid(qint64 classId, qint64 secId, bool formatText)
+{
+    const QString roll = formatText ? QStringLiteral("RNs") : QStringLiteral("RollNo");
+    return {QStringLiteral("select sTID as StID, %1, Name, FName, SecID from Student where ACT = 1 and ClassID = ? "
+                           "and SecID = ? order by %1, sTID")
+                .arg(roll),
+            {classId, secId}};
+}
+
+Query rollNoReportQuery(qint64 classId, qint64 secId)
+{
+    return {QStringLiteral("select p.RollNo as RollNO, p.Name, p.FName, c.Name as ClassName, x.NAME as SecName "
+                           "from Student p inner join Sect x on x.SecID = p.SecID inner join Classes c on c.ClassID = x.ClassID "
+                           "where p.ACT = 1 and p.ClassID = ? and p.SecID = ? order by p.RollNo, p.Name"),
+            {classId, secId}};
+}
+
+} // namespace school::exams
