@@ -5,6 +5,7 @@
 #include "academics/Sessions.h"
 #include "core/Refusal.h"
 #include "students/Promotion.h"
+#include "shell/DemoPromotion.h"
 
 #include <gtest/gtest.h>
 
@@ -307,6 +308,17 @@ TEST_P(PromotionTest, TheRunNeedsSaveAndEditAndTheShownSession)
     other.session = QStringLiteral("2015-16");
     EXPECT_THROW(runPromotion(db(), allRights(), other), Refusal);
     EXPECT_EQ(academics::activeSession(db()), session());
+}
+
+TEST_P(PromotionTest, TheDemoYearChangeAcceptsTheProposedMap)
+{
+    addPupil(1, 1, "Ali", "Umar", true, 1, 1);
+    addPupil(3, 3, "Omar", "Zaid", true, 2, 3);
+    const demo::DemoPromotionCounts c = demo::makeDemoPromotion(db(), allRights(), session(), QStringLiteral("demo"), today());
+    EXPECT_EQ(c.newSession, "2017-18");
+    EXPECT_EQ(c.promoted, 1);
+    EXPECT_EQ(c.withdrawn, 1);
+    EXPECT_EQ(value("select IssuedBy from Withdraw where STID = 3").toString(), "demo");
 }
 
 INSTANTIATE_DB_TEST_SUITE_P(PromotionTest);

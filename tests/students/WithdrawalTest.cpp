@@ -4,6 +4,8 @@
 
 #include "core/Refusal.h"
 #include "students/Withdrawal.h"
+#include "students/Promotion.h"
+#include "students/StudentsCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +202,35 @@ TEST_P(WithdrawalTest, MisnamedRowsAreMendedFromTheRegister)
     EXPECT_EQ(repairWithdrawalNames(db()), 1);
     EXPECT_EQ(value("select Name from Withdraw").toString(), "Omar");
     EXPECT_EQ(misnamedWithdrawals(db()), 0);
+}
+
+TEST_P(WithdrawalTest, TheCheckFindsLeftoversOfWithdrawalsAndABrokenMap)
+{
+    EXPECT_TRUE(checkStudents(db()).empty());
+    withdrawPupil(db(), allRights(), input(4));
+    EXPECT_TRUE(checkStudents(db()).empty());
+    struct Case {
+        const char* what;
+        const char* sql;
+        StudentProblem::Kind kind;
+    };
+    const Case cases[] = {
+        {"active with a withdrawal row", "update Student set ACT = 1 where sTID = 4", StudentProblem::Kind::Withdrawal},
+        {"named Section:", "update Withdraw set Name = 'Section:'", StudentProblem::Kind::Withdrawal},
+        {"map aimed at a missing section", "update Promotion set PSecID = 9 where ClassID = 1 and SecID = 1",
+         StudentProblem::Kind::PromotionMap},
+    };
+    saveProposedMap(db(), allRights(), QString::fromLatin1(kSession));
+    EXPECT_TRUE(checkStudents(db()).empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Transaction tx(db());
+        db().exec(QString::fromLatin1(c.sql));
+        const auto problems = checkStudents(db());
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].kind, c.kind);
+        tx.rollback();
+    }
 }
 
 INSTANTIATE_DB_TEST_SUITE_P(WithdrawalTest);

@@ -423,7 +423,7 @@ void ListingScreen::showEnrolled()
     if (!allowed(kListingSection, Right::View))
         return;
     fillGrid(this, db(), enrolledQuery(enrolledFilter(), EnrolledList::Grid), *m_eModel, m_eGrid);
-    listingSetWidthsOf(*m_eModel, m_eGrid, {800, 2800, 2500, 900, 900, 1300});
+    listingSetWidthsOf(*m_eModel, m_eGrid, {1000, 2800, 2500, 1100, 1300, 1500});
     m_eExport->setEnabled(true);
     listingSetCount(m_eCount, *m_eModel);
 }
