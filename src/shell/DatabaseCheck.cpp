@@ -3,6 +3,7 @@
 #include "exams/ExamCheck.h"
 #include "accounts/AccountsCheck.h"
 #include "attendance/AttendanceCheck.h"
+#include "students/StudentsCheck.h"
 #include "fees/FeeHeads.h"
 #include "payroll/PayrollCheck.h"
 
@@ -239,6 +240,8 @@ QString checkKindCaption(CheckKind kind)
     case CheckKind::AttendanceMark: return QStringLiteral("Attendance mark");
     case CheckKind::AttendanceDay: return QStringLiteral("Attendance day");
     case CheckKind::AttendanceSheet: return QStringLiteral("Attendance sheet");
+    case CheckKind::Withdrawal: return QStringLiteral("Withdrawal");
+    case CheckKind::PromotionMap: return QStringLiteral("Promotion map");
     }
     return {};
 }
@@ -287,6 +290,8 @@ CheckReport checkDatabase(Db& db)
     for (const attendance::AttendanceProblem& p : attendance::checkAttendance(db))
         report.problems.push_back({CheckKind(int(CheckKind::AttendanceMark) + int(p.kind)), p.staff ? 0 : p.id, p.mont,
                                    (p.staff ? QStringLiteral("employee %1: ").arg(p.id) : QString()) + p.detail});
+    for (const students::StudentProblem& p : students::checkStudents(db))
+        add(report, CheckKind(int(CheckKind::Withdrawal) + int(p.kind)), p.stid, {}, p.detail);
     return report;
 }
 

@@ -49,6 +49,8 @@ enum class CheckKind {
     AttendanceDay,      // an attendance mark on a day the month lacks (D31 of April)
     AttendanceSheet,    // two sheets of a pupil's month, a sheet of nobody, a month that is none
     ExamDocuments,      // a date-sheet paper of no subject, roll numbers that differ within a pupil's exam rows
+    Withdrawal,         // an active pupil with a withdrawal row, a withdrawal row named "Section:"
+    PromotionMap,       // a saved map row of the active session aimed at a class or section that does not exist
 };
 
 struct CheckProblem {

@@ -1,4 +1,5 @@
 #include "students/screens/StudentScreen.h"
+#include "students/screens/WithdrawalScreens.h"
 
 #include "core/Refusal.h"
 #include "core/screens/ScreenKit.h"
@@ -1748,6 +1749,7 @@ void registerStudentScreens()
     ScreenRegistry::add(QStringLiteral("frmStudent"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
         return c.app.db ? new StudentScreen(c) : nullptr;
     });
+    registerSessionAndWithdrawalScreens();
 }
 
 } // namespace school::students
