@@ -12,7 +12,7 @@ as_root() {
 
 PACKAGES=(cmake g++ make pkg-config ccache git libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-svg-dev libqt6sql6-sqlite
-          libqt6sql6-psql libxlsxwriter-dev libsodium-dev postgresql fonts-dejavu-core
+          libqt6sql6-psql libxlsxwriter-dev libsqlite3-dev libminizip-dev libsodium-dev postgresql fonts-dejavu-core
           unzip qt6-qpa-plugins)
 
 install_packages() {

@@ -1,6 +1,7 @@
 #include "shell/DatabaseTools.h"
 
 #include "shell/Commands.h"
+#include "store/Schema.h"
 #include "store/SchemaUpgrade.h"
 #include "store/Views.h"
 
@@ -33,6 +34,120 @@ DatabaseToolResult runDatabaseTool(Db& db, DatabaseTool tool, bool administrator
         r.message = e.message();
     }
     return r;
+}
+
+namespace {
+
+const TableDef* catalogueTable(const QString& name)
+{
+    for (const TableDef& t : schemaTables())
+        if (t.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+} // namespace
+
+DatabaseToolResult runStatement(Db& db, const QString& adminPassword, const QString& statement)
+{
+    DatabaseToolResult r;
+    const QString sql = statement.trimmed();
+    if (sql.isEmpty())
+        return r;
+    if (!enterAdmin(db, adminPassword)) {
+        r.title = QStringLiteral("Login");
+        r.message = QStringLiteral("Password Invalid. Can not login");
+        return r;
+    }
+    try {
+        Transaction t(db);
+        db.exec(sql);
+        t.commit();
+        r.ok = true;
+        r.title = QStringLiteral("KELB");
+        r.message = QStringLiteral("Updated");
+    } catch (const DbError& e) {
+        r.title = QStringLiteral("Error");
+        r.message = e.databaseText();
+    }
+    return r;
+}
+
+DatabaseToolResult transferTableRecords(Db& db, const AdminSession&, const QString& from, const QString& to,
+                                        BackupProgress* progress)
+{
+    DatabaseToolResult r;
+    r.title = QStringLiteral("Table?");
+    if (from.trimmed().isEmpty() || to.trimmed().isEmpty()) {
+        r.message = QStringLiteral("Enter table name please");
+        return r;
+    }
+    const TableDef* source = catalogueTable(from);
+    const TableDef* target = catalogueTable(to);
+    if (!source || !target) {
+        r.message = QStringLiteral("%1 is not a table of this program.").arg(source ? to.trimmed() : from.trimmed());
+        return r;
+    }
+    QStringList shared;
+    for (const ColumnDef& c : target->columns)
+        for (const ColumnDef& s : source->columns)
+            if (s.name.compare(c.name, Qt::CaseInsensitive) == 0)
+                shared << identifier(c.name);
+    try {
+        const qint64 total = db.scalar(QStringLiteral("select count(*) from %1").arg(identifier(source->name))).toLongLong();
+        if (total == 0) {
+            r.title = QStringLiteral("Record");
+            r.message = QStringLiteral("No record found in source table.");
+            return r;
+        }
+        if (shared.isEmpty()) {
+            r.message = QStringLiteral("%1 and %2 have no column of the same name.").arg(source->name, target->name);
+            return r;
+        }
+        const QString cols = shared.join(QStringLiteral(", "));
+        QStringList marks;
+        for (int i = 0; i < shared.size(); ++i)
+            marks << QStringLiteral("?");
+        Transaction t(db);
+        const std::vector<Row> rows = db.rows(QStringLiteral("select %1 from %2").arg(cols, identifier(source->name)));
+        PreparedStatement insert(db, QStringLiteral("insert into %1 (%2) values (%3)")
+                                         .arg(identifier(target->name), cols, marks.join(QStringLiteral(", "))));
+        qint64 n = 0;
+        for (const Row& row : rows) {
+            if (progress && progress->cancel.load()) {
+                r.title = QStringLiteral("Transfer");
+                r.message = QStringLiteral("The transfer was cancelled; nothing was added.");
+                return r;
+            }
+            try {
+                insert.exec(row);
+            } catch (const DbError& e) {
+                r.title = QStringLiteral("Error");
+                r.message = QStringLiteral("Row %1 of %2 was refused, so nothing was added: %3").arg(n + 1).arg(source->name, e.message());
+                return r;
+            }
+            ++n;
+            if (progress)
+                progress->permille.store(int(n * 1000 / total));
+        }
+        t.commit();
+        r.ok = true;
+        r.title = QStringLiteral("Transfer");
+        r.message = QStringLiteral("%1 rows copied.").arg(n);
+    } catch (const DbError& e) {
+        r.title = QStringLiteral("Error");
+        r.message = e.message();
+    }
+    return r;
+}
+
+int removeSingleSiblingGroups(Db& db, const AdminSession&)
+{
+    Transaction t(db);
+    const int n = db.execAffected(QStringLiteral(
+        "delete from Sibling where SBGID in (select SBGID from Sibling group by SBGID having count(STID) = 1)"));
+    t.commit();
+    return n;
 }
 
 } // namespace school

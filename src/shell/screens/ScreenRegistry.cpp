@@ -9,6 +9,7 @@
 #include "shell/screens/AdminScreen.h"
 #include "shell/screens/ChangePasswordScreen.h"
 #include "shell/screens/DashboardScreen.h"
+#include "shell/screens/DataSettingScreen.h"
 #include "shell/screens/InfoScreen.h"
 #include "shell/screens/LoginScreen.h"
 #include "shell/screens/OptionsScreen.h"
@@ -61,6 +62,7 @@ void registerScreens()
     payroll::registerPayrollScreens();
     accounts::registerAccountsScreens();
     attendance::registerAttendanceScreens();
+    registerDataScreens();
 }
 
 } // namespace school::ui

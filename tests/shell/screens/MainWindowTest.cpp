@@ -503,7 +503,15 @@ TEST_P(MainWindowTest, DatabaseToolsAskForTheAdministratorPassword)
     w.runCommand("mnuCopyData");
     EXPECT_TRUE(sink.messages.empty());
     ASSERT_NE(w.findScreen("frmDataSetting"), nullptr);
-    EXPECT_EQ(qobject_cast<StubScreen*>(w.findScreen("frmDataSetting"))->request.variant, "backup");
+    // The real screen opens with its backup button; "Copy Database" hides it.
+    QWidget* screen = w.findScreen("frmDataSetting");
+    if (auto* stub = qobject_cast<StubScreen*>(screen)) {
+        EXPECT_EQ(stub->request.variant, "backup");
+    } else {
+        auto* backup = screen->findChild<QPushButton*>("cmdBackup");
+        ASSERT_NE(backup, nullptr);
+        EXPECT_FALSE(backup->isHidden());
+    }
 }
 
 TEST_P(MainWindowTest, DownloadAndUploadOfStudentPictures)
