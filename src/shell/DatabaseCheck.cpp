@@ -5,6 +5,7 @@
 #include "attendance/AttendanceCheck.h"
 #include "fees/FeeHeads.h"
 #include "payroll/PayrollCheck.h"
+#include "sms/SmsCheck.h"
 
 #include <map>
 #include <optional>
@@ -238,6 +239,7 @@ QString checkKindCaption(CheckKind kind)
     case CheckKind::AttendanceMark: return QStringLiteral("Attendance mark");
     case CheckKind::AttendanceDay: return QStringLiteral("Attendance day");
     case CheckKind::AttendanceSheet: return QStringLiteral("Attendance sheet");
+    case CheckKind::SmsQueue: return QStringLiteral("SMS queue");
     }
     return {};
 }
@@ -284,6 +286,8 @@ CheckReport checkDatabase(Db& db)
     for (const attendance::AttendanceProblem& p : attendance::checkAttendance(db))
         report.problems.push_back({CheckKind(int(CheckKind::AttendanceMark) + int(p.kind)), p.staff ? 0 : p.id, p.mont,
                                    (p.staff ? QStringLiteral("employee %1: ").arg(p.id) : QString()) + p.detail});
+    for (const sms::SmsProblem& p : sms::checkSms(db))
+        add(report, CheckKind::SmsQueue, p.staff ? 0 : p.id, {}, p.detail);
     return report;
 }
 

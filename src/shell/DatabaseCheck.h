@@ -48,6 +48,7 @@ enum class CheckKind {
     AttendanceMark,     // an attendance day holding something else than P, L, A or S
     AttendanceDay,      // an attendance mark on a day the month lacks (D31 of April)
     AttendanceSheet,    // two sheets of a pupil's month, a sheet of nobody, a month that is none
+    SmsQueue,           // SMS queue rows of no message, of no state, or twice for one recipient
 };
 
 struct CheckProblem {

@@ -73,7 +73,7 @@ report::ReportLayout smsReportLayout(const SmsReportFilter& f)
     using report::FieldFormat;
     report::ReportLayout r = report::ReportLayout::list(QStringLiteral("rptSMSRep"), QStringLiteral("SMS Report"), true);
     r.captionRow(QStringLiteral("Label10"), smsReportHeading(f));
-    r.columns({{QStringLiteral("SMS ID"), 700, FieldFormat::integer(), report::Align::Center},
+    r.columns({{QStringLiteral("SMS ID"), 900, FieldFormat::integer(), report::Align::Center},
                {QStringLiteral("Date"), 1300, FieldFormat::date(QStringLiteral("dd-MMM-yyyy"))},
                {QStringLiteral("STID"), 800, FieldFormat::integer(), report::Align::Center},
                {QStringLiteral("Name"), 2200},

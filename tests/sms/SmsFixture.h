@@ -71,19 +71,22 @@ protected:
         return sms::saveStudentMessage(db(), UserRights::all(), ctx, m).smid;
     }
 
-    // The mobile numbers of the requests the server received, in order.
+    // The mobile numbers of the messages the server received, in order (a check of the
+    // server carries none).
     QStringList requestedMobiles() const
     {
         QStringList out;
         for (const FakeGateway::Request& r : server.requests())
-            out << QUrlQuery(QString::fromUtf8(r.body)).queryItemValue(QStringLiteral("to"));
+            if (QUrlQuery(QString::fromUtf8(r.body)).hasQueryItem(QStringLiteral("to")))
+                out << QUrlQuery(QString::fromUtf8(r.body)).queryItemValue(QStringLiteral("to"));
         return out;
     }
     QStringList requestedTexts() const
     {
         QStringList out;
         for (const FakeGateway::Request& r : server.requests())
-            out << QUrlQuery(QString::fromUtf8(r.body)).queryItemValue(QStringLiteral("message"), QUrl::FullyDecoded);
+            if (QUrlQuery(QString::fromUtf8(r.body)).hasQueryItem(QStringLiteral("to")))
+                out << QUrlQuery(QString::fromUtf8(r.body)).queryItemValue(QStringLiteral("message"), QUrl::FullyDecoded);
         return out;
     }
 

@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <map>
+
 using namespace school;
 using namespace school::sms;
 using school::test::FakeGateway;
@@ -366,6 +368,24 @@ TEST_P(SmsQueueTest, StaffMessageGoesToValidNumbersOnce)
     EXPECT_EQ(requestedMobiles(), QStringList{"03111111111"});
     EXPECT_EQ(requestedTexts(), QStringList{"Staff meeting at 2 pm"});
     EXPECT_EQ(queueCounts(db(), Audience::Staff, saved.smid).sent, 1);
+}
+
+TEST_P(SmsQueueTest, CheckNamesOrphansOddStatesAndTwiceQueuedRecipients)
+{
+    addPupil(1);
+    addPupil(2);
+    const qint64 smid = saveCustom();
+    EXPECT_TRUE(checkSms(db()).empty());
+    db().exec("insert into StdSMSDet (SMID, STID, Name, CellNo, smsDone) values (77, 1, 'x', '03000000001', 0)");
+    db().exec("insert into StdSMSDet (SMID, STID, Name, CellNo, smsDone) values (?, 1, 'x', '03000000001', 0)", {smid});
+    db().exec("update StdSMSDet set smsDone = 9 where SMID = ? and STID = 2", {smid});
+    db().exec("insert into EmpSMSDet (SMID, EID, Name, CellNo, smsDone) values (5, 1, 'y', '03111111111', 4)");
+    std::map<SmsProblem::Kind, int> kinds;
+    for (const SmsProblem& p : checkSms(db()))
+        ++kinds[p.kind];
+    EXPECT_EQ(kinds[SmsProblem::Kind::Orphan], 2);      // message 77, staff message 5
+    EXPECT_EQ(kinds[SmsProblem::Kind::State], 2);       // state 9, and a staff row left sending
+    EXPECT_EQ(kinds[SmsProblem::Kind::Duplicate], 1);   // pupil 1 twice in the message
 }
 
 INSTANTIATE_DB_TEST_SUITE_P(SmsQueueTest);

@@ -16,6 +16,7 @@
 #include "payroll/screens/PayrollScreens.h"
 #include "sms/SmsGateway.h"
 #include "sms/screens/ApiSettingsScreen.h"
+#include "sms/screens/SmsScreens.h"
 #include "students/screens/StudentScreen.h"
 
 namespace school::ui {
@@ -61,6 +62,7 @@ void registerScreens()
     payroll::registerPayrollScreens();
     accounts::registerAccountsScreens();
     attendance::registerAttendanceScreens();
+    sms::registerSmsScreens();
 }
 
 } // namespace school::ui
