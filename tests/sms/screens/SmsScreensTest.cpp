@@ -154,6 +154,26 @@ TEST_P(SmsScreenTest, DeleteAsksAndNeedsTheRight)
     EXPECT_EQ(db().scalar("select count(*) from StdSMSDet where SMID = ?", {smid}).toInt(), 0);
 }
 
+TEST_P(SmsScreenTest, ClosingTheWindowStopsAfterTheMessageOnItsWay)
+{
+    const qint64 smid = saveCustom();
+    gateway.setTimeouts(GatewayKind::Provider, {1000, 1000, 0});
+    // The server check is answered; the first message never is (the gateway gives up on it).
+    server.script({school::test::FakeGateway::Answer::reply(200, "OK", "OK"), school::test::FakeGateway::Answer::silent()});
+    auto s = std::make_unique<SmsGenScreen>(*m_ctx, gateway);
+    ASSERT_TRUE(server.waitForRequests(1));
+    s->studentPanel()->setIntervalMs(0);
+    clickButton(s.get(), "cmdStart");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s->studentPanel()->run() && s->studentPanel()->run()->inFlight(); }, 5000));
+    s->close();
+    s.reset();
+    // The answer (here: none in time) is still written to its row, and nothing else is sent.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state(smid, 1) == int(QueueState::Failed); }, 10000));
+    QTest::qWait(200);
+    EXPECT_EQ(requestedMobiles().size(), 1);
+    EXPECT_EQ(queueCounts(db(), Audience::Students, smid).pending, 2);
+}
+
 class SmsScreenshotTest : public SmsScreenTest {};
 
 TEST_P(SmsScreenshotTest, Screenshot)
