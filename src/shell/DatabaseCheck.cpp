@@ -6,6 +6,7 @@
 #include "students/StudentsCheck.h"
 #include "fees/FeeHeads.h"
 #include "payroll/PayrollCheck.h"
+#include "sms/SmsCheck.h"
 
 #include <map>
 #include <optional>
@@ -242,6 +243,7 @@ QString checkKindCaption(CheckKind kind)
     case CheckKind::AttendanceSheet: return QStringLiteral("Attendance sheet");
     case CheckKind::Withdrawal: return QStringLiteral("Withdrawal");
     case CheckKind::PromotionMap: return QStringLiteral("Promotion map");
+    case CheckKind::SmsQueue: return QStringLiteral("SMS queue");
     }
     return {};
 }
@@ -292,6 +294,8 @@ CheckReport checkDatabase(Db& db)
                                    (p.staff ? QStringLiteral("employee %1: ").arg(p.id) : QString()) + p.detail});
     for (const students::StudentProblem& p : students::checkStudents(db))
         add(report, CheckKind(int(CheckKind::Withdrawal) + int(p.kind)), p.stid, {}, p.detail);
+    for (const sms::SmsProblem& p : sms::checkSms(db))
+        add(report, CheckKind::SmsQueue, p.staff ? 0 : p.id, {}, p.detail);
     return report;
 }
 

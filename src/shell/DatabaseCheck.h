@@ -51,6 +51,7 @@ enum class CheckKind {
     ExamDocuments,      // a date-sheet paper of no subject, roll numbers that differ within a pupil's exam rows
     Withdrawal,         // an active pupil with a withdrawal row, a withdrawal row named "Section:"
     PromotionMap,       // a saved map row of the active session aimed at a class or section that does not exist
+    SmsQueue,           // SMS queue rows of no message, of no state, or twice for one recipient
 };
 
 struct CheckProblem {

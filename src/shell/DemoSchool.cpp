@@ -19,6 +19,7 @@
 #include "core/SchoolImages.h"
 #include "shell/Users.h"
 #include "shell/DemoAttendance.h"
+#include "shell/DemoSms.h"
 #include "shell/DemoNames.h"
 #include "shell/DemoPayroll.h"
 #include "store/Schema.h"
@@ -740,6 +741,7 @@ DemoResult Builder::run()
         m_res.counts.books = makeDemoBooks(m_db, m_rights, m_today, m_opt.seed, m_res.userName);
         setStage(QStringLiteral("Attendance of the open month"));
         makeDemoAttendance(m_db, m_rights, m_res.session, m_today, m_res.counts);
+        makeDemoSms(m_db, m_rights, m_res.session, m_res.feeMonths.value(m_res.feeMonths.size() - 1), m_today, m_res.counts);
         countWhatWasMade();
         m_res.counts.staff = staff.staff;
         m_res.counts.salaryRows = staff.salaryRows;

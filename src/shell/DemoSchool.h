@@ -63,6 +63,8 @@ struct DemoCounts {
     DemoBooksCounts books;     // banks, expenses, assets
     int attendanceRows = 0;    // pupils' attendance sheets of the open month
     int staffAttendanceRows = 0;
+    int smsMessages = 0;       // saved SMS messages
+    int smsRows = 0;           // their recipients (sent, failed and waiting)
     int attendanceDays = 0;    // working days marked so far in the open month
 };
 

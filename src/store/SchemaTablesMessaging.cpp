@@ -30,6 +30,7 @@ void addMessagingTables(std::vector<TableDef>& out)
                       .integer("Classid")
                       .integer("SecID")
                       .varchar("Valu", 10)
+                      .varchar("Reason", 250)
                       .index({"SMID"})
                       .build());
 
@@ -51,7 +52,17 @@ void addMessagingTables(std::vector<TableDef>& out)
                       .varchar("CellNo", 50)
                       .text("TxtMain")
                       .flag("smsDone").def("0")
+                      .date("Dat")
+                      .varchar("Reason", 250)
                       .index({"SMID"})
+                      .build());
+
+    // The last message number given out, per kind (0 pupils, 1 staff): a deleted message's
+    // number is never given out again.
+    out.push_back(TableBuilder("SMSNumber")
+                      .integer("Kind").notNull()
+                      .integer("LastID").notNull().def("0")
+                      .primaryKey({"Kind"})
                       .build());
 
     // Pick lists of the ID-card screens, one list per workstation (CompN).

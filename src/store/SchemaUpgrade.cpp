@@ -694,6 +694,16 @@ void step113(Db& db, const StepContext&)
     completeDesign(db);
 }
 
+// SMS queue rows keep their own state and the gateway's reason for a failure; message numbers
+// are handed out from a counter, so a deleted message's number is not used again.
+void step114(Db& db, const StepContext&)
+{
+    ensureTable(db, QStringLiteral("SMSNumber"));
+    ensureColumn(db, QStringLiteral("StdSMSDet"), QStringLiteral("Reason"));
+    ensureColumn(db, QStringLiteral("EmpSMSDet"), QStringLiteral("Dat"));
+    ensureColumn(db, QStringLiteral("EmpSMSDet"), QStringLiteral("Reason"));
+}
+
 using StepFn = void (*)(Db&, const StepContext&);
 struct Step {
     int number;
@@ -702,7 +712,7 @@ struct Step {
 
 const Step kSteps[] = {
     {100, step100}, {101, step101}, {102, step102}, {103, step103}, {104, step104}, {105, step105}, {106, step106},
-    {107, step107}, {108, step108}, {109, step109}, {110, step110}, {111, step111}, {112, step112}, {113, step113},
+    {107, step107}, {108, step108}, {109, step109}, {110, step110}, {111, step111}, {112, step112}, {113, step113}, {114, step114},
 };
 static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == kLatestSchemaStep - kFirstSchemaStep + 1);
 

@@ -31,7 +31,11 @@ TEST_P(AttendanceUpgradeTest, Step113GivesStaffSheetsTheirKeyAndKeepsEveryRow)
     db().exec("insert into StaffAttendance (EID, SchSession, Mont, D1) values (1, '2024-25', 'Mar-2025', 'A')");
     const UpgradeResult r = RunSchemaUpgrade(db());
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
-    EXPECT_EQ(r.stepsRun, QList<int>{113});
+    // Step 113 and every later step, in order.
+    QList<int> expected;
+    for (int step = 113; step <= kLatestSchemaStep; ++step)
+        expected << step;
+    EXPECT_EQ(r.stepsRun, expected);
     EXPECT_EQ(db().scalar("select D1 from StaffAttendance where EID = 1").toString(), "A");
     EXPECT_THROW(db().exec("insert into StaffAttendance (EID, SchSession, Mont) values (1, '2023-24', 'Mar-2025')"),
                  DbError);

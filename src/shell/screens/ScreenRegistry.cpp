@@ -17,6 +17,7 @@
 #include "payroll/screens/PayrollScreens.h"
 #include "sms/SmsGateway.h"
 #include "sms/screens/ApiSettingsScreen.h"
+#include "sms/screens/SmsScreens.h"
 #include "students/screens/StudentScreen.h"
 
 namespace school::ui {
@@ -63,6 +64,7 @@ void registerScreens()
     accounts::registerAccountsScreens();
     attendance::registerAttendanceScreens();
     registerDataScreens();
+    sms::registerSmsScreens();
 }
 
 } // namespace school::ui
