@@ -19,7 +19,7 @@ struct FieldFormat {
     static FieldFormat text() { return {}; }
     static FieldFormat number(int decimals = 0, bool grouping = false);
     static FieldFormat integer() { return number(0); }
-    static FieldFormat money() { return number(2); }
+    static FieldFormat money() { return number(2, true); }   // "2,817,400.00"
     static FieldFormat date(const QString& pattern = QStringLiteral("MM/dd/yyyy"));
 
     bool isNumeric() const { return kind == Kind::Number; }

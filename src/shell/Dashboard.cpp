@@ -119,8 +119,8 @@ DashboardFigures computeDashboard(Db& db, const QString& session, const QDate& t
 
 QString dashboardMoney(const Money& sum)
 {
-    QString t = sum.plainText(2);   // "15250.75"
-    return t.size() > 3 ? t.left(t.size() - 3) : t;
+    // Whole units, decimals cut off, thousands separated: 15250.75 shows "15,250".
+    return Money::fromScaled(sum.scaled() / Money::kScale * Money::kScale).text(0);
 }
 
 void dashboardHousekeeping(Db& db)

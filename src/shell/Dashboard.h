@@ -28,7 +28,8 @@ struct DashboardFigures {
 // `session` is the current school session (withdrawals are counted for it).
 DashboardFigures computeDashboard(Db& db, const QString& session, const QDate& today);
 
-// A money figure as the dashboard shows it: the whole units, decimals cut off ("15250").
+// A money figure as the dashboard shows it: the whole units, decimals cut off, with thousands
+// separators ("15,250").
 QString dashboardMoney(const Money& sum);
 
 // "Apr-2019" for any day of April 2019.

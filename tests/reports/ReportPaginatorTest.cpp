@@ -70,7 +70,7 @@ TEST(ReportPaginator, ThreePagesRepeatHeadingsAndKeepEveryRowOnceInOrder)
     const int p5 = pageOfPupil(doc, 5);
     const QStringList row5 = doc.textsNamed(p5, "Text1");
     EXPECT_TRUE(row5.contains("5"));
-    EXPECT_TRUE(doc.textsNamed(p5, "Text4").contains("1005.00"));
+    EXPECT_TRUE(doc.textsNamed(p5, "Text4").contains("1,005.00"));
     EXPECT_TRUE(doc.textsNamed(p5, "Text5").contains("01/06/2010"));
 }
 

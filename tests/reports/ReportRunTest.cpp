@@ -71,9 +71,9 @@ TEST_P(ReportRunTest, RowsComeFromTheQueryWithBoundValues)
                                          {1, "x' or '1'='1"});
     ASSERT_EQ(doc.pageCount(), 1);
     EXPECT_EQ(doc.textsNamed(0, "Text2"), (QStringList{"O'Brien", "Ali"}));
-    EXPECT_EQ(doc.textsNamed(0, "Text3"), (QStringList{"1500.00", "2500.00"}));
+    EXPECT_EQ(doc.textsNamed(0, "Text3"), (QStringList{"1,500.00", "2,500.00"}));
     EXPECT_EQ(doc.textsNamed(0, "Text4"), (QStringList{"04/01/2010", "05/02/2011"}));
-    EXPECT_EQ(doc.textsNamed(0, "lblTotalSum3"), QStringList{"4000.00"});
+    EXPECT_EQ(doc.textsNamed(0, "lblTotalSum3"), QStringList{"4,000.00"});
 }
 
 TEST_P(ReportRunTest, HeaderFlagsAndSetReportHeader)
@@ -151,7 +151,7 @@ TEST_P(ReportRunTest, NestedQueryIsBoundFromTheParentRow)
     const ReportDocument doc = RunLayout(db(), r, ReportTable::fromQuery(db(), "select ClassID, Name from RptClass order by ClassID"));
     EXPECT_EQ(doc.textsNamed(0, "txtClass"), (QStringList{"One", "Two", "Three"}));
     EXPECT_EQ(doc.textsNamed(0, "Text1"), (QStringList{"O'Brien", "Ali", "Zara", "Sana", "Omar"}));
-    EXPECT_EQ(doc.textsNamed(0, "lblChildSum2"), (QStringList{"4000.00", "0.00", "2000.00"}));
+    EXPECT_EQ(doc.textsNamed(0, "lblChildSum2"), (QStringList{"4,000.00", "0.00", "2,000.00"}));
 
     // The same report from one query related in memory (one query, not one per class).
     ReportLayout related = r;
@@ -220,8 +220,8 @@ TEST_P(ReportRunTest, TheDocumentedExampleRuns)
     EXPECT_EQ(doc.texts(0).mid(0, 6), (QStringList{"Green Valley School", "12 Canal Road", "042-1234567",
                                                    "Student List", "Class : Five", "Adm #"}));
     EXPECT_EQ(doc.textsNamed(0, "txtGroup1"), (QStringList{"A", "B"}));
-    EXPECT_EQ(doc.textsNamed(0, "lblGroup1Sum4"), (QStringList{"2700.00", "1000.00"}));
-    EXPECT_EQ(doc.textsNamed(0, "lblTotalSum4"), QStringList{"3700.00"});
+    EXPECT_EQ(doc.textsNamed(0, "lblGroup1Sum4"), (QStringList{"2,700.00", "1,000.00"}));
+    EXPECT_EQ(doc.textsNamed(0, "lblTotalSum4"), QStringList{"3,700.00"});
     EXPECT_EQ(doc.textsNamed(0, "Text5"), (QStringList{"04/01/2019", "04/02/2019", "04/03/2019"}));
     EXPECT_EQ(doc.textsNamed(0, "lblPage"), QStringList{"Page 1 of 1"});
 }

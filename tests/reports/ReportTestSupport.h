@@ -1,6 +1,7 @@
 // Small fixtures shared by the report tests: a list of pupils and a list layout over it.
 #pragma once
 
+#include "core/Money.h"
 #include "reports/ReportDocument.h"
 #include "reports/ReportLayout.h"
 
@@ -29,7 +30,7 @@ inline qint64 feeTotal(int from, int to)   // Fee of pupils from..to
     return s;
 }
 
-inline QString money(qint64 whole) { return QStringLiteral("%1.00").arg(whole); }
+inline QString money(qint64 whole) { return Money::units(whole).text(2); }   // "1,005.00"
 
 inline ReportLayout pupilList()
 {

@@ -65,13 +65,14 @@ TEST_P(DashboardTest, FiguresOfASmallSchool)
     EXPECT_EQ(f.activeGirls, 2);
     EXPECT_EQ(f.activeStaff, 2);
     EXPECT_EQ(f.withdrawals, 1);
-    EXPECT_EQ(dashboardMoney(f.expensesThisMonth), "15250");
+    EXPECT_EQ(dashboardMoney(f.expensesThisMonth), "15,250");
     EXPECT_TRUE(f.feeMonthOpen);
     EXPECT_EQ(f.feeMonth, "Apr-2025");
-    EXPECT_EQ(dashboardMoney(f.feeBalances), "3700");
-    EXPECT_EQ(dashboardMoney(f.feesThisMonth), "8000");
-    EXPECT_EQ(dashboardMoney(f.netPay), QString::number(30000 + 1000 + 500 - 2000 - 100 - 400 + 25000));
-    EXPECT_EQ(dashboardMoney(f.salariesPaid), "64000");
+    EXPECT_EQ(dashboardMoney(f.feeBalances), "3,700");
+    EXPECT_EQ(dashboardMoney(f.feesThisMonth), "8,000");
+    EXPECT_EQ(dashboardMoney(f.netPay), Money::units(30000 + 1000 + 500 - 2000 - 100 - 400 + 25000).text());
+    EXPECT_EQ(dashboardMoney(Money::units(2817400)), "2,817,400");
+    EXPECT_EQ(dashboardMoney(f.salariesPaid), "64,000");
 
     // Closing the month: fee figures go to 0 and the month to open next is shown.
     db().exec("update FeeMonthCrt set Clos = 1 where SNO = 2");
@@ -100,7 +101,7 @@ INSTANTIATE_DB_TEST_SUITE_P(DashboardTest);
 TEST(DashboardText, MoneyLosesItsDecimalsAndMonthsRollOver)
 {
     const Money s = Money::fromDb(QVariant(15250.75));
-    EXPECT_EQ(dashboardMoney(s), "15250");
+    EXPECT_EQ(dashboardMoney(s), "15,250");
     const Money negative = Money::fromDb(QVariant(qint64(-300)));
     EXPECT_EQ(dashboardMoney(negative), "-300");
 

@@ -2,6 +2,7 @@
 
 #include "fees/screens/FeeAdjScreen.h"
 #include "fees/screens/FeeGenScreen.h"
+#include "fees/screens/FeeReportScreens.h"
 #include "fees/screens/FeeStructureScreen.h"
 #include "fees/screens/SiblingDiscountScreen.h"
 #include "core/screens/ScreenHost.h"
@@ -15,6 +16,7 @@ void registerFeeScreens()
     ScreenRegistry::add(QStringLiteral("frmSibDisc"),
                         [](ScreenContext& c, const OpenRequest&) { return new SiblingDiscountScreen(c.app); });
     registerReceiptScreens();
+    registerFeeReportScreens();
     ScreenRegistry::add(QStringLiteral("frmFeeGen"),
                         [](ScreenContext& c, const OpenRequest&) {
                             ScreenHost* host = c.host;

@@ -264,7 +264,7 @@ TEST(DemoSchoolDashboardTest, LoginShowsTheDemoSchoolsFigures)
     EXPECT_GT(f.activeGirls, 200);
     EXPECT_TRUE(f.feeMonthOpen);
     EXPECT_EQ(f.feeMonth, made.feeMonths.last());
-    EXPECT_EQ(dashboardMoney(f.feeBalances), QString::number(made.counts.outstanding));
+    EXPECT_EQ(dashboardMoney(f.feeBalances), Money::units(made.counts.outstanding).text());
     EXPECT_GT(made.counts.outstanding, 0);
     keepScreenshot(main, "demo-dashboard.png");
 }

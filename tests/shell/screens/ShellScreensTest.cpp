@@ -221,7 +221,7 @@ TEST_P(ShellScreensTest, DashboardShowsFiguresAndDoesItsHousekeeping)
     ui::DashboardScreen w(*screen);
     EXPECT_EQ(child<QLabel>(w, "lblStudents")->text(), "2");
     EXPECT_EQ(child<QLabel>(w, "lblGirls")->text(), "1");
-    EXPECT_EQ(child<QLabel>(w, "lblExpenses")->text(), "15250");
+    EXPECT_EQ(child<QLabel>(w, "lblExpenses")->text(), "15,250");
     EXPECT_EQ(child<QLabel>(w, "lblTitle")->text(), "Iqra Model School  Multan");
     EXPECT_EQ(child<QLabel>(w, "lblVersion")->text(), QString("Version ") + SCHOOL_VERSION);
     EXPECT_EQ(Options::text(db(), 14, Col::Valu2), "0");
