@@ -8,64 +8,43 @@
 // Aim: PromotionRun at most 3x RawPupilUpdate
 //
 // Arguments: database (0 = SQLite, 1 = PostgreSQL when SCHOOL_TEST_PG_HOST is set), pupils.
-#include "common/BenchDb.h"
+#include "common/PreparedDbs.h"
 #include "common/SchoolGenerator.h"
 #include "students/Promotion.h"
 
 #include <benchmark/benchmark.h>
 
-#include <map>
-
 using namespace school;
 
 namespace {
 
-struct Prepared {
-    std::unique_ptr<bench::BenchDb> db;
-    bench::GeneratedSchool school;
-};
-
-std::map<std::pair<int, int>, Prepared>& promotionSchools()
+// One school per database and size, its promotion map saved, kept for every benchmark of
+// this program.
+bench::PreparedDbs<bench::GeneratedSchool>& promotionSchools()
 {
-    static std::map<std::pair<int, int>, Prepared> all;
+    static bench::PreparedDbs<bench::GeneratedSchool> all([](Db& db, int pupils) {
+        bench::GeneratedSchool school = bench::generateSchool(db, pupils, 1);
+        students::saveProposedMap(db, UserRights::all(), school.session);
+        return school;
+    });
     return all;
-}
-
-Prepared* promotionSchoolFor(Dialect kind, int pupils)
-{
-    auto& all = promotionSchools();
-    const auto key = std::make_pair(int(kind), pupils);
-    auto it = all.find(key);
-    if (it == all.end()) {
-        Prepared p;
-        p.db = bench::BenchDb::make(kind);
-        if (!p.db)
-            return nullptr;
-        p.school = bench::generateSchool(p.db->db(), pupils, 1);
-        students::saveProposedMap(p.db->db(), UserRights::all(), p.school.session);
-        it = all.emplace(key, std::move(p)).first;
-    }
-    return &it->second;
 }
 
 void counters(benchmark::State& state, int pupils)
 {
     state.counters["pupils"] = pupils;
-    state.counters["per_pupil"] = benchmark::Counter(double(pupils), benchmark::Counter::kIsIterationInvariantRate |
-                                                                         benchmark::Counter::kInvert);
+    state.counters["per_pupil"] = bench::perItem(pupils);
 }
 
 void PromotionRun(benchmark::State& state)
 {
     const int pupils = int(state.range(1));
-    Prepared* p = promotionSchoolFor(Dialect(state.range(0)), pupils);
-    if (!p) {
-        state.SkipWithError("PostgreSQL not configured");
+    auto* p = promotionSchools().get(state);
+    if (!p)
         return;
-    }
     Db& db = p->db->db();
     students::PromotionRequest req;
-    req.session = p->school.session;
+    req.session = p->data.session;
     req.issuedBy = QStringLiteral("bench");
     req.today = QDate(2016, 3, 31);
     int moved = 0;
@@ -85,16 +64,14 @@ void PromotionRun(benchmark::State& state)
 void RawPupilUpdate(benchmark::State& state)
 {
     const int pupils = int(state.range(1));
-    Prepared* p = promotionSchoolFor(Dialect(state.range(0)), pupils);
-    if (!p) {
-        state.SkipWithError("PostgreSQL not configured");
+    auto* p = promotionSchools().get(state);
+    if (!p)
         return;
-    }
     Db& db = p->db->db();
     const auto rows = db.rows(QStringLiteral("select S.sTID, P.PClassid, P.PSecID from Student S inner join Promotion P "
                                              "on P.ClassID = S.ClassID and P.SecID = S.SecID and P.SchSession = ? "
                                              "where S.ACT = 1"),
-                              {p->school.session});
+                              {p->data.session});
     for (auto _ : state) {
         Transaction undo(db);
         {
@@ -115,13 +92,11 @@ void RawPupilUpdate(benchmark::State& state)
 void RawSectionUpdate(benchmark::State& state)
 {
     const int pupils = int(state.range(1));
-    Prepared* p = promotionSchoolFor(Dialect(state.range(0)), pupils);
-    if (!p) {
-        state.SkipWithError("PostgreSQL not configured");
+    auto* p = promotionSchools().get(state);
+    if (!p)
         return;
-    }
     Db& db = p->db->db();
-    const auto map = students::promotionMap(db, p->school.session);
+    const auto map = students::promotionMap(db, p->data.session);
     for (auto _ : state) {
         Transaction undo(db);
         {
