@@ -118,9 +118,18 @@ QVariant LastValue(Db& db, const QString& table, const QString& field, const QSt
     }
 }
 
+namespace {
+const QString kListItemSeparator = QStringLiteral("      ");
+}
+
 QString listItemText(const QVariant& id, const QVariant& name)
 {
-    return id.toString() + QStringLiteral("      ") + name.toString();
+    return id.toString() + kListItemSeparator + name.toString();
+}
+
+QString listItemName(const QString& itemText)
+{
+    return itemText.section(kListItemSeparator, 1).trimmed();
 }
 
 std::vector<ListItem> FillListItems(Db& db, const QString& sql, const QVariantList& binds, bool twoColumns,

@@ -52,6 +52,8 @@ struct ListItem {
 std::vector<ListItem> FillListItems(Db& db, const QString& sql, const QVariantList& binds, bool twoColumns,
                                     bool blankFirst);
 QString listItemText(const QVariant& id, const QVariant& name);
+// The name part of a list item's text made by listItemText.
+QString listItemName(const QString& itemText);
 
 // Exact sum of the first column (NULL and non-numbers count as 0). Errors are raised.
 Money SumColumn(Db& db, const QString& sql, const QVariantList& binds = {});

@@ -1,7 +1,5 @@
 #include "fees/FeeCharts.h"
 
-#include <QStringList>
-
 namespace school::fees {
 
 namespace {
@@ -37,14 +35,13 @@ std::vector<ChartPoint> duesByClass(Db& db, const QString& mont)
 
 std::vector<ChartPoint> concessionsByMonth(Db& db, const QString& session)
 {
-    QStringList heads;
-    for (const char* c : {"TutionCT", "RegFCT", "PromotCT", "ExamCT", "CompCT", "EventCT", "HostelAdCT", "HostelCT",
-                          "HostelPCT", "OtherCT", "TransCT"})
-        heads << QStringLiteral("coalesce(%1, 0)").arg(QLatin1String(c));
     return chartPoints(db,
-                       QStringLiteral("select Mont, coalesce(sum(") + heads.join(QStringLiteral(" + "))
-                           + QStringLiteral("), 0) from MonthFee where SchSession = ? "
-                                            "group by Mont, MonthNo order by substr(Mont, length(Mont) - 3), MonthNo"),
+                       QStringLiteral("select Mont, coalesce(sum(coalesce(TutionCT, 0) + coalesce(RegFCT, 0) + "
+                                      "coalesce(PromotCT, 0) + coalesce(ExamCT, 0) + coalesce(CompCT, 0) + "
+                                      "coalesce(EventCT, 0) + coalesce(HostelAdCT, 0) + coalesce(HostelCT, 0) + "
+                                      "coalesce(HostelPCT, 0) + coalesce(OtherCT, 0) + coalesce(TransCT, 0)), 0) "
+                                      "from MonthFee where SchSession = ? "
+                                      "group by Mont, MonthNo order by substr(Mont, length(Mont) - 3), MonthNo"),
                        {session}, false);
 }
 

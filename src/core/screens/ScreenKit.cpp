@@ -1,4 +1,6 @@
 #include "core/screens/ScreenKit.h"
+
+#include "core/DataHelpers.h"
 #include "core/screens/Validators.h"
 #include "core/screens/DateBox.h"
 
@@ -140,6 +142,11 @@ void fillPickList(QComboBox* box, const std::vector<ListItem>& items, const QVar
         box->addItem(it.text, it.id);
     if (!(keepId.isValid() && chooseId(box, keepId)))
         box->setCurrentIndex(box->count() > 0 ? 0 : -1);
+}
+
+QString chosenName(const QComboBox* box)
+{
+    return listItemName(box->currentText());
 }
 
 QVariant chosenId(const QComboBox* box)

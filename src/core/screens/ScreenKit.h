@@ -61,6 +61,8 @@ QWidget* formPage(QFormLayout*& form, QWidget* grid, const char* frameName = nul
 void fillPickList(QComboBox* box, const std::vector<ListItem>& items, const QVariant& keepId = {});
 // The chosen entry's id; invalid when nothing (or the blank entry) is chosen.
 QVariant chosenId(const QComboBox* box);
+// The chosen entry's name (the text after its id); empty when nothing is chosen.
+QString chosenName(const QComboBox* box);
 // Selects the entry whose id equals `id`; false when there is none.
 bool chooseId(QComboBox* box, const QVariant& id);
 

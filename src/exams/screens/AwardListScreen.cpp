@@ -17,13 +17,6 @@
 
 namespace school::exams {
 
-namespace {
-QString awardListName(const QComboBox* box)
-{
-    return box->currentText().section(QStringLiteral("      "), 1).trimmed();
-}
-} // namespace
-
 AwardListScreen::AwardListScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent)
 {
     setObjectName(QStringLiteral("frmAwardList"));
@@ -88,8 +81,8 @@ void AwardListScreen::print()
         const std::optional<ExamRow> active = activeExam(db());
         exam = active ? active->name : QString();
     });
-    const ExamReportJob job = awardListReport(cls.toLongLong(), sec.toLongLong(), awardListName(m_class),
-                                              awardListName(m_section), awardListName(m_subject), exam);
+    const ExamReportJob job = awardListReport(cls.toLongLong(), sec.toLongLong(), ui::chosenName(m_class),
+                                              ui::chosenName(m_section), ui::chosenName(m_subject), exam);
     report::ShowReport(this, db(), job.layout, job.query.sql, job.query.binds);
 }
 

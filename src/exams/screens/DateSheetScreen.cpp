@@ -25,13 +25,6 @@
 
 namespace school::exams {
 
-namespace {
-QString dateSheetListName(const QComboBox* box)
-{
-    return box->currentText().section(QStringLiteral("      "), 1).trimmed();
-}
-} // namespace
-
 DateSheetScreen::DateSheetScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent)
 {
     setObjectName(QStringLiteral("frmDateSheet"));
@@ -198,7 +191,7 @@ void DateSheetScreen::report()
         return;
     }
     const ExamReportJob job = dateSheetReport(m_session->currentText(), exam.toLongLong(), cls.toLongLong(),
-                                              dateSheetListName(m_exam), dateSheetListName(m_class));
+                                              ui::chosenName(m_exam), ui::chosenName(m_class));
     report::ShowReport(this, db(), job.layout, job.query.sql, job.query.binds);
 }
 

@@ -183,7 +183,7 @@ void DmcScreen::showDmc()
         return;
     ExamReportJob job;
     if (!attempt([&] {
-            job = dmcReport(db(), selection(), m_exam->currentText().section(QStringLiteral("      "), 1).trimmed());
+            job = dmcReport(db(), selection(), ui::chosenName(m_exam));
         }))
         return;
     report::ShowLayout(this, db(), job.layout, job.query.sql, job.query.binds);

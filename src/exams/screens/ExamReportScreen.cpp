@@ -24,13 +24,6 @@
 
 namespace school::exams {
 
-namespace {
-QString examReportListName(const QComboBox* box)
-{
-    return box->currentText().section(QStringLiteral("      "), 1).trimmed();
-}
-} // namespace
-
 ExamReportScreen::ExamReportScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent)
 {
     setObjectName(QStringLiteral("frmExamreport"));
@@ -201,8 +194,8 @@ void ExamReportScreen::report()
     const QString session = m_session->currentText();
     const qint64 exid = ui::chosenId(m_exam).toLongLong();
     const qint64 cls = ui::chosenId(m_class).toLongLong(), sec = ui::chosenId(m_section).toLongLong();
-    const QString exam = examReportListName(m_exam), className = examReportListName(m_class),
-                  sectionName = examReportListName(m_section);
+    const QString exam = ui::chosenName(m_exam), className = ui::chosenName(m_class),
+                  sectionName = ui::chosenName(m_section);
     switch (m_tabs->currentIndex()) {
     case ResultSheetTab: {
         ResultSheet sheet;

@@ -258,7 +258,7 @@ void MarksEntryScreen::report()
         if (const auto e = findExam(db(), s.session, s.exid))
             exam = e->name;
     });
-    const QString subject = m_subject->currentText().section(QStringLiteral("      "), 1).trimmed();
+    const QString subject = ui::chosenName(m_subject);
     const ExamReportJob job = marksEntryReport(marksReportQuery(s), subject, exam, s.session);
     report::ShowReport(this, db(), job.layout, job.query.sql, job.query.binds);
 }

@@ -299,7 +299,7 @@ void ResultCompileScreen::report()
             return;
         }
     }
-    const auto name = [](QComboBox* box) { return box->currentText().section(QStringLiteral("      "), 1).trimmed(); };
+    const auto name = [](QComboBox* box) { return ui::chosenName(box); };
     const Query q = resultReportQuery(m_session->currentText(), ui::chosenId(m_exam).toLongLong(),
                                       ui::chosenId(m_class).toLongLong(), ui::chosenId(m_section).toLongLong());
     const ExamReportJob job = resultCompileReport(q, m_session->currentText(), name(m_exam), name(m_class), name(m_section));

@@ -24,13 +24,6 @@
 
 namespace school::exams {
 
-namespace {
-QString rollNoListName(const QComboBox* box)
-{
-    return box->currentText().section(QStringLiteral("      "), 1).trimmed();
-}
-} // namespace
-
 RollNoScreen::RollNoScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent)
 {
     setObjectName(QStringLiteral("frmRollNo"));
@@ -194,7 +187,7 @@ void RollNoScreen::report()
     }
     report::ReportLayout r = report::ReportLayout::list(QStringLiteral("rptStudRollNo"), QStringLiteral("Roll Numbers"));
     r.captionRow(QStringLiteral("Label10"),
-                 QStringLiteral("Class : ") + rollNoListName(m_class) + QStringLiteral("   Sec : ") + rollNoListName(m_section));
+                 QStringLiteral("Class : ") + ui::chosenName(m_class) + QStringLiteral("   Sec : ") + ui::chosenName(m_section));
     r.columns({{QStringLiteral("Roll No"), 1000, report::FieldFormat::integer(), report::Align::Center},
                {QStringLiteral("Name"), 3000},
                {QStringLiteral("Father Name"), 3000},

@@ -113,9 +113,6 @@ void filterByName(QTableWidget* t, const QString& text)
         t->setRowHidden(r, !text.trimmed().isEmpty() && !t->item(r, 2)->text().contains(text.trimmed(), Qt::CaseInsensitive));
 }
 
-// The name part of an "id + six spaces + name" entry.
-QString listName(const QComboBox* box) { return box->currentText().section(QStringLiteral("      "), 1).trimmed(); }
-
 std::vector<ListItem> withAll(std::vector<ListItem> items)
 {
     items.insert(items.begin(), ListItem{listItemText(kAll, QStringLiteral("All")), kAll});
@@ -707,15 +704,15 @@ void SmsGenScreen::updateTexts()
     if (forStaff()) {
         summary = QStringLiteral("Staff SMS\n");
         summary += m_staffSelected->isChecked() ? QStringLiteral("Target : selected Staff")
-                                                : QStringLiteral("Target : General : Category : ") + listName(m_staffCategory)
-                                                      + QStringLiteral(": Designation : ") + listName(m_designation);
+                                                : QStringLiteral("Target : General : Category : ") + ui::chosenName(m_staffCategory)
+                                                      + QStringLiteral(": Designation : ") + ui::chosenName(m_designation);
     } else {
         summary = QStringLiteral("Student SMS   (") + m_type->currentText().trimmed() + QStringLiteral(")\n");
         if (m_selected->isChecked())
             summary += QStringLiteral("Target : selected Students");
         else {
-            summary += QStringLiteral("Target : General ") + QStringLiteral(": Class : ") + listName(m_class)
-                       + QStringLiteral(": Section : ") + listName(m_section);
+            summary += QStringLiteral("Target : General ") + QStringLiteral(": Class : ") + ui::chosenName(m_class)
+                       + QStringLiteral(": Section : ") + ui::chosenName(m_section);
             if (type() == MessageType::Balance)
                 summary += QStringLiteral(": Balance >= ") + (m_minBalance->text().isEmpty() ? QStringLiteral("0") : m_minBalance->text());
         }

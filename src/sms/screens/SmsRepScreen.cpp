@@ -31,9 +31,6 @@ QRadioButton* option(const char* name, const QString& text)
     return r;
 }
 
-// The name part of an "id + spaces + name" list item.
-QString itemName(const QComboBox* box) { return box->currentText().section(QStringLiteral("      "), 1).trimmed(); }
-
 } // namespace
 
 SmsRepScreen::SmsRepScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent)
@@ -161,12 +158,12 @@ SmsReportFilter SmsRepScreen::filter() const
     const QVariant cls = ui::chosenId(m_class);
     if (cls.isValid() && cls.toLongLong() != 0) {
         f.classId = cls.toLongLong();
-        f.className = itemName(m_class);
+        f.className = ui::chosenName(m_class);
     }
     const QVariant sec = ui::chosenId(m_section);
     if (sec.isValid() && sec.toLongLong() != 0) {
         f.secId = sec.toLongLong();
-        f.secName = itemName(m_section);
+        f.secName = ui::chosenName(m_section);
     }
     f.studentId = m_stid->text();
     for (const auto& t : m_types)

@@ -12,6 +12,7 @@
 #include "reports/ReportRun.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -165,11 +166,13 @@ TEST_P(SmsScreenTest, ClosingTheWindowStopsAfterTheMessageOnItsWay)
     s->studentPanel()->setIntervalMs(0);
     clickButton(s.get(), "cmdStart");
     ASSERT_TRUE(QTest::qWaitFor([&] { return s->studentPanel()->run() && s->studentPanel()->run()->inFlight(); }, 5000));
+    const QPointer<SmsRun> run = s->studentPanel()->run();
     s->close();
     s.reset();
-    // The answer (here: none in time) is still written to its row, and nothing else is sent.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state(smid, 1) == int(QueueState::Failed); }, 10000));
-    QTest::qWait(200);
+    // The answer (here: none in time) is still written to its row, and the run then ends and
+    // goes: once it is gone, nothing more can be sent.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.isNull(); }, 15000));
+    EXPECT_EQ(state(smid, 1), int(QueueState::Failed));
     EXPECT_EQ(requestedMobiles().size(), 1);
     EXPECT_EQ(queueCounts(db(), Audience::Students, smid).pending, 2);
 }
