@@ -22,6 +22,7 @@
 #include "shell/DemoSms.h"
 #include "shell/DemoNames.h"
 #include "shell/DemoPayroll.h"
+#include "shell/DemoPromotion.h"
 #include "store/Schema.h"
 #include "store/Views.h"
 #include "students/Admission.h"
@@ -42,6 +43,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <cmath>
 #include <random>
 
@@ -91,7 +93,9 @@ enum class Habit { Regular, Partial, Late, Defaulter };
 struct Child {
     QString name;
     bool girl = false;
-    int classNo = 1;
+    int classNo = 1;            // the class of the active session (one past the last for a leaver)
+    int years = 0;              // years at the school: 0 for a pupil new this session
+    int sectionIndex = 0;       // the section, by its place in the class
     QDate birth;
     qint64 stid = 0;
 };
@@ -105,6 +109,7 @@ struct Family {
     bool paysTogether = false;  // one receipt for all the children (sibling payment)
     std::vector<Child> children;
     qint64 siblingGroup = 0;
+    qint64 firstAdmitted = 0;   // the child the others join as brothers and sisters
 };
 
 struct SectionSlot {
@@ -152,14 +157,20 @@ private:
     void makeTransport();
     void makeFeeStructures();
     void makeHolidaysAndGroups();
+    Family newFamily();
+    Child newChild(const Family& f, int classNo);
     void planFamilies();
-    void admitPupils();
+    int leaverCount() const;
+    void planLeavers();
+    void admitPupils(bool lastSession);
+    void admitChild(Family& f, std::size_t k, int classNo);
+    void promoteSchool();
     void fillGroups();
     void runFeeMonth(int index);
     void collectFees(const QString& month, const QDate& monthStart, bool open);
     void countWhatWasMade();
 
-    qint64 sectionFor(int classNo, bool girl);
+    int sectionFor(int classNo, bool girl, bool count = true);
 
     Db& m_db;
     DemoOptions m_opt;
@@ -179,6 +190,9 @@ private:
     std::vector<std::vector<qint64>> m_vehiclesOfArea;
     std::vector<qint64> m_groupIds;
     std::vector<Family> m_families;
+    std::vector<Family> m_leavers;       // last session's final class: they leave at the promotion
+    std::map<std::pair<QString, int>, std::optional<fees::FeeStructure>> m_structures;
+    qint64 m_nextStid = 0;
     qint64 m_nextReceipt = 1;
 };
 
@@ -240,10 +254,10 @@ void Builder::makeInstitution()
 void Builder::makeSessions()
 {
     // The school year starts in April: the active session is the one today falls in, with the
-    // two before it on record.
+    // two before it on record. The school is built in last session first and promoted into this
+    // one, so the build opens sessions only up to last session.
     m_sessionYear = m_today.month() >= 4 ? m_today.year() : m_today.year() - 1;
     academics::ensureFirstSession(m_db, QDate(m_sessionYear - 2, 6, 1));
-    academics::openNextSession(m_db);
     m_res.session = academics::openNextSession(m_db).text;
 }
 
@@ -357,42 +371,58 @@ void Builder::makeHolidaysAndGroups()
 
 // ---- families and pupils ---------------------------------------------------------------------
 
-void Builder::planFamilies()
+Family Builder::newFamily()
 {
     const auto& areas = demoAreas();
+    Family f;
+    f.familyName = m_rng.pick(familyNames());
+    const QString fatherGiven = m_rng.pick(boysNames());
+    f.father = (m_rng.chance(55) ? m_rng.pick(fatherNamePrefixes()) + QLatin1Char(' ') : QString()) + fatherGiven
+               + QLatin1Char(' ') + f.familyName;
+    f.mother = m_rng.pick(girlsNames()) + (m_rng.chance(50) ? QStringLiteral(" Bibi") : QLatin1Char(' ') + f.familyName);
+    f.occupation = m_rng.pick(occupations());
+    f.qualification = m_rng.pick(qualifications());
+    f.religion = m_rng.chance(96) ? QStringLiteral("Islam") : QStringLiteral("Christianity");
+    QString areaName;
+    if (m_rng.chance(75)) {
+        f.area = m_rng.below(int(areas.size()));
+        areaName = areas[std::size_t(f.area)].name;
+        if (m_rng.chance(45)) {
+            const auto& vans = m_vehiclesOfArea[std::size_t(f.area)];
+            f.vehicle = vans[std::size_t(m_rng.below(int(vans.size())))];
+        }
+    } else {
+        areaName = m_rng.pick(nearbyAreas());
+    }
+    f.address = QStringLiteral("House %1, Street %2, %3, %4")
+                    .arg(m_rng.between(1, 450))
+                    .arg(m_rng.between(1, 30))
+                    .arg(areaName, QString::fromLatin1(kCity));
+    f.contact = QStringLiteral("042-35") + m_rng.digits(6);
+    f.cell = QStringLiteral("03") + QString::number(m_rng.between(0, 49)).rightJustified(2, QLatin1Char('0'))
+             + m_rng.digits(7);
+    f.cnic = QStringLiteral("35202-") + m_rng.digits(7) + QLatin1Char('-') + m_rng.digits(1);
+    const int roll = m_rng.below(100);
+    f.habit = roll < 70 ? Habit::Regular : roll < 85 ? Habit::Partial : roll < 95 ? Habit::Late : Habit::Defaulter;
+    return f;
+}
+
+Child Builder::newChild(const Family& f, int classNo)
+{
+    Child ch;
+    ch.girl = m_rng.chance(48);
+    ch.name = m_rng.pick(ch.girl ? girlsNames() : boysNames()) + QLatin1Char(' ') + f.familyName;
+    ch.classNo = classNo;
+    // Six years old in class one at the start of the session; a year older now and then.
+    ch.birth = QDate(m_sessionYear - 5 - classNo - (m_rng.chance(30) ? 1 : 0), m_rng.between(1, 12), m_rng.between(1, 28));
+    return ch;
+}
+
+void Builder::planFamilies()
+{
     int planned = 0;
     while (planned < m_opt.pupils) {
-        Family f;
-        f.familyName = m_rng.pick(familyNames());
-        const QString fatherGiven = m_rng.pick(boysNames());
-        f.father = (m_rng.chance(55) ? m_rng.pick(fatherNamePrefixes()) + QLatin1Char(' ') : QString()) + fatherGiven
-                   + QLatin1Char(' ') + f.familyName;
-        f.mother = m_rng.pick(girlsNames()) + (m_rng.chance(50) ? QStringLiteral(" Bibi") : QLatin1Char(' ') + f.familyName);
-        f.occupation = m_rng.pick(occupations());
-        f.qualification = m_rng.pick(qualifications());
-        f.religion = m_rng.chance(96) ? QStringLiteral("Islam") : QStringLiteral("Christianity");
-        QString areaName;
-        if (m_rng.chance(75)) {
-            f.area = m_rng.below(int(areas.size()));
-            areaName = areas[std::size_t(f.area)].name;
-            if (m_rng.chance(45)) {
-                const auto& vans = m_vehiclesOfArea[std::size_t(f.area)];
-                f.vehicle = vans[std::size_t(m_rng.below(int(vans.size())))];
-            }
-        } else {
-            areaName = m_rng.pick(nearbyAreas());
-        }
-        f.address = QStringLiteral("House %1, Street %2, %3, %4")
-                        .arg(m_rng.between(1, 450))
-                        .arg(m_rng.between(1, 30))
-                        .arg(areaName, QString::fromLatin1(kCity));
-        f.contact = QStringLiteral("042-35") + m_rng.digits(6);
-        f.cell = QStringLiteral("03") + QString::number(m_rng.between(0, 49)).rightJustified(2, QLatin1Char('0'))
-                 + m_rng.digits(7);
-        f.cnic = QStringLiteral("35202-") + m_rng.digits(7) + QLatin1Char('-') + m_rng.digits(1);
-        const int roll = m_rng.below(100);
-        f.habit = roll < 70 ? Habit::Regular : roll < 85 ? Habit::Partial : roll < 95 ? Habit::Late : Habit::Defaulter;
-
+        Family f = newFamily();
         // Children: one (55 in 100), two, three or four; the eldest first, each younger one a
         // class or three below (twins now and then).
         const int r = m_rng.below(100);
@@ -400,13 +430,11 @@ void Builder::planFamilies()
         wanted = std::min(wanted, m_opt.pupils - planned);
         int classNo = m_rng.between(std::min(kClasses, wanted), kClasses);
         for (int k = 0; k < wanted && classNo >= 1; ++k) {
-            Child ch;
-            ch.girl = m_rng.chance(48);
-            ch.name = m_rng.pick(ch.girl ? girlsNames() : boysNames()) + QLatin1Char(' ') + f.familyName;
-            ch.classNo = classNo;
-            // Six years old in class one at the start of the session; a year older now and then.
-            ch.birth = QDate(m_sessionYear - 5 - classNo - (m_rng.chance(30) ? 1 : 0), m_rng.between(1, 12),
-                             m_rng.between(1, 28));
+            Child ch = newChild(f, classNo);
+            // Most pupils came years ago, in the class their age gave them then; a quarter are
+            // new this session (all of class one).
+            ch.years = m_rng.chance(25) ? 0 : m_rng.below(classNo);
+            ch.sectionIndex = sectionFor(classNo, ch.girl);
             f.children.push_back(ch);
             classNo -= m_rng.chance(5) ? 0 : m_rng.between(1, 3);
         }
@@ -416,115 +444,161 @@ void Builder::planFamilies()
     }
 }
 
-qint64 Builder::sectionFor(int classNo, bool girl)
+int Builder::leaverCount() const
 {
-    SectionSlot* best = nullptr;
-    for (SectionSlot& s : m_sections[std::size_t(classNo)]) {
-        const bool fits = s.gender == QLatin1String("Mixed") || (girl == (s.gender == QLatin1String("Girls")));
-        if (fits && (!best || s.pupils < best->pupils))
-            best = &s;
-    }
-    if (!best)
-        best = &m_sections[std::size_t(classNo)].front();
-    ++best->pupils;
-    return best->secId;
+    // About half a class finished the school last session.
+    return std::max(1, (m_opt.pupils + kClasses - 1) / kClasses / 2);
 }
 
-void Builder::admitPupils()
+void Builder::planLeavers()
 {
-    setStage(QStringLiteral("Admitting pupils"));
-    const students::AdmissionContext ctx{m_res.session, QString(), m_today};
-    std::map<int, std::optional<fees::FeeStructure>> structures;
-    qint64 stid = students::proposedStudentId(m_db);
+    for (int i = 0; i < leaverCount(); ++i) {
+        Family f = newFamily();
+        // In the final class last session: "class eleven" now, as far as ages and admission
+        // classes go.
+        Child ch = newChild(f, kClasses + 1);
+        ch.years = m_rng.between(1, kClasses);
+        ch.sectionIndex = sectionFor(kClasses, ch.girl, false);
+        f.children.push_back(ch);
+        m_leavers.push_back(std::move(f));
+    }
+}
+
+int Builder::sectionFor(int classNo, bool girl, bool count)
+{
+    auto& places = m_sections[std::size_t(classNo)];
+    int best = -1;
+    for (int i = 0; i < int(places.size()); ++i) {
+        const SectionSlot& s = places[std::size_t(i)];
+        const bool fits = s.gender == QLatin1String("Mixed") || (girl == (s.gender == QLatin1String("Girls")));
+        if (fits && (best < 0 || s.pupils < places[std::size_t(best)].pupils))
+            best = i;
+    }
+    if (best < 0)
+        best = 0;
+    if (count)
+        ++places[std::size_t(best)].pupils;
+    return best;
+}
+
+void Builder::admitPupils(bool lastSession)
+{
+    setStage(lastSession ? QStringLiteral("Admitting last session's pupils") : QStringLiteral("Admitting pupils"));
+    if (m_nextStid == 0)
+        m_nextStid = students::proposedStudentId(m_db);
+    // Last session: every pupil who was at the school then, a class below the one he is in now
+    // (and in the section at the same place, which the promotion keeps), with the final class
+    // that leaves. This session: the pupils new this year.
+    if (lastSession)
+        for (Family& f : m_leavers)
+            admitChild(f, 0, kClasses);
     for (Family& f : m_families) {
         for (std::size_t k = 0; k < f.children.size(); ++k) {
-            Child& ch = f.children[k];
-            ch.stid = stid++;
-            students::AdmissionForm form;
-            form.idText = QString::number(ch.stid);
-            students::StudentRecord& r = form.pupil;
-            r.name = ch.name;
-            r.fatherName = f.father;
-            r.motherName = f.mother;
-            r.guardian = f.father;
-            r.guardianContact = f.cell;
-            r.birth = ch.birth;
-            r.gender = ch.girl ? QStringLiteral("Female") : QStringLiteral("Male");
-            r.religion = f.religion;
-            r.address = f.address;
-            r.contact = f.contact;
-            r.cellNo = f.cell;
-            r.cnic = f.cnic;
-            r.fatherOccupation = f.occupation;
-            r.fatherQualification = f.qualification;
-            r.classId = m_classIds[std::size_t(ch.classNo)];
-            r.sectionId = sectionFor(ch.classNo, ch.girl);
-
-            // Most pupils came years ago, in the class their age gave them then; a quarter are
-            // new this session, most of them admitted as it began, a few later in the year
-            // (always before the first fee month).
-            const int years = m_rng.chance(25) ? 0 : m_rng.below(ch.classNo);
-            if (years == 0) {
-                const QDate sessionStart(m_sessionYear, 3, 20);
-                r.admission = m_rng.chance(70) ? sessionStart.addDays(m_rng.between(0, 25))
-                                               : m_firstMonth.addDays(-m_rng.between(5, 60));
-                if (r.admission >= m_firstMonth)
-                    r.admission = m_firstMonth.addDays(-m_rng.between(5, 20));
-                r.newAdmission = true;
-                if (ch.classNo > 1 && m_rng.chance(60)) {
-                    r.lastSchool = QStringLiteral("Govt. Model School No. %1").arg(m_rng.between(1, 9));
-                    r.lastClass = QString::fromLatin1(kClassNames[ch.classNo - 2]);
-                }
-            } else {
-                r.admission = QDate(m_sessionYear - years, 3, m_rng.between(10, 28));
-                r.newAdmission = false;
-            }
-            r.admissionClass = QString::fromLatin1(kClassNames[ch.classNo - 1 - years]);
-            r.regNo = QStringLiteral("CM-%1/%2").arg(r.admission.year()).arg(ch.stid);
-            r.hostel = f.vehicle == 0 && ch.classNo >= 6 && m_rng.chance(4);
-
-            form.availTransport = f.vehicle != 0;
-            form.vehicle = f.vehicle;
-            if (k > 0)
-                form.siblingOf = f.children.front().stid;
-
-            // Concessions: orphans study free, teachers' children pay half, a few scholars and
-            // third children pay less.
-            auto& structure = structures[ch.classNo];
-            if (!structure)
-                structure = fees::FeeStructures::forClass(m_db, r.classId, m_res.session);
-            const qint64 tuition = structure ? structure->amount(fees::FeeColumn::Tuition) : 0;
-            const int roll = m_rng.below(1000);
-            QString type, reason;
-            double typed = 0;
-            if (roll < 15) {
-                type = QStringLiteral("Full"), reason = QStringLiteral("Orphan");
-                r.orphan = true;
-            } else if (roll < 45) {
-                type = QStringLiteral("Half"), reason = QStringLiteral("Teacher's child");
-                r.teachersChild = true;
-            } else if (roll < 75 && ch.classNo >= 5) {
-                type = QStringLiteral("Optional"), reason = QStringLiteral("Merit scholarship");
-                typed = double(tuition / 4);
-                r.scholarship = true;
-            } else if (k >= 2) {
-                type = QStringLiteral("Optional"), reason = QStringLiteral("Third child at the school");
-                typed = double(tuition / 5);
-            }
-            if (!type.isEmpty()) {
-                form.availConcession = true;
-                form.concession.reason = reason;
-                form.concession.head(fees::ConcessionHead::Tuition) = {type,
-                                                                      fees::concessionAmountForType(type, tuition, typed)};
-                if (f.vehicle != 0 && type == QLatin1String("Full"))
-                    form.concession.head(fees::ConcessionHead::Transport) = {QStringLiteral("Optional"), 500};
-            }
-            students::saveAdmission(m_db, m_rights, ctx, form);
-            step(QString());
+            const Child& ch = f.children[k];
+            if ((ch.years > 0) == lastSession)
+                admitChild(f, k, lastSession ? ch.classNo - 1 : ch.classNo);
         }
-        if (f.children.size() > 1)
-            f.siblingGroup = students::siblingGroupOf(m_db, f.children.front().stid);
+        if (!lastSession && f.children.size() > 1)
+            f.siblingGroup = students::siblingGroupOf(m_db, f.firstAdmitted);
     }
+}
+
+void Builder::admitChild(Family& f, std::size_t k, int classNo)
+{
+    Child& ch = f.children[k];
+    ch.stid = m_nextStid++;
+    students::AdmissionForm form;
+    form.idText = QString::number(ch.stid);
+    students::StudentRecord& r = form.pupil;
+    r.name = ch.name;
+    r.fatherName = f.father;
+    r.motherName = f.mother;
+    r.guardian = f.father;
+    r.guardianContact = f.cell;
+    r.birth = ch.birth;
+    r.gender = ch.girl ? QStringLiteral("Female") : QStringLiteral("Male");
+    r.religion = f.religion;
+    r.address = f.address;
+    r.contact = f.contact;
+    r.cellNo = f.cell;
+    r.cnic = f.cnic;
+    r.fatherOccupation = f.occupation;
+    r.fatherQualification = f.qualification;
+    r.classId = m_classIds[std::size_t(classNo)];
+    r.sectionId = m_sections[std::size_t(classNo)][std::size_t(ch.sectionIndex)].secId;
+
+    if (ch.years == 0) {
+        // New this session: most admitted as it began, a few later in the year (always
+        // before the first fee month).
+        const QDate sessionStart(m_sessionYear, 3, 20);
+        r.admission = m_rng.chance(70) ? sessionStart.addDays(m_rng.between(0, 25)) : m_firstMonth.addDays(-m_rng.between(5, 60));
+        if (r.admission >= m_firstMonth)
+            r.admission = m_firstMonth.addDays(-m_rng.between(5, 20));
+        r.newAdmission = true;
+        if (ch.classNo > 1 && m_rng.chance(60)) {
+            r.lastSchool = QStringLiteral("Govt. Model School No. %1").arg(m_rng.between(1, 9));
+            r.lastClass = QString::fromLatin1(kClassNames[ch.classNo - 2]);
+        }
+    } else {
+        r.admission = QDate(m_sessionYear - ch.years, 3, m_rng.between(10, 28));
+        r.newAdmission = false;
+    }
+    r.admissionClass = QString::fromLatin1(kClassNames[ch.classNo - 1 - ch.years]);
+    r.regNo = QStringLiteral("CM-%1/%2").arg(r.admission.year()).arg(ch.stid);
+    r.hostel = f.vehicle == 0 && ch.classNo >= 6 && m_rng.chance(4);
+
+    form.availTransport = f.vehicle != 0;
+    form.vehicle = f.vehicle;
+    if (f.firstAdmitted != 0)
+        form.siblingOf = f.firstAdmitted;
+
+    // Concessions: orphans study free, teachers' children pay half, a few scholars and third
+    // children pay less; worked on the tuition of the class the pupil is in now.
+    const int feeClass = std::min(ch.classNo, kClasses);
+    auto& structure = m_structures[{m_res.session, feeClass}];
+    if (!structure)
+        structure = fees::FeeStructures::forClass(m_db, m_classIds[std::size_t(feeClass)], m_res.session);
+    const qint64 tuition = structure ? structure->amount(fees::FeeColumn::Tuition) : 0;
+    const int roll = m_rng.below(1000);
+    QString type, reason;
+    double typed = 0;
+    if (roll < 15) {
+        type = QStringLiteral("Full"), reason = QStringLiteral("Orphan");
+        r.orphan = true;
+    } else if (roll < 45) {
+        type = QStringLiteral("Half"), reason = QStringLiteral("Teacher's child");
+        r.teachersChild = true;
+    } else if (roll < 75 && ch.classNo >= 5) {
+        type = QStringLiteral("Optional"), reason = QStringLiteral("Merit scholarship");
+        typed = double(tuition / 4);
+        r.scholarship = true;
+    } else if (k >= 2) {
+        type = QStringLiteral("Optional"), reason = QStringLiteral("Third child at the school");
+        typed = double(tuition / 5);
+    }
+    if (!type.isEmpty()) {
+        form.availConcession = true;
+        form.concession.reason = reason;
+        form.concession.head(fees::ConcessionHead::Tuition) = {type, fees::concessionAmountForType(type, tuition, typed)};
+        if (f.vehicle != 0 && type == QLatin1String("Full"))
+            form.concession.head(fees::ConcessionHead::Transport) = {QStringLiteral("Optional"), 500};
+    }
+    const students::AdmissionContext ctx{m_res.session, QString(), m_today};
+    students::saveAdmission(m_db, m_rights, ctx, form);
+    if (f.firstAdmitted == 0)
+        f.firstAdmitted = ch.stid;
+    step(QString());
+}
+
+void Builder::promoteSchool()
+{
+    setStage(QStringLiteral("Promoting the school into the new session"));
+    // The office closes last session in the middle of March, before the new admissions.
+    const QDate day = std::min(m_today, QDate(m_sessionYear, 3, 15));
+    const DemoPromotionCounts p = makeDemoPromotion(m_db, m_rights, m_res.session, m_res.userName, day);
+    m_res.session = p.newSession;
+    m_res.counts.promoted = p.promoted;
+    m_res.counts.leavers = p.withdrawn;
 }
 
 void Builder::fillGroups()
@@ -693,7 +767,7 @@ DemoResult Builder::run()
     m_firstMonth = firstOfMonth(m_today).addMonths(-(kFeeMonths - 1));
     // The steps the bar moves by: the frame, each pupil's admission, each pupil's row in each
     // month's run, each payment.
-    m_total = 12 + m_opt.pupils * (1 + 2 * kFeeMonths) + 2 * m_opt.pupils;
+    m_total = 12 + leaverCount() + m_opt.pupils * (1 + 2 * kFeeMonths) + 2 * m_opt.pupils;
 
     const QString refused = demoRefusal(m_db);
     if (!refused.isEmpty())
@@ -724,11 +798,14 @@ DemoResult Builder::run()
         setStage(QStringLiteral("Fee structure"));
         makeFeeStructures();
         step(QString(), 2);
+        planFamilies();
+        planLeavers();
+        admitPupils(true);
+        promoteSchool();
         setStage(QStringLiteral("Holidays and student groups"));
         makeHolidaysAndGroups();
         step(QString(), 2);
-        planFamilies();
-        admitPupils();
+        admitPupils(false);
         fillGroups();
         step(QString(), 3);
         for (int m = 0; m < kFeeMonths; ++m)
@@ -854,6 +931,7 @@ QStringList describeDemo(const DemoResult& r)
     out << QStringLiteral("%1, %2: session %3").arg(r.schoolName, r.city, r.session);
     out << QStringLiteral("%1 sessions, %2 levels, %3 classes, %4 sections").arg(c.sessions).arg(c.levels).arg(c.classes).arg(c.sections);
     out << QStringLiteral("%1 pupils, %2 families with brothers or sisters at the school").arg(n(c.pupils)).arg(c.families);
+    out << QStringLiteral("%1 pupils promoted from last session, %2 left with their course completed").arg(n(c.promoted)).arg(c.leavers);
     out << QStringLiteral("%1 transport routes, %2 vehicles").arg(c.routes).arg(c.vehicles);
     out << QStringLiteral("%1 fee structures, %2 concessions").arg(c.feeStructures).arg(c.concessions);
     out << QStringLiteral("%1 holidays, %2 student groups with %3 members").arg(c.holidays).arg(c.groups).arg(c.groupMembers);

@@ -44,6 +44,8 @@ struct DemoCounts {
     int sections = 0;
     int pupils = 0;
     int families = 0;          // families with more than one child at the school (sibling groups)
+    int promoted = 0;          // pupils moved up a class when last session closed
+    int leavers = 0;           // last session's final class, withdrawn "Course Completed"
     int routes = 0;
     int vehicles = 0;
     int feeStructures = 0;

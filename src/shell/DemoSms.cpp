@@ -40,7 +40,7 @@ void makeDemoSms(Db& db, const UserRights& rights, const QString& session, const
     ctx.signature = Options::text(db, 18, Options::Column::Valu, QStringLiteral("VEMA"));
     ctx.today = today.addDays(-1);
 
-    const qint64 firstClass = db.scalar(QStringLiteral("SELECT COALESCE(MIN(ClassID), 0) FROM Classes")).toLongLong();
+    const qint64 firstClass = db.scalar(QStringLiteral("SELECT COALESCE(MIN(ClassID), 0) FROM Student WHERE ACT = 1")).toLongLong();
     sms::StudentMessage notice;
     notice.type = sms::MessageType::Custom;
     notice.target.classId = firstClass ? firstClass : sms::kAll;

@@ -70,6 +70,23 @@ TEST_P(DemoSchoolTest, SmallSchoolPassesTheDatabaseCheck)
     EXPECT_GT(r.counts.groups, 0);
     EXPECT_GT(count(db(), "select count(*) from Student where BusID <> 0"), 0);
 
+    // Built in last session and promoted once: last session's map saved whole, its final class
+    // withdrawn with the course completed, every older pupil moved up, the new pupils admitted
+    // into this session, the fee structure copied.
+    const QVariantList last{QStringLiteral("2025-26")};
+    EXPECT_EQ(count(db(), "select count(*) from Promotion where SchSession = ?", last), r.counts.sections);
+    EXPECT_EQ(count(db(), "select count(*) from Promotion where SchSession = ? and coalesce(PClassName, '') = ''", last), 0);
+    EXPECT_EQ(r.counts.leavers, 3);
+    EXPECT_EQ(count(db(), "select count(*) from Withdraw where SchSession = ? and Reason = 'Course Completed'", last), 3);
+    EXPECT_EQ(count(db(), "select count(*) from Student where ACT = 0 and SLCause = 'Promotion'"), 3);
+    const qint64 newThisSession = count(db(), "select count(*) from Student where ACT = 1 and DOA > ?", {QDate(2026, 1, 1)});
+    EXPECT_GT(r.counts.promoted, 0);
+    EXPECT_GT(newThisSession, 0);
+    EXPECT_EQ(r.counts.promoted + newThisSession, 60);
+    EXPECT_EQ(count(db(), "select count(*) from Student where ACT = 1 and coalesce(SchSession, '') <> ?", {r.session}), 0);
+    EXPECT_EQ(count(db(), "select count(*) from Fee where SchSession = ?", last), 10);
+    EXPECT_EQ(count(db(), "select count(*) from Sessions where Act = 1 and SchSession = ?", {r.session}), 1);
+
     // Some paid in full, some in part, some nothing, in the first (closed) month.
     const QVariantList oct{QStringLiteral("Oct-2026")};
     EXPECT_GT(count(db(), "select count(*) from MonthFee where Mont = ? and Rec = Gtotal and Rec > 0", oct), 0);
@@ -234,7 +251,7 @@ TEST(DemoSchoolSeedTest, SameSeedSameSchool)
         return out;
     };
     const QStringList a = pupils(7);
-    EXPECT_EQ(a.size(), 25);
+    EXPECT_EQ(a.size(), 26);   // 24 pupils, one who left when last session closed, the money
     EXPECT_EQ(a, pupils(7));
     EXPECT_NE(a, pupils(8));
 

@@ -324,6 +324,6 @@ TEST(DemoOptionTest, CommandLineDemoMakesANewFileTheDataServer)
     ConnectionSettings s;
     s.sqlitePath = file;
     auto db = Db::open(s);
-    EXPECT_EQ(Money::unitsOf(db->scalar("select count(*) from Student")), 20);
+    EXPECT_EQ(Money::unitsOf(db->scalar("select count(*) from Student where ACT = 1")), 20);
     EXPECT_TRUE(QFileInfo::exists(ws.paths.logoFile()));   // the logo for the login screen
 }
