@@ -129,6 +129,8 @@ std::vector<CommandEntry> buildTable()
     add(item("mnuTeachingExp", "mnuCertificate", "Teaching Experience Certificate").opens("frmExpCert"));
     add(item("mnuWithdrwal", "mnuStud", "Withdrawal").opens("frmWD").needs({view(S1)}));
     add(item("mnuOldRec", "mnuStud", "Re-Admission").opens("oldRecord").needs({view(S1), edit(S1), del(S1)}));
+    add(item("mnuImportPupils", "mnuStud", "Import Pupils from a Spreadsheet").opens("frmImportPupils")
+            .needs({view(S1), save(S1)}).note("writes pupils: the save right of Admission"));
     add(item("mnuDSI", "mnuStud", "Download Student Images").does(A::DownloadStudentImages).needs({view(S1)})
             .note("writes every pupil's picture to disk"));
     add(item("mnuStaffImages", "mnuStud", "Download Staff Images").does(A::DownloadStaffImages).needs({view(S12)})

@@ -4,6 +4,9 @@
 #include "core/screens/ScreenMessages.h"
 #include "shell/DatabaseTools.h"
 #include "shell/Users.h"
+#include "shell/screens/DataClearingScreen.h"
+#include "shell/screens/ImportExportScreen.h"
+#include "shell/screens/PupilImportScreen.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -228,6 +231,15 @@ void registerDataScreens()
 {
     ScreenRegistry::add(QStringLiteral("frmDataSetting"), [](ScreenContext& c, const OpenRequest& r) -> QWidget* {
         return c.app.db ? new DataSettingScreen(c, r.tab, r.variant != QLatin1String("copy")) : nullptr;
+    });
+    ScreenRegistry::add(QStringLiteral("deleteData"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
+        return c.app.db ? new DataClearingScreen(c) : nullptr;
+    });
+    ScreenRegistry::add(QStringLiteral("frmImportExport"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
+        return c.app.db ? new ImportExportScreen(c) : nullptr;
+    });
+    ScreenRegistry::add(QStringLiteral("frmImportPupils"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
+        return c.app.db ? new PupilImportScreen(c) : nullptr;
     });
 }
 

@@ -48,7 +48,8 @@ private:
     QTimer m_timer;
 };
 
-// Registers frmDataSetting ("Data Location and Backup", "Copy Database", "Data Settings").
+// Registers frmDataSetting ("Data Location and Backup", "Copy Database", "Data Settings"),
+// deleteData, frmImportExport and frmImportPupils.
 void registerDataScreens();
 
 } // namespace school::ui
