@@ -563,7 +563,7 @@ Certificate experienceCertificate(Db& db, const UserRights& rights, qint64 eid, 
     d.label(wording.remark2, 0, y, w, 700).named(QStringLiteral("Lb4")).fontSize(11).grow();
     y += 1100;
     d.label(QStringLiteral("Date"), 0, y + 700, 800).bold();
-    d.label(QStringLiteral("%D"), 800, y + 700, 2000);
+    d.label(englishDate(QDate::currentDate()), 800, y + 700, 2000).named(QStringLiteral("lblDate"));
     certSignatures(db, d, y, 0, w, false);
 
     c.rows = ReportTable::fromQuery(db, QStringLiteral("select EID from Emp where EID = ?"), {eid});

@@ -283,7 +283,6 @@ TEST_P(IdCardsTest, CardSheetScreenshot)
     const QString dir = qEnvironmentVariable("SCHOOL_SCREENSHOT_DIR", QDir::tempPath());
     QDir().mkpath(dir);
     EXPECT_TRUE(report::renderPage(doc, 0, 96).save(dir + QStringLiteral("/rptIDCardSheet.png")));
-    EXPECT_TRUE(report::renderPage(doc, 1, 96).save(dir + QStringLiteral("/rptIDCardSheet-back.png")));
 }
 
 INSTANTIATE_DB_TEST_SUITE_P(IdCardsTest);

@@ -191,7 +191,7 @@ void CertificatePickerScreen::search()
     else
         fillGrid(this, db(), *q, *m_model, m_grid);
     // Widths: the ids and admission numbers narrow, the roll number hidden.
-    const int widths[] = {500, 600, 600, 600, 600, 600, 600, 1900, 1600, 650, 850, 850, 2400, 1150, 400, 750, 570, 960, 0};
+    const int widths[] = {700, 800, 800, 800, 800, 800, 900, 1900, 1600, 700, 1200, 1200, 2400, 1150, 400, 750, 570, 960, 0};
     for (int c = 0; c < int(std::size(widths)) && c + 1 < m_model->columnCount(); ++c)
         m_model->setColumnWidthTwips(c + 1, widths[c]);
     applyGridModel(m_grid, m_model);
