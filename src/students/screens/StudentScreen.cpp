@@ -1,4 +1,5 @@
 #include "students/screens/StudentScreen.h"
+#include "students/screens/RegisterNotesScreens.h"
 #include "students/screens/WithdrawalScreens.h"
 
 #include "core/Refusal.h"
@@ -1750,6 +1751,7 @@ void registerStudentScreens()
         return c.app.db ? new StudentScreen(c) : nullptr;
     });
     registerSessionAndWithdrawalScreens();
+    registerRegisterNotesScreens();
 }
 
 } // namespace school::students
