@@ -198,7 +198,7 @@ void deleteCategory(Db& db, const UserRights& rights, qint64 id)
 
 Query categoryGrid()
 {
-    return {QStringLiteral("select CatID, CName from Category order by CatID"), {}};
+    return {QStringLiteral("select CatID, CName as Category from Category order by CatID"), {}};
 }
 
 std::vector<ListItem> categoryList(Db& db)
@@ -278,7 +278,7 @@ void deleteItem(Db& db, const UserRights& rights, const QString& code)
 Query itemGrid(const QString& nameText)
 {
     QString sql = QStringLiteral("select Stock.SNO, Stock.Code, Stock.Name, Stock.CostP, Stock.SaleP, Stock.Qty, Stock.CatID, "
-                                 "Category.CName from Stock inner join Category on Stock.CatID = Category.CatID");
+                                 "Category.CName as Category from Stock inner join Category on Stock.CatID = Category.CatID");
     QVariantList binds;
     if (!nameText.trimmed().isEmpty()) {
         sql += QStringLiteral(" where lower(Stock.Name) like ? escape '!'");

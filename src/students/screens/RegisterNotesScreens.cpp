@@ -201,7 +201,7 @@ void ParInstScreen::refreshPupils()
 {
     fillGrid(this, db(), activePupilGrid(notesChosen(m_class), notesChosen(m_section), m_search->text()), *m_pupils,
              m_pupilGrid);
-    notesWidths(*m_pupils, {500, 1470, 1380, 540, 375});
+    notesWidths(*m_pupils, {800, 1900, 1800, 900, 900});
     applyGridModel(m_pupilGrid, m_pupils);
 }
 
@@ -219,7 +219,7 @@ void ParInstScreen::refreshInstructions()
 {
     m_chosenInstruction = 0;
     fillGrid(this, db(), instructionGrid(m_stid), *m_instructions, m_instGrid);
-    notesWidths(*m_instructions, {600, 600, 1300, 1500, 1500, 4500});
+    notesWidths(*m_instructions, {600, 800, 1300, 1500, 1200, 4500});
     applyGridModel(m_instGrid, m_instructions);
 }
 
@@ -446,7 +446,7 @@ void ComplaintScreen::showPupil(qint64 stid, const QString& name, const QString&
 void ComplaintScreen::refreshComplaints()
 {
     fillGrid(this, db(), complaintGrid(m_stid), *m_complaints, m_grid);
-    notesWidths(*m_complaints, {465, 1500, 1500, 990, 900, 525, 930, 1500, 2430, 1500, 1500});
+    notesWidths(*m_complaints, {800, 1500, 1500, 990, 900, 700, 1300, 1500, 2430, 1500, 1500});
     applyGridModel(m_grid, m_complaints);
 }
 
