@@ -58,6 +58,10 @@ const QHash<QString, ColumnInfo>& columns()
             {"disc", {"Discount", true}}, {"prev", {"Previous Balance", true}}, {"total", {"Total", true}},
             {"gtotal", {"Grand Total", true}}, {"rec", {"Received", true}}, {"bal", {"Balance", true}},
             {"amount", {"Amount", true}}, {"balance", {"Balance", true}}, {"received", {"Received", true}},
+            // The store.
+            {"costp", {"Cost Price", true}}, {"salep", {"Sale Price", true}}, {"net", {"Net Amount", true}},
+            {"credit", {"Credit", true}}, {"debit", {"Debit", true}}, {"billtot", {"Bill Total", true}},
+            {"pqty", {"Pr.Qty", false}},
         };
         QHash<QString, ColumnInfo> t;
         for (const auto& [name, info] : entries)

@@ -258,11 +258,12 @@ std::vector<CommandEntry> buildTable()
 
     // ---- Store (never shown)
     add(top("mnuStore", "Store").visible(Visibility::Never));
-    add(item("mnuSupplier", "mnuStore", "Suppliers").opens("frmAddStock", 1).needs({view(S1)}).note("store: Admission"));
-    add(item("mnuStockCateg", "mnuStore", "Stock Category").opens("frmAddStock", 2).needs({view(S1)})
-            .note("store: Admission"));
-    add(item("mnuStockEntry", "mnuStore", "Stock Entry").opens("frmAddStock", 3).needs({view(S1)})
-            .note("store: Admission"));
+    add(item("mnuSupplier", "mnuStore", "Suppliers").opens("frmAddStock", 1).needs({view(S16)})
+            .note("the store is money: Other Accounts"));
+    add(item("mnuStockCateg", "mnuStore", "Stock Category").opens("frmAddStock", 2).needs({view(S16)})
+            .note("the store is money: Other Accounts"));
+    add(item("mnuStockEntry", "mnuStore", "Stock Entry").opens("frmAddStock", 3).needs({view(S16)})
+            .note("the store is money: Other Accounts"));
     add(item("mnuStockPurch", "mnuStore", "Stock Purchase").opens("frmPurchase").needs({view(S16)})
             .note("purchases are money: Other Accounts"));
 

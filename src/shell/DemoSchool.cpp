@@ -20,6 +20,7 @@
 #include "shell/Users.h"
 #include "shell/DemoAttendance.h"
 #include "shell/DemoSms.h"
+#include "shell/DemoStore.h"
 #include "shell/DemoNames.h"
 #include "shell/DemoPayroll.h"
 #include "shell/DemoPromotion.h"
@@ -819,6 +820,7 @@ DemoResult Builder::run()
         setStage(QStringLiteral("Attendance of the open month"));
         makeDemoAttendance(m_db, m_rights, m_res.session, m_today, m_res.counts);
         makeDemoSms(m_db, m_rights, m_res.session, m_res.feeMonths.value(m_res.feeMonths.size() - 1), m_today, m_res.counts);
+        makeDemoStore(m_db, m_rights, m_today, m_res.counts);
         countWhatWasMade();
         m_res.counts.staff = staff.staff;
         m_res.counts.salaryRows = staff.salaryRows;

@@ -68,6 +68,8 @@ struct DemoCounts {
     int smsMessages = 0;       // saved SMS messages
     int smsRows = 0;           // their recipients (sent, failed and waiting)
     int attendanceDays = 0;    // working days marked so far in the open month
+    int instructions = 0, complaints = 0, contacts = 0;         // parental instructions, complaints, contact list
+    int suppliers = 0, stockItems = 0, purchaseCards = 0;       // the store
 };
 
 struct DemoResult {

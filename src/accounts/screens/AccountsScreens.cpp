@@ -5,6 +5,7 @@
 #include "accounts/screens/BankScreen.h"
 #include "accounts/screens/CashBookScreen.h"
 #include "accounts/screens/ExpenseScreen.h"
+#include "accounts/screens/StoreScreens.h"
 #include "core/AppContext.h"
 #include "core/screens/ScreenHost.h"
 
@@ -33,6 +34,7 @@ void registerAccountsScreens()
     ScreenRegistry::add(QStringLiteral("frmTrialB"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
         return c.app.db ? new CashFlowScreen(c) : nullptr;
     });
+    registerStoreScreens();
 }
 
 } // namespace school::accounts

@@ -1,5 +1,6 @@
 #include "students/screens/StudentScreen.h"
 #include "students/screens/CertificateScreens.h"
+#include "students/screens/RegisterNotesScreens.h"
 #include "students/screens/WithdrawalScreens.h"
 
 #include "core/Refusal.h"
@@ -1752,6 +1753,7 @@ void registerStudentScreens()
     });
     registerSessionAndWithdrawalScreens();
     registerCertificateScreens();
+    registerRegisterNotesScreens();
 }
 
 } // namespace school::students
