@@ -5,6 +5,7 @@
 
 #include "core/Refusal.h"
 #include "exams/ClassTests.h"
+#include "exams/TestReports.h"
 
 namespace school::test {
 namespace {
@@ -173,6 +174,34 @@ TEST_P(ClassTestsTest, ASubjectAddedAfterTheTestAsksForTheTestToBeSavedAgain)
     EXPECT_EQ(again.marksRows, 3);
     EXPECT_EQ(exams::testMarksGrid(db(), sel(t.testId, "Urdu")).size(), 2u);
     EXPECT_EQ(text("select Marks from StdTestMarks where STID = 1 and ShortName = 'English'"), QStringLiteral("30"));
+}
+
+TEST_P(ClassTestsTest, TheMarksSheetAndAResultSheetOfTwelveSubjects)
+{
+    for (int i = 3; i <= 12; ++i)
+        addSubject(5, i, QStringLiteral("Sub%1").arg(i, 2, 10, QLatin1Char('0')), 50);
+    const qint64 id = newTest(QStringLiteral("March Test")).testId;
+    exams::setTestTotal(db(), allRights(), sel(id, "English"), "25", kSession);
+    typeMarks(id, "English", 1, "21");
+    typeMarks(id, "English", 2, "A");
+    typeMarks(id, "Sub12", 2, "4");
+
+    const report::ReportDocument sheet =
+        exams::runExamReport(db(), exams::testMarksEntryReport(sel(id, "English"), "English Language", "March Test"));
+    EXPECT_EQ(sheet.textsNamed(0, "Label1"), QStringList{"Subject : English Language,   Test : March Test,  Session: 2016-17"});
+    EXPECT_EQ(sheet.textsNamed(0, "Text2"), (QStringList{"Amna", "Bilal"}));
+    EXPECT_EQ(sheet.textsNamed(0, "Text5"), (QStringList{"21", "A"}));
+
+    const QStringList subjects = exams::testResult(db(), kSession, id, 5, 51).subjects;
+    ASSERT_EQ(subjects.size(), 12);
+    const exams::ExamReportJob job =
+        exams::testResultsReport(subjects, kSession, id, 5, 51, "March-2017", "Five", "A");
+    EXPECT_EQ(job.layout.page.orientation, QPageLayout::Landscape);
+    const report::ReportDocument doc = exams::runExamReport(db(), job);
+    EXPECT_EQ(doc.textsNamed(0, "Label20"), QStringList{" Class : Five,    Section : A"});
+    EXPECT_EQ(doc.textsNamed(0, "Text3"), (QStringList{"21", "A"}));      // English marks
+    EXPECT_EQ(doc.textsNamed(0, "Text4"), (QStringList{"25", "25"}));     // English total
+    EXPECT_EQ(doc.textsNamed(0, "Text25"), QStringList{"4"});       // the twelfth subject (empty texts are not laid out)
 }
 
 INSTANTIATE_DB_TEST_SUITE_P(ClassTestsTest);
