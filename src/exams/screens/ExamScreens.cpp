@@ -13,6 +13,9 @@
 #include "exams/screens/RollNoScreen.h"
 #include "exams/screens/RollNoSlipScreen.h"
 #include "exams/screens/SubjectScreen.h"
+#include "exams/screens/TestMarksEntryScreen.h"
+#include "exams/screens/TestResultScreen.h"
+#include "exams/screens/TestScreen.h"
 
 namespace school::exams {
 
@@ -51,6 +54,15 @@ void registerExamScreens()
     });
     ScreenRegistry::add(QStringLiteral("frmExamreport"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
         return c.app.db ? new ExamReportScreen(c) : nullptr;
+    });
+    ScreenRegistry::add(QStringLiteral("frmTest"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
+        return c.app.db ? new TestScreen(c) : nullptr;
+    });
+    ScreenRegistry::add(QStringLiteral("frmTestMarksEntry"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
+        return c.app.db ? new TestMarksEntryScreen(c) : nullptr;
+    });
+    ScreenRegistry::add(QStringLiteral("frmTestResult"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
+        return c.app.db ? new TestResultScreen(c) : nullptr;
     });
 }
 
