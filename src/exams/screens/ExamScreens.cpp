@@ -9,6 +9,7 @@
 #include "exams/screens/ExamReportScreen.h"
 #include "exams/screens/ExamScreen.h"
 #include "exams/screens/MarksEntryScreen.h"
+#include "exams/screens/ProgReportScreen.h"
 #include "exams/screens/ResultCompileScreen.h"
 #include "exams/screens/RollNoScreen.h"
 #include "exams/screens/RollNoSlipScreen.h"
@@ -63,6 +64,9 @@ void registerExamScreens()
     });
     ScreenRegistry::add(QStringLiteral("frmTestResult"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
         return c.app.db ? new TestResultScreen(c) : nullptr;
+    });
+    ScreenRegistry::add(QStringLiteral("frmProgReport"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
+        return c.app.db ? new ProgReportScreen(c) : nullptr;
     });
 }
 
