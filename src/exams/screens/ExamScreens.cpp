@@ -5,6 +5,7 @@
 #include "exams/screens/AwardListScreen.h"
 #include "exams/screens/DateSheetScreen.h"
 #include "exams/screens/DmcScreen.h"
+#include "exams/screens/ExamAssScreen.h"
 #include "exams/screens/ExamCardScreen.h"
 #include "exams/screens/ExamReportScreen.h"
 #include "exams/screens/ExamScreen.h"
@@ -67,6 +68,9 @@ void registerExamScreens()
     });
     ScreenRegistry::add(QStringLiteral("frmProgReport"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
         return c.app.db ? new ProgReportScreen(c) : nullptr;
+    });
+    ScreenRegistry::add(QStringLiteral("frmExamAss"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
+        return c.app.db ? new ExamAssScreen(c) : nullptr;
     });
 }
 

@@ -9,6 +9,7 @@
 #include "reports/screens/ReportPreview.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -11,6 +11,7 @@
 #include "reports/screens/ReportPreview.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QPushButton>
