@@ -248,8 +248,8 @@ std::vector<CommandEntry> buildTable()
             .note("results: Exam Results"));
     add(item("mnuJointRep", "mnuResulcard", "Joint Report").opens("frmProgReport").needs({view(S10)})
             .visible(Visibility::JointReport).note("results: Exam Results"));
-    add(item("mnuAggregR", "mnuExam", "Aggregate Results").opens("frmExamAss").needs({view(S4), view(S10)})
-            .note("results: Exam Results added to the documented right"));
+    add(item("mnuAggregR", "mnuExam", "Aggregate Results").opens("frmExamAss").needs({view(S10)})
+            .note("results: Exam Results, not Fee Collection"));
     add(item("mnuDefineTest", "mnuExam", "Define Test").opens("frmTest").needs({view(S11)}).note("Test Management"));
     add(item("mnuTestMarks", "mnuExam", "Test Marks Entry").opens("frmTestMarksEntry").needs({view(S11)})
             .note("results: Test Management"));

@@ -51,6 +51,7 @@ const std::vector<ClearStep>& clearSteps()
         {G::Examination, "delete from StdExamSummary"},
         {G::Examination, "delete from Subjects"},
         {G::Examination, "delete from Exams"},
+        {G::Test, "delete from StdTestMarks"},
         {G::Test, "delete from StdTest"},
         {G::Test, "delete from Tests"},
         {G::ClassesAndSections, "delete from Classes"},

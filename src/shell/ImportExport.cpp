@@ -308,7 +308,7 @@ const std::vector<ExchangeGroupInfo>& exchangeGroups()
          names({"StaffCateg", "Designations", "Emp", "EmpPic", "MonthCrt", "MonthSalary", "BalSheet", "Advance", "StaffSecurity"})},
         {ExchangeGroup::Exams, QStringLiteral("Examination (Subjects, Datesheets, Roll Numbers, Marks obtained, Results)"),
          names({"Subjects", "Exams", "DateSheet", "StdExam", "CrossSubject", "StdExamAll", "StdExamSummary", "Syllabus", "Tests",
-                "StdTest"})},
+                "StdTest", "StdTestMarks"})},
         {ExchangeGroup::Sms, QStringLiteral("SMS Record (SMS Schedules and Record)"),
          names({"StdSMS", "StdSMSDet", "EmpSMS", "EmpSMSDet"})},
         {ExchangeGroup::Attendance, QStringLiteral("Attendance (Student Attendance, Staff Attendance)"),

@@ -133,8 +133,8 @@ void addExamTables(std::vector<TableDef>& out)
                       .unique({"SchSession", "TestName"})
                       .build());
 
-    // Seven fixed columns; a marks column and a "TotalOf" column per subject short name are
-    // added when tests are saved.
+    // One row per test and pupil (his class and section when the test was saved); the marks
+    // themselves are rows of StdTestMarks, one per subject short name.
     out.push_back(TableBuilder("StdTest")
                       .integer("TestID").notNull()
                       .integer("STID").notNull()
@@ -146,8 +146,22 @@ void addExamTables(std::vector<TableDef>& out)
                       .primaryKey({"SchSession", "TestID", "STID"})
                       .build());
 
+    // A test's marks: one row per pupil and subject short name, the marks as typed (digits or
+    // "A") and the total set for the subject.
+    out.push_back(TableBuilder("StdTestMarks")
+                      .varchar("SchSession", 10).notNull()
+                      .integer("TestID").notNull()
+                      .integer("STID").notNull()
+                      .varchar("ShortName", 10).notNull()
+                      .varchar("Marks", 10)
+                      .integer("Total")
+                      .primaryKey({"SchSession", "TestID", "STID", "ShortName"})
+                      .build());
+
+    // Joint report and aggregate work rows; each run owns the rows carrying its RunID.
     TableBuilder all("StdExamAll");
-    all.integer("STID").notNull()
+    all.bigint("RunID").notNull().def("0")
+        .integer("STID").notNull()
         .integer("RollNo")
         .integer("ClassID")
         .integer("SecID")

@@ -713,6 +713,14 @@ void step115(Db& db, const StepContext&)
     db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_suppacc_refno ON SuppAcc (RefNo)"));
 }
 
+// Class test marks as rows (one per pupil and subject), and the joint report's work rows
+// owned by the run that made them.
+void step116(Db& db, const StepContext&)
+{
+    ensureTable(db, QStringLiteral("StdTestMarks"));
+    ensureColumn(db, QStringLiteral("StdExamAll"), QStringLiteral("RunID"));
+}
+
 using StepFn = void (*)(Db&, const StepContext&);
 struct Step {
     int number;
@@ -722,6 +730,7 @@ struct Step {
 const Step kSteps[] = {
     {100, step100}, {101, step101}, {102, step102}, {103, step103}, {104, step104}, {105, step105}, {106, step106},
     {107, step107}, {108, step108}, {109, step109}, {110, step110}, {111, step111}, {112, step112}, {113, step113}, {114, step114}, {115, step115},
+    {116, step116},
 };
 static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == kLatestSchemaStep - kFirstSchemaStep + 1);
 

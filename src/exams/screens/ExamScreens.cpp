@@ -5,14 +5,19 @@
 #include "exams/screens/AwardListScreen.h"
 #include "exams/screens/DateSheetScreen.h"
 #include "exams/screens/DmcScreen.h"
+#include "exams/screens/ExamAssScreen.h"
 #include "exams/screens/ExamCardScreen.h"
 #include "exams/screens/ExamReportScreen.h"
 #include "exams/screens/ExamScreen.h"
 #include "exams/screens/MarksEntryScreen.h"
+#include "exams/screens/ProgReportScreen.h"
 #include "exams/screens/ResultCompileScreen.h"
 #include "exams/screens/RollNoScreen.h"
 #include "exams/screens/RollNoSlipScreen.h"
 #include "exams/screens/SubjectScreen.h"
+#include "exams/screens/TestMarksEntryScreen.h"
+#include "exams/screens/TestResultScreen.h"
+#include "exams/screens/TestScreen.h"
 
 namespace school::exams {
 
@@ -51,6 +56,21 @@ void registerExamScreens()
     });
     ScreenRegistry::add(QStringLiteral("frmExamreport"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
         return c.app.db ? new ExamReportScreen(c) : nullptr;
+    });
+    ScreenRegistry::add(QStringLiteral("frmTest"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
+        return c.app.db ? new TestScreen(c) : nullptr;
+    });
+    ScreenRegistry::add(QStringLiteral("frmTestMarksEntry"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
+        return c.app.db ? new TestMarksEntryScreen(c) : nullptr;
+    });
+    ScreenRegistry::add(QStringLiteral("frmTestResult"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
+        return c.app.db ? new TestResultScreen(c) : nullptr;
+    });
+    ScreenRegistry::add(QStringLiteral("frmProgReport"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
+        return c.app.db ? new ProgReportScreen(c) : nullptr;
+    });
+    ScreenRegistry::add(QStringLiteral("frmExamAss"), [](ScreenContext& c, const OpenRequest&) -> QWidget* {
+        return c.app.db ? new ExamAssScreen(c) : nullptr;
     });
 }
 

@@ -1,0 +1,235 @@
+// Class tests on both databases: defining a test makes a marks row per pupil and subject,
+// marks and totals are stored per row, the result sheet pivots them by pupil and subject, and
+// a deleted test takes its marks with it.
+#include "ExamsFixture.h"
+
+#include "core/Refusal.h"
+#include "exams/ClassTests.h"
+#include "exams/TestReports.h"
+
+namespace school::test {
+namespace {
+
+class ClassTestsTest : public ExamsTest {
+protected:
+    void SetUp() override
+    {
+        ExamsTest::SetUp();
+        if (IsSkipped())
+            return;
+        addClass(5, "Five");
+        addClass(7, "Seven");   // no subjects
+        addSection(51, 5, "A");
+        addSection(52, 5, "B");
+        addSection(71, 7, "A");
+        addPupil(1, 5, 51, true, "Amna");
+        addPupil(2, 5, 51, true, "Bilal");
+        addPupil(3, 5, 52, true, "Cyra");
+        addPupil(4, 5, 51, false, "Left");
+        addPupil(5, 7, 71, true, "Dawood");
+        db().exec("update Student set CNO = sTID * 10");
+        addSubject(5, 1, "English", 100);
+        addSubject(5, 2, "Maths", 100);
+    }
+    exams::TestSaved newTest(const QString& name, const QString& month = QStringLiteral("March-2017"))
+    {
+        return exams::saveTest(db(), allRights(), {kSession, "1", "1", name, month, false}, kSession);
+    }
+    exams::TestMarksSelection sel(qint64 testId, const QString& subject, qint64 secId = 51)
+    {
+        return {kSession, testId, 5, secId, subject};
+    }
+    void typeMarks(qint64 testId, const QString& subject, qint64 stid, const QString& marks)
+    {
+        exams::saveTestMarks(db(), allRights(), sel(testId, subject, stid == 3 ? 52 : 51), stid, marks, kSession);
+    }
+};
+
+TEST_P(ClassTestsTest, SavingATestMakesAMarksRowPerActivePupilAndSubject)
+{
+    const exams::TestSaved t = newTest(QStringLiteral("March Test"));
+    EXPECT_EQ(t.testId, 1);
+    EXPECT_EQ(t.pupils, 3);      // the pupil who left and the class without subjects get none
+    EXPECT_EQ(t.marksRows, 6);
+    EXPECT_EQ(count("select count(*) from StdTest where STID in (4, 5)"), 0);
+    EXPECT_EQ(text("select Mont from StdTest where STID = 1"), QStringLiteral("March-2017"));
+    ASSERT_TRUE(exams::activeTest(db()));
+    EXPECT_EQ(exams::activeTest(db())->name, QStringLiteral("March Test"));
+
+    // A second new test while one is active, and a duplicate name, are refused.
+    EXPECT_THROW(newTest(QStringLiteral("April Test")), Refusal);
+    exams::closeActiveTest(db(), allRights());
+    try {
+        newTest(QStringLiteral("march test"));
+        ADD_FAILURE() << "duplicate name";
+    } catch (const Refusal& r) {
+        EXPECT_EQ(r.message(), QStringLiteral("Test with this name already exist for this class. Can not add."));
+    }
+    // Editing renames and moves the month, nothing more.
+    exams::saveTest(db(), allRights(), {kSession, "1", QString::number(t.sno), "March Test", "April-2017", true}, kSession);
+    EXPECT_EQ(text("select Mont from Tests where SNO = ?", {t.sno}), QStringLiteral("April-2017"));
+    EXPECT_EQ(count("select count(*) from StdTestMarks"), 6);
+    EXPECT_THROW(exams::saveTest(db(), allBut(Section::TestManagement, Right::Save),
+                                 {kSession, "2", "2", "May Test", "May-2017", false}, kSession),
+                 RightsError);
+    EXPECT_THROW(exams::saveTest(db(), allRights(), {kOldSession, "2", "2", "May Test", "May-2017", false}, kSession),
+                 Refusal);
+}
+
+TEST_P(ClassTestsTest, MarksTotalsAndTheResultSheet)
+{
+    const qint64 id = newTest(QStringLiteral("March Test")).testId;
+    // A new total: nothing for an empty box or 0.
+    EXPECT_FALSE(exams::setTestTotal(db(), allRights(), sel(id, "English"), "", kSession));
+    EXPECT_FALSE(exams::setTestTotal(db(), allRights(), sel(id, "English"), "0", kSession));
+    EXPECT_TRUE(exams::setTestTotal(db(), allRights(), sel(id, "English"), "25", kSession));
+    EXPECT_TRUE(exams::setTestTotal(db(), allRights(), sel(id, "Maths"), "20", kSession));
+    // Section B keeps no total until it is set for it.
+    EXPECT_EQ(count("select count(*) from StdTestMarks where Total is null and STID = 3"), 2);
+
+    typeMarks(id, "English", 1, "21");
+    typeMarks(id, "English", 2, "A");
+    typeMarks(id, "Maths", 1, "007");
+    try {
+        typeMarks(id, "Maths", 2, "21");
+        ADD_FAILURE() << "marks above the total";
+    } catch (const Refusal& r) {
+        EXPECT_EQ(r.message(), QStringLiteral("Obtained marks cannot be greater that total Marks. Please Correct."));
+    }
+    EXPECT_THROW(typeMarks(id, "Maths", 2, "1x"), Refusal);
+    // A total below a mark already typed is refused too.
+    EXPECT_THROW(exams::setTestTotal(db(), allRights(), sel(id, "English"), "20", kSession), Refusal);
+    EXPECT_THROW(exams::saveTestMarks(db(), allBut(Section::TestManagement, Right::Edit), sel(id, "Maths"), 2, "5", kSession),
+                 RightsError);
+
+    const std::vector<Row> grid = exams::testMarksGrid(db(), sel(id, "English"));
+    ASSERT_EQ(grid.size(), 2u);
+    EXPECT_EQ(grid[0][2].toString(), QStringLiteral("Amna"));
+    EXPECT_EQ(grid[0][5].toLongLong(), 25);
+    EXPECT_EQ(grid[0][6].toString(), QStringLiteral("21"));
+    EXPECT_EQ(grid[1][6].toString(), QStringLiteral("A"));
+
+    const exams::TestResult r = exams::testResult(db(), kSession, id, 5, 51);
+    EXPECT_EQ(r.subjects, (QStringList{"English", "Maths"}));
+    ASSERT_EQ(r.lines.size(), 2u);
+    EXPECT_EQ(r.lines[0].marks, (QStringList{"21", "7"}));
+    EXPECT_EQ(r.lines[0].totals, (QStringList{"25", "20"}));
+    EXPECT_EQ(r.lines[1].marks, (QStringList{"A", ""}));
+
+    // Once closed, the test's marks cannot change.
+    exams::closeActiveTest(db(), allRights());
+    EXPECT_THROW(typeMarks(id, "Maths", 2, "5"), Refusal);
+    EXPECT_THROW(exams::testResult(db(), kSession, id, 7, 71), Refusal);   // no subjects
+}
+
+TEST_P(ClassTestsTest, AMissingMarksRowLeavesAGapAndShiftsNobody)
+{
+    const qint64 id = newTest(QStringLiteral("March Test")).testId;
+    typeMarks(id, "English", 1, "10");
+    typeMarks(id, "Maths", 1, "11");
+    typeMarks(id, "English", 2, "20");
+    typeMarks(id, "Maths", 2, "22");
+    db().exec("delete from StdTestMarks where STID = 1 and ShortName = 'English'");
+    const exams::TestResult r = exams::testResult(db(), kSession, id, 5, 51);
+    ASSERT_EQ(r.lines.size(), 2u);
+    EXPECT_EQ(r.lines[0].marks, (QStringList{"", "11"}));
+    EXPECT_EQ(r.lines[1].marks, (QStringList{"20", "22"}));
+}
+
+TEST_P(ClassTestsTest, ADeletedTestTakesItsMarksAndItsNumberIsNotUsedAgain)
+{
+    const exams::TestSaved first = newTest(QStringLiteral("March Test"));
+    typeMarks(first.testId, "English", 1, "17");
+    exams::deleteTest(db(), allRights(), kSession, first.sno, kSession);
+    EXPECT_EQ(count("select count(*) from StdTestMarks"), 0);
+    EXPECT_EQ(count("select count(*) from StdTest"), 0);
+
+    // Marks rows left behind by an older program must not be inherited either.
+    db().exec("insert into StdTestMarks (SchSession, TestID, STID, ShortName, Marks, Total) values (?, 4, 1, 'English', '9', 10)",
+              {kSession});
+    const exams::TestSaved second = newTest(QStringLiteral("March Test again"));
+    EXPECT_EQ(second.testId, 5);
+    const std::vector<Row> grid = exams::testMarksGrid(db(), sel(second.testId, "English"));
+    ASSERT_EQ(grid.size(), 2u);
+    for (const Row& r : grid) {
+        EXPECT_TRUE(r[5].isNull());
+        EXPECT_TRUE(r[6].isNull());
+    }
+}
+
+TEST_P(ClassTestsTest, ASubjectAddedAfterTheTestAsksForTheTestToBeSavedAgain)
+{
+    const exams::TestSaved t = newTest(QStringLiteral("March Test"));
+    addSubject(5, 3, "Urdu", 100);
+    try {
+        exams::testMarksGrid(db(), sel(t.testId, "Urdu"));
+        ADD_FAILURE() << "no rows for the new subject";
+    } catch (const Refusal& r) {
+        EXPECT_EQ(r.message(), QStringLiteral("Save the test fist please"));
+    }
+    // Saving the active test again makes them; the marks typed stay.
+    typeMarks(t.testId, "English", 1, "30");
+    const exams::TestSaved again =
+        exams::saveTest(db(), allRights(), {kSession, "1", QString::number(t.sno), "March Test", "March-2017", true}, kSession);
+    EXPECT_EQ(again.marksRows, 3);
+    EXPECT_EQ(exams::testMarksGrid(db(), sel(t.testId, "Urdu")).size(), 2u);
+    EXPECT_EQ(text("select Marks from StdTestMarks where STID = 1 and ShortName = 'English'"), QStringLiteral("30"));
+}
+
+TEST_P(ClassTestsTest, TheMarksSheetAndAResultSheetOfTwelveSubjects)
+{
+    for (int i = 3; i <= 12; ++i)
+        addSubject(5, i, QStringLiteral("Sub%1").arg(i, 2, 10, QLatin1Char('0')), 50);
+    const qint64 id = newTest(QStringLiteral("March Test")).testId;
+    exams::setTestTotal(db(), allRights(), sel(id, "English"), "25", kSession);
+    typeMarks(id, "English", 1, "21");
+    typeMarks(id, "English", 2, "A");
+    typeMarks(id, "Sub12", 2, "4");
+
+    const report::ReportDocument sheet =
+        exams::runExamReport(db(), exams::testMarksEntryReport(sel(id, "English"), "English Language", "March Test"));
+    EXPECT_EQ(sheet.textsNamed(0, "Label1"), QStringList{"Subject : English Language,   Test : March Test,  Session: 2016-17"});
+    EXPECT_EQ(sheet.textsNamed(0, "Text2"), (QStringList{"Amna", "Bilal"}));
+    EXPECT_EQ(sheet.textsNamed(0, "Text5"), (QStringList{"21", "A"}));
+
+    const QStringList subjects = exams::testResult(db(), kSession, id, 5, 51).subjects;
+    ASSERT_EQ(subjects.size(), 12);
+    const exams::ExamReportJob job =
+        exams::testResultsReport(subjects, kSession, id, 5, 51, "March-2017", "Five", "A");
+    EXPECT_EQ(job.layout.page.orientation, QPageLayout::Landscape);
+    const report::ReportDocument doc = exams::runExamReport(db(), job);
+    EXPECT_EQ(doc.textsNamed(0, "Label20"), QStringList{" Class : Five,    Section : A"});
+    EXPECT_EQ(doc.textsNamed(0, "Text3"), (QStringList{"21", "A"}));      // English marks
+    EXPECT_EQ(doc.textsNamed(0, "Text4"), (QStringList{"25", "25"}));     // English total
+    EXPECT_EQ(doc.textsNamed(0, "Text25"), QStringList{"4"});       // the twelfth subject (empty texts are not laid out)
+}
+
+INSTANTIATE_DB_TEST_SUITE_P(ClassTestsTest);
+
+// The month list, without a database.
+TEST(TestMonths, FollowTodayOrTheActiveTestsOwnYear)
+{
+    const struct {
+        QDate today;
+        const char* active;
+        QStringList months;
+    } cases[] = {
+        {{2026, 12, 15}, nullptr, {"November-2026", "December-2026", "January-2027"}},
+        {{2026, 12, 1}, nullptr, {"November-2026", "December-2026", "January-2027"}},
+        {{2026, 1, 31}, nullptr, {"January-2026", "February-2026"}},
+        {{2026, 6, 10}, nullptr, {"May-2026", "June-2026", "July-2026"}},
+        {{2026, 12, 15}, "November-2026", {"December-2026", "January-2027"}},
+        {{2027, 3, 2}, "November-2026", {"December-2026", "January-2027"}},
+        {{2026, 1, 5}, "December-2025", {"January-2026", "February-2026"}},
+        {{2026, 5, 5}, "not a month", {"April-2026", "May-2026", "June-2026"}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QString> active = c.active ? std::optional<QString>(QString::fromLatin1(c.active)) : std::nullopt;
+        EXPECT_EQ(exams::testMonthChoices(c.today, active), c.months) << c.today.toString(Qt::ISODate).toStdString();
+    }
+    EXPECT_EQ(exams::testMonthDate("March-2024"), QDate(2024, 3, 1));
+    EXPECT_FALSE(exams::testMonthDate("Mar-2024").isValid());
+}
+
+} // namespace
+} // namespace school::test
