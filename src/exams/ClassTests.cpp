@@ -313,6 +313,38 @@ QString saveTestMarks(Db& db, const UserRights& rights, const TestMarksSelection
     return marks;
 }
 
+int saveTestMarksSheet(Db& db, const UserRights& rights, const TestMarksSelection& s,
+                       const std::vector<std::pair<qint64, QString>>& sheet, const QString& currentSession)
+{
+    requireActiveTest(db, s, currentSession);
+    requireRight(rights, kTestSection, Right::Save);
+    requireRight(rights, kTestSection, Right::Edit);
+    Transaction tx(db);
+    QHash<qint64, Lookup> totals;
+    for (const Row& r : db.rows(QStringLiteral("select STID, Total from StdTestMarks where SchSession = ? and TestID = ? "
+                                               "and ShortName = ?"),
+                                {s.session, s.testId, s.shortName}))
+        totals.insert(r[0].toLongLong(), Lookup{r[1].isNull() ? Lookup::State::Null : Lookup::State::Value, r[1]});
+    std::vector<QVariantList> rows;
+    for (const auto& [stid, typed] : sheet) {
+        const QString marks = testMarksText(typed);
+        const auto total = totals.constFind(stid);
+        if (total == totals.cend())
+            throw Refusal(QStringLiteral("Save Test"), QStringLiteral("Save the test fist please"));
+        if (marks != kAbsent && total->hasValue() && marks.toLongLong() > total->toInt())
+            throw Refusal(QStringLiteral("Incorrect Marks"),
+                          QStringLiteral("Obtained marks cannot be greater that total Marks. Please Correct."), {},
+                          Refusal::Severity::Warning);
+        rows.push_back({marks, s.session, s.testId, stid, s.shortName});
+    }
+    if (!rows.empty())
+        db.execMany(QStringLiteral("update StdTestMarks set Marks = ? where SchSession = ? and TestID = ? and STID = ? "
+                                   "and ShortName = ?"),
+                    rows);
+    tx.commit();
+    return int(rows.size());
+}
+
 bool setTestTotal(Db& db, const UserRights& rights, const TestMarksSelection& s, const QString& typed,
                   const QString& currentSession)
 {

@@ -111,6 +111,11 @@ std::vector<Row> testMarksGrid(Db& db, const TestMarksSelection& s);
 QString saveTestMarks(Db& db, const UserRights& rights, const TestMarksSelection& s, qint64 stid, const QString& typed,
                       const QString& currentSession);
 
+// A whole marks sheet of one subject at once (pupil, marks typed), each by the rules of
+// saveTestMarks; a refusal on any row stores nothing. Rows stored.
+int saveTestMarksSheet(Db& db, const UserRights& rights, const TestMarksSelection& s,
+                       const std::vector<std::pair<qint64, QString>>& sheet, const QString& currentSession);
+
 // "Set": the subject's total for the section; an empty box or 0 does nothing (false). A total
 // below marks already typed is refused. Save and Edit rights; active test of the current session.
 bool setTestTotal(Db& db, const UserRights& rights, const TestMarksSelection& s, const QString& typed,

@@ -1,6 +1,7 @@
 #include "shell/DatabaseCheck.h"
 
 #include "exams/ExamCheck.h"
+#include "exams/TestCheck.h"
 #include "accounts/AccountsCheck.h"
 #include "attendance/AttendanceCheck.h"
 #include "students/StudentsCheck.h"
@@ -244,6 +245,7 @@ QString checkKindCaption(CheckKind kind)
     case CheckKind::Withdrawal: return QStringLiteral("Withdrawal");
     case CheckKind::PromotionMap: return QStringLiteral("Promotion map");
     case CheckKind::SmsQueue: return QStringLiteral("SMS queue");
+    case CheckKind::ClassTests: return QStringLiteral("Class tests");
     }
     return {};
 }
@@ -296,6 +298,8 @@ CheckReport checkDatabase(Db& db)
         add(report, CheckKind(int(CheckKind::Withdrawal) + int(p.kind)), p.stid, {}, p.detail);
     for (const sms::SmsProblem& p : sms::checkSms(db))
         add(report, CheckKind::SmsQueue, p.staff ? 0 : p.id, {}, p.detail);
+    for (const exams::TestProblem& p : exams::checkClassTests(db))
+        add(report, CheckKind::ClassTests, p.stid, {}, p.detail);
     return report;
 }
 

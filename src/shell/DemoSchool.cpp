@@ -813,6 +813,7 @@ DemoResult Builder::run()
             runFeeMonth(m);
         setStage(QStringLiteral("Subjects, examinations and results"));
         m_res.counts.exams = makeDemoExams(m_db, m_rights, m_res.session, m_opt.seed, [this] { step(QString()); });
+        m_res.counts.tests = makeDemoTests(m_db, m_rights, m_res.session, m_today, m_opt.seed);
         setStage(QStringLiteral("Staff and salaries"));
         const DemoPayrollCounts staff = makeDemoPayroll(m_db, m_res.session, m_today, m_res.userName);
         setStage(QStringLiteral("Bank accounts, expenses and assets"));

@@ -15,6 +15,7 @@
 #include "shell/DemoAccounts.h"
 #include "core/Db.h"
 #include "shell/DemoExams.h"
+#include "shell/DemoTests.h"
 
 #include <QDate>
 #include <QString>
@@ -60,6 +61,7 @@ struct DemoCounts {
     qint64 received = 0;
     qint64 outstanding = 0;    // positive balances of the open month
     DemoExamCounts exams;
+    DemoTestCounts tests;
     int staff = 0;             // employees, with three salary months
     int salaryRows = 0;
     DemoBooksCounts books;     // banks, expenses, assets
