@@ -2,6 +2,7 @@
 
 #include "exams/ExamCheck.h"
 #include "accounts/AccountsCheck.h"
+#include "accounts/Store.h"
 #include "attendance/AttendanceCheck.h"
 #include "students/StudentsCheck.h"
 #include "fees/FeeHeads.h"
@@ -244,6 +245,7 @@ QString checkKindCaption(CheckKind kind)
     case CheckKind::Withdrawal: return QStringLiteral("Withdrawal");
     case CheckKind::PromotionMap: return QStringLiteral("Promotion map");
     case CheckKind::SmsQueue: return QStringLiteral("SMS queue");
+    case CheckKind::StoreAccount: return QStringLiteral("Store accounts");
     }
     return {};
 }
@@ -296,6 +298,8 @@ CheckReport checkDatabase(Db& db)
         add(report, CheckKind(int(CheckKind::Withdrawal) + int(p.kind)), p.stid, {}, p.detail);
     for (const sms::SmsProblem& p : sms::checkSms(db))
         add(report, CheckKind::SmsQueue, p.staff ? 0 : p.id, {}, p.detail);
+    for (const QString& p : accounts::checkStore(db))
+        add(report, CheckKind::StoreAccount, 0, {}, p);
     return report;
 }
 
