@@ -164,12 +164,12 @@ Query supplierAccount(qint64 sid)
 
 // ---- categories -----------------------------------------------------------------------------
 
-qint64 nextCategoryNumber(Db& db)
+qint64 nextStockCategoryNumber(Db& db)
 {
     return NextNumber(db, QStringLiteral("Category"), QStringLiteral("CatID"));
 }
 
-qint64 saveCategory(Db& db, const UserRights& rights, const QString& idText, const QString& name)
+qint64 saveStockCategory(Db& db, const UserRights& rights, const QString& idText, const QString& name)
 {
     requireRight(rights, kStoreSection, Right::Save);
     const qint64 id = typedStoreNumber(idText, QStringLiteral("ID"), QStringLiteral("txtCTID"));
@@ -186,7 +186,7 @@ qint64 saveCategory(Db& db, const UserRights& rights, const QString& idText, con
     return id;
 }
 
-void deleteCategory(Db& db, const UserRights& rights, qint64 id)
+void deleteStockCategory(Db& db, const UserRights& rights, qint64 id)
 {
     requireRight(rights, kStoreSection, Right::Delete);
     Transaction tx(db);
@@ -196,12 +196,12 @@ void deleteCategory(Db& db, const UserRights& rights, qint64 id)
     tx.commit();
 }
 
-Query categoryGrid()
+Query stockCategoryGrid()
 {
     return {QStringLiteral("select CatID, CName as Category from Category order by CatID"), {}};
 }
 
-std::vector<ListItem> categoryList(Db& db)
+std::vector<ListItem> stockCategoryList(Db& db)
 {
     return FillListItems(db, QStringLiteral("select CatID, CName from Category order by CatID"), {}, true, false);
 }
@@ -441,6 +441,38 @@ qint64 PurchaseCard::save(const UserRights& rights, const QString& supplierText,
     return card;
 }
 
+// ---- the database check ---------------------------------------------------------------------
+
+std::vector<QString> checkStore(Db& db)
+{
+    std::vector<QString> out;
+    for (const Row& r : db.rows(QStringLiteral(
+             "select Supplier.SID, Supplier.Name, coalesce(Supplier.Balance, 0), "
+             "(select coalesce(sum(coalesce(Credit, 0) - coalesce(Debit, 0)), 0) from SuppAcc where SuppAcc.SID = Supplier.SID) "
+             "from Supplier order by Supplier.SID")))
+        if (Money::unitsOf(r.at(2)) != Money::unitsOf(r.at(3)))
+            out.push_back(QStringLiteral("Supplier %1 (%2): the balance is %3, the account adds up to %4")
+                              .arg(Money::unitsOf(r.at(0)))
+                              .arg(r.at(1).toString(), Money::units(Money::unitsOf(r.at(2))).text(),
+                                   Money::units(Money::unitsOf(r.at(3))).text()));
+    for (const Row& r : db.rows(QStringLiteral(
+             "select PurchM.CRD, (select count(*) from SuppAcc where SuppAcc.RefNo = PurchM.CRD), "
+             "(select coalesce(sum(Credit), 0) from SuppAcc where SuppAcc.RefNo = PurchM.CRD), "
+             "(select coalesce(sum(Net), 0) from Purchase where Purchase.Crd = PurchM.CRD) from PurchM order by PurchM.CRD")))
+        if (Money::unitsOf(r.at(1)) != 1 || Money::unitsOf(r.at(2)) != Money::unitsOf(r.at(3)))
+            out.push_back(QStringLiteral("Purchase card %1: %2 account entries for %3, its lines add up to %4")
+                              .arg(Money::unitsOf(r.at(0)))
+                              .arg(Money::unitsOf(r.at(1)))
+                              .arg(Money::units(Money::unitsOf(r.at(2))).text(), Money::units(Money::unitsOf(r.at(3))).text()));
+    for (const Row& r : db.rows(QStringLiteral("select SID, SNO, RefNo from SuppAcc where RefNo is not null and not exists "
+                                               "(select 1 from PurchM where PurchM.CRD = SuppAcc.RefNo) order by SID, SNO")))
+        out.push_back(QStringLiteral("Supplier %1, account entry %2: purchase card %3 is not there")
+                          .arg(Money::unitsOf(r.at(0)))
+                          .arg(Money::unitsOf(r.at(1)))
+                          .arg(Money::unitsOf(r.at(2))));
+    return out;
+}
+
 // ---- reports --------------------------------------------------------------------------------
 
 StoreReport supplierReport()
@@ -455,7 +487,7 @@ StoreReport supplierReport()
     return {r, {QStringLiteral("select SID, Name, Address, Contact, Balance from Supplier order by SID"), {}}};
 }
 
-StoreReport categoryReport()
+StoreReport stockCategoryReport()
 {
     report::ReportLayout r = report::ReportLayout::list(QStringLiteral("rptClass"), QStringLiteral("Stock Categories"));
     r.columns({{QStringLiteral("ID"), 1200, report::FieldFormat::integer(), report::Align::Center},

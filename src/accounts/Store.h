@@ -58,13 +58,13 @@ qint64 recalcSupplierBalance(Db& db, qint64 sid);
 
 // ---- categories -----------------------------------------------------------------------------
 
-qint64 nextCategoryNumber(Db& db);
+qint64 nextStockCategoryNumber(Db& db);
 // "Enter ID Please", "Enter Category Name  Please".
-qint64 saveCategory(Db& db, const UserRights& rights, const QString& idText, const QString& name);
+qint64 saveStockCategory(Db& db, const UserRights& rights, const QString& idText, const QString& name);
 // Refused while an item belongs to it ("Category is in use. Cannot delete.").
-void deleteCategory(Db& db, const UserRights& rights, qint64 id);
-Query categoryGrid();   // CatID, CName
-std::vector<ListItem> categoryList(Db& db);
+void deleteStockCategory(Db& db, const UserRights& rights, qint64 id);
+Query stockCategoryGrid();   // CatID, CName
+std::vector<ListItem> stockCategoryList(Db& db);
 
 // ---- items ----------------------------------------------------------------------------------
 
@@ -157,6 +157,13 @@ private:
 // SuppAcc rows of the supplier in number order: SNO, Dat, RefNo, Details, Credit, Debit, Balance.
 Query supplierAccount(qint64 sid);
 
+// ---- the database check ---------------------------------------------------------------------
+
+// The store book's invariants, for the database check: each supplier's balance is the sum of
+// his account (credit − debit), each card has one account entry whose amount is the sum of the
+// card's lines, and no account entry names a card that is not there. One text per problem.
+std::vector<QString> checkStore(Db& db);
+
 // ---- reports --------------------------------------------------------------------------------
 
 struct StoreReport {
@@ -164,7 +171,7 @@ struct StoreReport {
     Query query;
 };
 StoreReport supplierReport();     // rptSupplier
-StoreReport categoryReport();     // rptClass titled "Stock Categories"
+StoreReport stockCategoryReport();     // rptClass titled "Stock Categories"
 StoreReport stockReport();        // rptStock
 // The purchase card: its lines, headed by the supplier, his address and balance.
 StoreReport purchaseCardReport(Db& db, qint64 card);

@@ -3,6 +3,7 @@
 #include "exams/ExamCheck.h"
 #include "exams/TestCheck.h"
 #include "accounts/AccountsCheck.h"
+#include "accounts/Store.h"
 #include "attendance/AttendanceCheck.h"
 #include "students/StudentsCheck.h"
 #include "fees/FeeHeads.h"
@@ -246,6 +247,7 @@ QString checkKindCaption(CheckKind kind)
     case CheckKind::PromotionMap: return QStringLiteral("Promotion map");
     case CheckKind::SmsQueue: return QStringLiteral("SMS queue");
     case CheckKind::ClassTests: return QStringLiteral("Class tests");
+    case CheckKind::StoreAccount: return QStringLiteral("Store accounts");
     }
     return {};
 }
@@ -300,6 +302,8 @@ CheckReport checkDatabase(Db& db)
         add(report, CheckKind::SmsQueue, p.staff ? 0 : p.id, {}, p.detail);
     for (const exams::TestProblem& p : exams::checkClassTests(db))
         add(report, CheckKind::ClassTests, p.stid, {}, p.detail);
+    for (const QString& p : accounts::checkStore(db))
+        add(report, CheckKind::StoreAccount, 0, {}, p);
     return report;
 }
 

@@ -53,6 +53,7 @@ enum class CheckKind {
     PromotionMap,       // a saved map row of the active session aimed at a class or section that does not exist
     SmsQueue,           // SMS queue rows of no message, of no state, or twice for one recipient
     ClassTests,         // more than one active test, test rows of no test, test marks above their total
+    StoreAccount,       // a supplier's balance or a purchase card's account entry that does not add up
 };
 
 struct CheckProblem {

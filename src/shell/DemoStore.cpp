@@ -97,8 +97,8 @@ void makeDemoStore(Db& db, const UserRights& rights, const QDate& today, DemoCou
                                             QString::fromLatin1(s[1]), QString::fromLatin1(s[2])});
         ++counts.suppliers;
     }
-    accounts::saveCategory(db, rights, QStringLiteral("1"), QStringLiteral("Stationery"));
-    accounts::saveCategory(db, rights, QStringLiteral("2"), QStringLiteral("Sports"));
+    accounts::saveStockCategory(db, rights, QStringLiteral("1"), QStringLiteral("Stationery"));
+    accounts::saveStockCategory(db, rights, QStringLiteral("2"), QStringLiteral("Sports"));
     const DemoItem items[] = {
         {"ST-001", "Register 200 pages", 120, 150, 1}, {"ST-002", "Pencil HB (dozen)", 110, 140, 1},
         {"ST-003", "Chalk box", 60, 80, 1},            {"ST-004", "Whiteboard marker", 45, 60, 1},

@@ -134,7 +134,7 @@ void deletePerson(Db& db, const UserRights& rights, qint64 pid)
 
 Query personList(PersonSearch by, const QString& text, PersonOrder order)
 {
-    QString sql = QStringLiteral("select PID, PName, Address, CellNo from Persons");
+    QString sql = QStringLiteral("select PID, PName as Name, Address, CellNo as Contact from Persons");
     QVariantList binds;
     if (!text.trimmed().isEmpty()) {
         const char* column = by == PersonSearch::Name ? "PName" : by == PersonSearch::Address ? "Address" : "CellNo";

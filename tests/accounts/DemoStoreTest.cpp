@@ -3,6 +3,7 @@
 
 #include "accounts/Store.h"
 #include "core/Money.h"
+#include "shell/DatabaseCheck.h"
 #include "shell/DemoSchool.h"
 #include "store/Schema.h"
 
@@ -41,6 +42,7 @@ TEST_P(DemoStoreTest, RegistersAndStoreWithSupplierAccounts)
               0);
     EXPECT_EQ(count("select count(*) from SuppAcc where Credit <> (select sum(Net) from Purchase where Crd = RefNo)"), 0);
     EXPECT_EQ(accounts::loadSupplier(db(), 1)->balance, 50 * 120 + 20 * 110 + 25 * 120);
+    EXPECT_TRUE(checkDatabase(db()).of(CheckKind::StoreAccount).empty());
 }
 
 INSTANTIATE_DB_TEST_SUITE_P(DemoStoreTest);

@@ -24,7 +24,7 @@ protected:
             return;
         saveSupplier(db(), all(), {QStringLiteral("1"), QStringLiteral("Paper House"), QStringLiteral("Mall Road"), {}});
         saveSupplier(db(), all(), {QStringLiteral("2"), QStringLiteral("Pen Point"), QStringLiteral("Anarkali"), "042"});
-        saveCategory(db(), all(), QStringLiteral("1"), QStringLiteral("Stationery"));
+        saveStockCategory(db(), all(), QStringLiteral("1"), QStringLiteral("Stationery"));
         saveItem(db(), all(), {{}, QStringLiteral("P1"), QStringLiteral("Register"), "50", "60", 1});
         saveItem(db(), all(), {{}, QStringLiteral("P2"), QStringLiteral("Pencil"), "10", "15", 1});
         saveItem(db(), all(), {{}, QStringLiteral("P3"), QStringLiteral("Pencil box"), "100", "150", 1});
@@ -68,6 +68,14 @@ TEST_P(StoreTest, TwoCardsOf500And300GiveBalances500And800)
     EXPECT_EQ(loadSupplier(db(), 2)->balance, 0);
     // Recomputing changes nothing.
     EXPECT_EQ(recalcSupplierBalance(db(), 1), 800);
+    EXPECT_TRUE(checkStore(db()).empty());
+    // The check names a balance or a card's entry that does not add up.
+    db().exec("update Supplier set Balance = 750 where SID = 1");
+    db().exec("update SuppAcc set Credit = 301 where RefNo = 123");
+    const auto problems = checkStore(db());
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_TRUE(problems.at(0).startsWith("Supplier 1 (Paper House): the balance is 750"));
+    EXPECT_TRUE(problems.at(1).startsWith("Purchase card 123"));
 }
 
 TEST_P(StoreTest, CardGoesFromFreshToUnsavedToSaved)
@@ -199,7 +207,7 @@ TEST_P(StoreTest, ItemsCategoriesAndSuppliersInUseAreNotDeleted)
     addLine(card, "P1", "50", "60", "1");
     card.save(all(), QStringLiteral("1"), 1, {});
     expectRefusal([&] { deleteItem(db(), all(), QStringLiteral(" P1 ")); }, "Delete", "Item is in use. Cannot delete.");
-    expectRefusal([&] { deleteCategory(db(), all(), 1); }, "Delete", "Category is in use. Cannot delete.");
+    expectRefusal([&] { deleteStockCategory(db(), all(), 1); }, "Delete", "Category is in use. Cannot delete.");
     expectRefusal([&] { deleteSupplier(db(), all(), 1); }, "Delete", "Supplier is in use. Cannot delete.");
     // An item on a sales invoice is in use too.
     db().exec("insert into InvM (InvNo, Dat, CID, USRID) values (609, ?, 1, 1)", {QDate(2020, 1, 1)});
@@ -240,7 +248,7 @@ TEST_P(StoreTest, SavingItemsKeepsNumberAndQuantityAndRefusesEqualPrices)
     }
     EXPECT_EQ(count("select count(*) from Stock"), 3);
     expectRefusal([&] { saveSupplier(db(), all(), {{}, "N", "A", {}}); }, "Null Value", "Enter SID Please");
-    expectRefusal([&] { saveCategory(db(), all(), "3", " "); }, "Null Value", "Enter Category Name  Please");
+    expectRefusal([&] { saveStockCategory(db(), all(), "3", " "); }, "Null Value", "Enter Category Name  Please");
     EXPECT_EQ(loadSupplier(db(), 1)->contact, "000");
 }
 
@@ -262,7 +270,7 @@ TEST_P(StoreTest, StoreReportsPrint)
     card.refresh();
     addLine(card, "P1", "50", "60", "1000");
     const qint64 crd = card.save(all(), QStringLiteral("1"), 1, QDate(2020, 4, 1));
-    for (const StoreReport& r : {supplierReport(), categoryReport(), stockReport(), purchaseCardReport(db(), crd)}) {
+    for (const StoreReport& r : {supplierReport(), stockCategoryReport(), stockReport(), purchaseCardReport(db(), crd)}) {
         SCOPED_TRACE(r.layout.name.toStdString());
         const auto doc = runStoreReport(db(), r);
         ASSERT_GE(doc.pageCount(), 1);
@@ -271,7 +279,7 @@ TEST_P(StoreTest, StoreReportsPrint)
     const auto doc = runStoreReport(db(), purchaseCardReport(db(), crd));
     EXPECT_GE(doc.pageOfText(QStringLiteral("50,000")), 0);
     EXPECT_GE(doc.pageOfText(QStringLiteral("Supplier : 1 / Paper House")), 0);
-    EXPECT_GE(runStoreReport(db(), categoryReport()).pageOfText(QStringLiteral("Stationery")), 0);
+    EXPECT_GE(runStoreReport(db(), stockCategoryReport()).pageOfText(QStringLiteral("Stationery")), 0);
 }
 
 INSTANTIATE_DB_TEST_SUITE_P(StoreTest);

@@ -171,7 +171,7 @@ QWidget* AddStockScreen::makeItemsPage()
 
 void AddStockScreen::refreshCategoryList()
 {
-    attempt([&] { ui::fillPickList(m_category, categoryList(db()), ui::chosenId(m_category)); });
+    attempt([&] { ui::fillPickList(m_category, stockCategoryList(db()), ui::chosenId(m_category)); });
 }
 
 void AddStockScreen::showTab(int tab)
@@ -186,8 +186,8 @@ void AddStockScreen::showTab(int tab)
         break;
     case CategoriesTab:
         if (m_ctid->text().isEmpty())
-            attempt([&] { m_ctid->setText(QString::number(nextCategoryNumber(db()))); });
-        fillGrid(this, db(), categoryGrid(), *m_categories, m_categoryGrid);
+            attempt([&] { m_ctid->setText(QString::number(nextStockCategoryNumber(db()))); });
+        fillGrid(this, db(), stockCategoryGrid(), *m_categories, m_categoryGrid);
         storeWidths(*m_categories, {1000, 5000});
         applyGridModel(m_categoryGrid, m_categories);
         break;
@@ -252,7 +252,7 @@ void AddStockScreen::save()
         ok = attempt([&] { saveSupplier(db(), rights(), {m_sid->text(), m_sName->text(), m_sAddress->text(), m_contact->text()}); });
         break;
     case CategoriesTab:
-        ok = attempt([&] { saveCategory(db(), rights(), m_ctid->text(), m_cName->text()); });
+        ok = attempt([&] { saveStockCategory(db(), rights(), m_ctid->text(), m_cName->text()); });
         break;
     default: {
         const QVariant cat = ui::chosenId(m_category);
@@ -275,7 +275,7 @@ void AddStockScreen::clear()
     // Every tab gets its next number again.
     attempt([&] {
         m_sid->setText(QString::number(nextSupplierNumber(db())));
-        m_ctid->setText(QString::number(nextCategoryNumber(db())));
+        m_ctid->setText(QString::number(nextStockCategoryNumber(db())));
         m_sno->setText(QString::number(nextItemNumber(db())));
     });
     showTab(currentTab());
@@ -291,7 +291,7 @@ void AddStockScreen::remove()
         ok = attempt([&] { deleteSupplier(db(), rights(), m_sid->text().toLongLong()); });
         break;
     case CategoriesTab:
-        ok = attempt([&] { deleteCategory(db(), rights(), m_ctid->text().toLongLong()); });
+        ok = attempt([&] { deleteStockCategory(db(), rights(), m_ctid->text().toLongLong()); });
         break;
     default:
         ok = attempt([&] { deleteItem(db(), rights(), m_code->text()); });
@@ -308,7 +308,7 @@ void AddStockScreen::report()
     if (!allowed(kStoreScreenSection, Right::View))
         return;
     const StoreReport r = currentTab() == SuppliersTab ? supplierReport()
-                        : currentTab() == CategoriesTab ? categoryReport()
+                        : currentTab() == CategoriesTab ? stockCategoryReport()
                                                         : stockReport();
     report::ShowReport(this, db(), r.layout, r.query.sql, r.query.binds);
 }

@@ -399,6 +399,11 @@ void ComplaintScreen::findPupil()
 {
     clearFields();
     m_searchGrid->hide();
+    // What was shown goes: a text that finds nobody leaves the form empty.
+    m_stid = 0;
+    for (QLabel* l : {m_name, m_father, m_class, m_section})
+        l->clear();
+    refreshComplaints();
     std::vector<ComplaintPupil> found;
     if (!attempt([&] { found = findComplaintPupils(db(), m_stidBox->text()); }))
         return;
@@ -783,7 +788,7 @@ void PersonScreen::refreshList()
                                                      : PersonSearch::Name;
     fillGrid(this, db(), personList(by, m_search->text(), m_orderName->isChecked() ? PersonOrder::Name : PersonOrder::SerialNo),
              *m_persons, m_list);
-    notesWidths(*m_persons, {570, 2525, 4260, 2000});
+    notesWidths(*m_persons, {570, 2400, 2800, 1700});
     applyGridModel(m_list, m_persons);
 }
 

@@ -91,8 +91,8 @@ protected:
         const UserRights all = UserRights::all();
         saveSupplier(db(), all, {"1", "Paper House", "12 Mall Road, Lahore", "042-111"});
         saveSupplier(db(), all, {"2", "Pen Point", "Anarkali Bazar", {}});
-        saveCategory(db(), all, "1", "Stationery");
-        saveCategory(db(), all, "2", "Sports");
+        saveStockCategory(db(), all, "1", "Stationery");
+        saveStockCategory(db(), all, "2", "Sports");
         saveItem(db(), all, {{}, "R01", "Register 200 pages", "120", "150", 1});
         saveItem(db(), all, {{}, "P01", "Pencil HB", "10", "15", 1});
         saveItem(db(), all, {{}, "P02", "Pencil box", "90", "130", 1});

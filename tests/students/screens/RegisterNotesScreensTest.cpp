@@ -159,6 +159,12 @@ TEST_P(RegisterNotesScreensTest, ComplaintsFoundByIdSavedAndPrinted)
     click(&s, "cmdPrint");
     expectPdf(&s);
 
+    // A number that finds nobody leaves the form empty.
+    type(&s, "txtStID", "99");
+    QTest::keyClick(test::child<QLineEdit>(&s, "txtStID"), Qt::Key_Return);
+    EXPECT_EQ(test::child<QLabel>(&s, "lblName")->text(), "");
+    EXPECT_EQ(rows(&s, "grdComplaints"), 0);
+
     // An inactive pupil is refused.
     type(&s, "txtStID", "4");
     click(&s, "cmdClear");
