@@ -4,6 +4,7 @@
 #include "accounts/AccountsCheck.h"
 #include "attendance/AttendanceCheck.h"
 #include "students/StudentsCheck.h"
+#include "fees/ReceiptTrailCheck.h"
 #include "fees/FeeHeads.h"
 #include "payroll/PayrollCheck.h"
 #include "sms/SmsCheck.h"
@@ -244,6 +245,7 @@ QString checkKindCaption(CheckKind kind)
     case CheckKind::Withdrawal: return QStringLiteral("Withdrawal");
     case CheckKind::PromotionMap: return QStringLiteral("Promotion map");
     case CheckKind::SmsQueue: return QStringLiteral("SMS queue");
+    case CheckKind::ReceiptTrail: return QStringLiteral("Receipts and audit trail");
     }
     return {};
 }
@@ -296,6 +298,8 @@ CheckReport checkDatabase(Db& db)
         add(report, CheckKind(int(CheckKind::Withdrawal) + int(p.kind)), p.stid, {}, p.detail);
     for (const sms::SmsProblem& p : sms::checkSms(db))
         add(report, CheckKind::SmsQueue, p.staff ? 0 : p.id, {}, p.detail);
+    for (const fees::ReceiptTrailProblem& p : fees::checkReceiptTrail(db))
+        add(report, CheckKind::ReceiptTrail, p.stid, p.mont, p.detail);
     return report;
 }
 

@@ -52,6 +52,7 @@ enum class CheckKind {
     Withdrawal,         // an active pupil with a withdrawal row, a withdrawal row named "Section:"
     PromotionMap,       // a saved map row of the active session aimed at a class or section that does not exist
     SmsQueue,           // SMS queue rows of no message, of no state, or twice for one recipient
+    ReceiptTrail,       // a receipt that differs from what the audit trail says was posted (fees::checkReceiptTrail)
 };
 
 struct CheckProblem {

@@ -66,6 +66,7 @@ struct DemoCounts {
     int smsMessages = 0;       // saved SMS messages
     int smsRows = 0;           // their recipients (sent, failed and waiting)
     int attendanceDays = 0;    // working days marked so far in the open month
+    int auditEdits = 0;        // trail lines of the users' edits after the build (DemoAudit)
 };
 
 struct DemoResult {
