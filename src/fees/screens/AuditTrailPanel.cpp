@@ -34,13 +34,13 @@ AuditTrailPanel::AuditTrailPanel(AppContext& app, Mode mode, QWidget* parent) : 
 {
     setObjectName(mode == Mode::OnePupil ? QStringLiteral("pnlPupilTrail") : QStringLiteral("pnlAuditTrail"));
     auto* filters = new QGridLayout;
-    m_from = school::ui::dateBox("dtpFrom", this);
-    m_to = school::ui::dateBox("dtpTo", this);
-    m_user = school::ui::pickList("cboUser", this);
-    m_workstation = school::ui::pickList("cboWorkstation", this);
-    m_kind = school::ui::pickList("cboKind", this);
-    m_pupil = school::ui::digitsEdit("txtSTID", this);
-    m_employee = school::ui::digitsEdit("txtEID", this);
+    m_from = school::ui::dateBox("dtpTrailFrom", this);
+    m_to = school::ui::dateBox("dtpTrailTo", this);
+    m_user = school::ui::pickList("cboTrailUser", this);
+    m_workstation = school::ui::pickList("cboTrailWorkstation", this);
+    m_kind = school::ui::pickList("cboTrailKind", this);
+    m_pupil = school::ui::digitsEdit("txtTrailSTID", this);
+    m_employee = school::ui::digitsEdit("txtTrailEID", this);
     // A pupil's tab starts from the school's first days; the full screen from a month ago.
     m_from->setDate(mode == Mode::OnePupil ? QDate(2000, 1, 1) : QDate::currentDate().addMonths(-1));
     m_to->setDate(QDate::currentDate());
@@ -67,14 +67,14 @@ AuditTrailPanel::AuditTrailPanel(AppContext& app, Mode mode, QWidget* parent) : 
     }
     filters->setColumnStretch(8, 1);
 
-    auto* showButton = school::ui::button("cmdShow", QStringLiteral("Show"), this);
-    auto* printButton = school::ui::button("cmdPrint", QStringLiteral("Print"), this);
-    auto* exportButton = school::ui::button("cmdExport", QStringLiteral("Export to Excel"), this);
+    auto* showButton = school::ui::button("cmdTrailShow", QStringLiteral("Show"), this);
+    auto* printButton = school::ui::button("cmdTrailPrint", QStringLiteral("Print"), this);
+    auto* exportButton = school::ui::button("cmdTrailExport", QStringLiteral("Export to Excel"), this);
     connect(showButton, &QPushButton::clicked, this, &AuditTrailPanel::showLines);
     connect(printButton, &QPushButton::clicked, this, &AuditTrailPanel::print);
     connect(exportButton, &QPushButton::clicked, this, &AuditTrailPanel::exportRows);
     m_count = new QLabel(this);
-    m_count->setObjectName(QStringLiteral("lblCount"));
+    m_count->setObjectName(QStringLiteral("lblTrailCount"));
 
     m_grid = school::ui::gridView("grdTrail", this);
     m_model = new GridModel(this);
@@ -146,7 +146,7 @@ void AuditTrailPanel::showLines()
         report::ReportTable t = auditTrailTable(*m_app.db, filter());
         const int n = int(t.rows.size());
         m_model->setRows(t.columns, std::move(t.rows));
-        const int widths[] = {1100, 800, 1100, 1300, 1500, 800, 1800, 700, 800, 900, 3000, 3000, 1800};
+        const int widths[] = {1500, 900, 1600, 1900, 2000, 900, 2300, 800, 1100, 1100, 3800, 4800, 3600};
         for (int i = 0; i < 13; ++i)
             m_model->setColumnWidthTwips(i + 1, widths[i]);
         applyGridModel(m_grid, m_model);

@@ -69,9 +69,9 @@ TEST_P(AuditTrailTabTest, ThePupilsTabShowsADiscountGrantedAndThenRemoved)
     ASSERT_EQ(tabs->tabText(tabs->count() - 1), QStringLiteral("Audit Trail"));
     auto* panel = w->findChild<AuditTrailPanel*>(QStringLiteral("pnlPupilTrail"));
     ASSERT_NE(panel, nullptr);
-    auto* kind = test::child<QComboBox>(panel, "cboKind");
+    auto* kind = test::child<QComboBox>(panel, "cboTrailKind");
     kind->setCurrentText(QString::fromLatin1(audit::kind::Discount));
-    test::clickButton(panel, "cmdShow");
+    test::clickButton(panel, "cmdTrailShow");
     const GridModel& m = panel->model();
     ASSERT_EQ(m.rowCount(), 2);
     const QStringList h = m.headings();
@@ -102,14 +102,14 @@ TEST_P(AuditTrailTabTest, ThePanelFiltersByUserAndPupil)
     audit::setActor(db(), {QStringLiteral("Omar"), QStringLiteral("DESK-2")});
     postPayment(db(), rights, ctx(), payment(8, 100, 55));
     AuditTrailPanel panel(app, AuditTrailPanel::Mode::Everything);
-    test::clickButton(&panel, "cmdShow");
+    test::clickButton(&panel, "cmdTrailShow");
     EXPECT_EQ(panel.model().rowCount(), 2);
-    test::child<QComboBox>(&panel, "cboUser")->setCurrentText(QStringLiteral("Omar"));
-    test::clickButton(&panel, "cmdShow");
+    test::child<QComboBox>(&panel, "cboTrailUser")->setCurrentText(QStringLiteral("Omar"));
+    test::clickButton(&panel, "cmdTrailShow");
     EXPECT_EQ(panel.model().rowCount(), 1);
-    test::child<QComboBox>(&panel, "cboUser")->setCurrentIndex(0);
-    test::child<QLineEdit>(&panel, "txtSTID")->setText(QStringLiteral("7"));
-    test::clickButton(&panel, "cmdShow");
+    test::child<QComboBox>(&panel, "cboTrailUser")->setCurrentIndex(0);
+    test::child<QLineEdit>(&panel, "txtTrailSTID")->setText(QStringLiteral("7"));
+    test::clickButton(&panel, "cmdTrailShow");
     EXPECT_EQ(panel.model().rowCount(), 1);
     EXPECT_EQ(panel.filter().stid, 7);
 }

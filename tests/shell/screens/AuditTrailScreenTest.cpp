@@ -74,15 +74,15 @@ TEST_P(AuditTrailScreenTest, WhoGaveThisPupilADiscountAndWhen)
     ui::AuditTrailScreen w(*screen);
     auto* panel = w.panel();
     EXPECT_EQ(panel->model().rowCount(), 6);
-    child<QLineEdit>(panel, "txtSTID")->setText(QStringLiteral("14"));
-    child<QComboBox>(panel, "cboKind")->setCurrentText(QString::fromLatin1(audit::kind::Discount));
-    clickButton(panel, "cmdShow");
+    child<QLineEdit>(panel, "txtTrailSTID")->setText(QStringLiteral("14"));
+    child<QComboBox>(panel, "cboTrailKind")->setCurrentText(QString::fromLatin1(audit::kind::Discount));
+    clickButton(panel, "cmdTrailShow");
     ASSERT_EQ(panel->model().rowCount(), 2);
     const QStringList h = panel->model().headings();
     EXPECT_EQ(panel->model().value(0, int(h.indexOf(QStringLiteral("User")))).toString(), QStringLiteral("demo"));
     EXPECT_EQ(panel->model().value(0, int(h.indexOf(QStringLiteral("Date")))).toDate(), QDate::currentDate());
-    child<QComboBox>(panel, "cboWorkstation")->setCurrentText(QStringLiteral("OFFICE-SERVER"));
-    clickButton(panel, "cmdShow");
+    child<QComboBox>(panel, "cboTrailWorkstation")->setCurrentText(QStringLiteral("OFFICE-SERVER"));
+    clickButton(panel, "cmdTrailShow");
     EXPECT_EQ(panel->model().rowCount(), 1);
     EXPECT_TRUE(sink.shown.empty());
 }
