@@ -1,4 +1,5 @@
 #include "accounts/BalanceAdjustment.h"
+#include "core/AuditTrail.h"
 
 #include "core/InputLimits.h"
 #include "core/Money.h"
@@ -175,9 +176,37 @@ AdjustmentResult saveBalanceAdjustment(Db& db, const UserRights& rights, const f
                 {out.adjustmentSno, stid, mont, ctx.today, before, out.difference, before - out.difference,
                  session.isEmpty() ? ctx.session : session});
         db.exec(QStringLiteral("update MonthFee set RecDate = ? where STID = ? and Mont = ?"), {ctx.today, stid, mont});
+        audit::Entry receipt;
+        receipt.kind = QString::fromLatin1(audit::kind::Receipt);
+        receipt.action = QStringLiteral("Insert");
+        receipt.table = QStringLiteral("RecDetail");
+        receipt.key = QStringLiteral("STID %1, SNO %2").arg(stid).arg(out.adjustmentSno);
+        receipt.stid = stid;
+        receipt.mont = mont;
+        receipt.docNo = out.adjustmentSno;
+        receipt.docDate = ctx.today;
+        receipt.amount = out.difference;
+        receipt.value(QStringLiteral("Received"), out.difference);
+        receipt.reason = QStringLiteral("Balance adjustment");
+        audit::record(db, receipt);
     }
     refreshAfterChange(db, ctx, stid, mont, session);
     out.balance = whole(db.scalar(QStringLiteral("select Bal from MonthFee where STID = ? and Mont = ?"), {stid, mont}));
+    {
+        const AdjustmentBoxes& o = stored->boxes;
+        audit::Entry line;
+        line.kind = QString::fromLatin1(audit::kind::BalanceAdjustment);
+        line.action = QStringLiteral("Update");
+        line.table = QStringLiteral("MonthFee");
+        line.key = QStringLiteral("STID %1, %2").arg(stid).arg(mont);
+        line.stid = stid;
+        line.mont = mont;
+        line.change(QStringLiteral("Prev"), o.prev, b.prev).change(QStringLiteral("StatF"), o.stationery, b.stationery)
+            .change(QStringLiteral("OtherFT"), o.misc, b.misc).change(QStringLiteral("LtFine"), o.fine, b.fine)
+            .change(QStringLiteral("Disc"), o.discount, b.discount).change(QStringLiteral("Rec"), o.received, b.received)
+            .change(QStringLiteral("Bal"), stored->balance, out.balance);
+        audit::record(db, line);
+    }
     tx.commit();
     return out;
 }
@@ -191,7 +220,24 @@ void cancelMonthReceipts(Db& db, const UserRights& rights, const fees::FeeContex
                                       {stid, mont}).text();
     if (db.execAffected(QStringLiteral("update MonthFee set Rec = 0 where STID = ? and Mont = ?"), {stid, mont}) != 1)
         throw Refusal(QStringLiteral("Delete"), QStringLiteral("There is no fee of %1 for this student.").arg(mont));
+    const auto gone = db.rows(QStringLiteral("select SNO, Rec, dat, RecNo from RecDetail where STID = ? and Mont = ? order by SNO"),
+                              {stid, mont});
     db.exec(QStringLiteral("delete from RecDetail where STID = ? and Mont = ?"), {stid, mont});
+    for (const Row& r : gone) {
+        audit::Entry line;
+        line.kind = QString::fromLatin1(audit::kind::ReceiptDeleted);
+        line.action = QStringLiteral("Delete");
+        line.table = QStringLiteral("RecDetail");
+        line.key = QStringLiteral("STID %1, SNO %2").arg(stid).arg(Money::unitsOf(r[0]));
+        line.stid = stid;
+        line.mont = mont;
+        line.docNo = Money::unitsOf(r[0]);
+        line.docDate = toDate(r[2]);
+        line.amount = -Money::unitsOf(r[1]);
+        line.was(QStringLiteral("Received"), Money::unitsOf(r[1])).was(QStringLiteral("RecNo"), Money::unitsOf(r[3]));
+        line.reason = QStringLiteral("Month's receipts cancelled");
+        audit::record(db, line);
+    }
     rewriteReceiptNumbers(db, stid, mont);
     refreshAfterChange(db, ctx, stid, mont, session);
     tx.commit();

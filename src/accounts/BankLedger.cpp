@@ -1,4 +1,5 @@
 #include "accounts/BankLedger.h"
+#include "core/AuditTrail.h"
 
 #include "core/InputLimits.h"
 #include "store/ColumnLimits.h"
@@ -218,6 +219,34 @@ int recomputeBankBalances(Db& db, qint64 bsno)
     return changed;
 }
 
+namespace {
+
+QString bankEntryFigures(const std::optional<BankEntry>& e)
+{
+    if (!e)
+        return {};
+    return QStringLiteral("Bank=%1; Dat=%2; W_D=%3; Amount=%4; Detail=%5")
+        .arg(e->bsno)
+        .arg(e->date.toString(Qt::ISODate), entryKindText(e->kind), e->amount.text(), e->detail);
+}
+
+void auditBankEntry(Db& db, const char* action, qint64 nbr, const std::optional<BankEntry>& before,
+                    const std::optional<BankEntry>& after)
+{
+    audit::Entry line;
+    line.kind = QString::fromLatin1(audit::kind::BankEntry);
+    line.action = QString::fromLatin1(action);
+    line.table = QStringLiteral("BStat");
+    line.key = QStringLiteral("Nbr %1").arg(nbr);
+    line.docNo = nbr;
+    line.docDate = after ? after->date : (before ? before->date : QDate());
+    line.before = bankEntryFigures(before);
+    line.after = bankEntryFigures(after);
+    audit::record(db, line);
+}
+
+} // namespace
+
 SavedBankEntry saveBankEntry(Db& db, const UserRights& rights, const BankEntryInput& in)
 {
     const Money amount = parseBankAmount(in.amount, QStringLiteral("txtAmount"));
@@ -238,6 +267,7 @@ SavedBankEntry saveBankEntry(Db& db, const UserRights& rights, const BankEntryIn
                       QStringLiteral("cboBank"));
 
     SavedBankEntry out;
+    const std::optional<BankEntry> before = in.nbr > 0 ? loadBankEntry(db, in.nbr) : std::nullopt;
     if (in.nbr > 0) {
         const auto old = db.rows(QStringLiteral("select BSNO, W_D, Detail from BStat where Nbr = ?"), {in.nbr});
         if (old.empty())
@@ -295,6 +325,7 @@ SavedBankEntry saveBankEntry(Db& db, const UserRights& rights, const BankEntryIn
     }
     recomputeBankBalances(db, in.bsno);
     out.balance = paisaOf(db.scalar(QStringLiteral("select Bal from BStat where Nbr = ?"), {out.nbr}));
+    auditBankEntry(db, before ? "Update" : "Insert", out.nbr, before, loadBankEntry(db, out.nbr));
     tx.commit();
     return out;
 }
@@ -307,6 +338,7 @@ void deleteBankEntry(Db& db, const UserRights& rights, qint64 nbr)
     const auto r = db.rows(QStringLiteral("select BSNO, W_D, Detail from BStat where Nbr = ?"), {nbr});
     if (r.empty())
         throw Refusal(QStringLiteral("Bank"), QStringLiteral("There is no entry %1 to delete.").arg(nbr));
+    auditBankEntry(db, "Delete", nbr, loadBankEntry(db, nbr), std::nullopt);
     // A withdrawal takes its tax entry with it.
     const qint64 taxNbr = taxEntryOf(db, nbr, r[0][1].toString(), r[0][2].toString());
     std::optional<qint64> taxBank;

@@ -1,4 +1,5 @@
 #include "fees/Concessions.h"
+#include "core/AuditTrail.h"
 #include "core/Refusal.h"
 
 
@@ -14,6 +15,36 @@ QStringList concessionColumns()
         cols << identifier(QString::fromLatin1(n.amountColumn)) << identifier(QString::fromLatin1(n.labelColumn));
     }
     return cols;
+}
+
+// "TutionF=500 (Half); ExamF=200 (Optional)": the heads that give something.
+QString concessionFigures(const std::optional<Concession>& c)
+{
+    if (!c)
+        return QStringLiteral("none");
+    const QStringList cols = concessionColumns();
+    QStringList parts;
+    for (int i = 0; i < kConcessionHeadCount; ++i) {
+        const ConcessionEntry& e = c->heads[std::size_t(i)];
+        if (e.amount != 0)
+            parts << QStringLiteral("%1=%2 (%3)").arg(cols[2 * i], Money::fromDb(e.amount).text(), e.type.trimmed());
+    }
+    return parts.isEmpty() ? QStringLiteral("nothing") : parts.join(QStringLiteral("; "));
+}
+
+void auditConcession(Db& db, qint64 stid, const char* action, const std::optional<Concession>& before,
+                     const std::optional<Concession>& after)
+{
+    audit::Entry e;
+    e.kind = QString::fromLatin1(audit::kind::Concession);
+    e.action = QString::fromLatin1(action);
+    e.table = QStringLiteral("Concession");
+    e.key = QStringLiteral("STID %1").arg(stid);
+    e.stid = stid;
+    e.before = concessionFigures(before);
+    e.after = concessionFigures(after);
+    e.reason = after ? after->reason.trimmed() : QString();
+    audit::record(db, e);
 }
 
 } // namespace
@@ -62,7 +93,8 @@ void Concessions::save(Db& db, const UserRights& rights, qint64 stid, const Conc
                       Refusal::Severity::Notice);
 
     Transaction tx(db);
-    const bool exists = db.lookup(QStringLiteral("select STID from Concession where STID = ?"), {stid}).found();
+    const std::optional<Concession> before = load(db, stid);
+    const bool exists = before.has_value();
     if (exists)
         requireRight(rights, Section::FeeConcession, Right::Edit);
     else
@@ -80,6 +112,7 @@ void Concessions::save(Db& db, const UserRights& rights, qint64 stid, const Conc
     binds << c.reason.trimmed() << stid;
     db.exec(QStringLiteral("update Concession set %1 where STID = ?").arg(sets.join(QStringLiteral(", "))), binds);
     db.exec(QStringLiteral("update Student set Conc = 1 where STID = ?"), {stid});
+    auditConcession(db, stid, exists ? "Update" : "Insert", before, c);
     tx.commit();
 }
 
@@ -120,8 +153,11 @@ void Concessions::remove(Db& db, const UserRights& rights, qint64 stid)
 {
     requireRight(rights, Section::FeeConcession, Right::Delete);
     Transaction tx(db);
+    const std::optional<Concession> before = load(db, stid);
     db.exec(QStringLiteral("delete from Concession where STID = ?"), {stid});
     db.exec(QStringLiteral("update Student set Conc = 0 where STID = ?"), {stid});
+    if (before)
+        auditConcession(db, stid, "Delete", before, std::nullopt);
     tx.commit();
 }
 
@@ -166,6 +202,17 @@ void SiblingDiscounts::save(Db& db, const UserRights& rights, const SiblingRatio
     // The ten rows are seeded with the database: saving changes them.
     requireRight(rights, Section::FeeConcession, Right::Edit);
     Transaction tx(db);
+    const SiblingRatios before = load(db);
+    audit::Entry line;
+    line.kind = QString::fromLatin1(audit::kind::Concession);
+    line.action = QStringLiteral("Update");
+    line.table = QStringLiteral("SiblingDisc");
+    line.key = QStringLiteral("sibling discounts");
+    for (int i = 0; i < kSiblingPositions; ++i)
+        if (before[std::size_t(i)] != ratios[std::size_t(i)])
+            line.change(siblingPositionCaption(i + 1), siblingRatioText(before[std::size_t(i)]), siblingRatioText(ratios[std::size_t(i)]));
+    if (!line.after.isEmpty())
+        audit::record(db, line);
     for (int i = 0; i < kSiblingPositions; ++i) {
         const int sno = i + 1;
         const double ratio = ratios[std::size_t(i)];
@@ -212,6 +259,14 @@ SiblingApplyResult SiblingDiscounts::apply(Db& db, const UserRights& rights, con
         else
             ++result.withoutConcession;
     }
+    audit::Entry line;
+    line.kind = QString::fromLatin1(audit::kind::Concession);
+    line.action = QStringLiteral("Run");
+    line.table = QStringLiteral("Concession");
+    line.key = QStringLiteral("sibling discounts applied, session %1").arg(session);
+    line.value(QStringLiteral("Updated"), result.updated).value(QStringLiteral("Without concession"), result.withoutConcession)
+        .value(QStringLiteral("Beyond ten"), result.beyondTen);
+    audit::record(db, line);
     tx.commit();
     return result;
 }

@@ -1,4 +1,5 @@
 #include "fees/FeeEngine.h"
+#include "core/AuditTrail.h"
 
 #include "core/Money.h"
 
@@ -848,6 +849,19 @@ int FeeEngine::backfillReceipts()
         m_db.exec(QStringLiteral("insert into RecDetail (SNO, STID, Mont, dat, RecNo, Gtotal, Rec, Bal, SchSession) "
                                  "values (?, ?, ?, ?, 0, ?, ?, ?, ?)"),
                   {sno, stid, r[1], dateOrNull(receiptDate(r[2])), gtotal, rec, gtotal - rec, m_ctx.session});
+        audit::Entry line;
+        line.kind = QString::fromLatin1(audit::kind::Receipt);
+        line.action = QStringLiteral("Insert");
+        line.table = QStringLiteral("RecDetail");
+        line.key = QStringLiteral("STID %1, SNO %2").arg(stid).arg(sno);
+        line.stid = stid;
+        line.mont = r[1].toString();
+        line.docNo = sno;
+        line.docDate = receiptDate(r[2]);
+        line.amount = rec;
+        line.value(QStringLiteral("Received"), rec);
+        line.reason = QStringLiteral("Itemised from the month row");
+        audit::record(m_db, line);
     }
     tx.commit();
     return int(rows.size());

@@ -1,6 +1,7 @@
 #include "fees/FeeGeneration.h"
 
 #include "fees/FeeEngine.h"
+#include "core/AuditTrail.h"
 #include "core/Options.h"
 
 #include <QLocale>
@@ -336,6 +337,21 @@ GenerationResult generateFees(Db& db, const GenerationContext& ctx, const Genera
 
         db.exec(QStringLiteral("update MonthFee set StatF = 0 where StatF is null"));
         result.dueDate = toDate(db.scalar(QStringLiteral("select DDate from FeeMonthCrt where Mont = ?"), {month}));
+        {
+            // One line for the whole run, with its totals.
+            const auto totals = db.rows(QStringLiteral("select count(*), coalesce(sum(Gtotal), 0) from MonthFee where Mont = ?"), {month});
+            audit::Entry line;
+            line.kind = QString::fromLatin1(audit::kind::FeeRun);
+            line.action = QStringLiteral("Run");
+            line.table = QStringLiteral("MonthFee");
+            line.key = q.classRun() ? QStringLiteral("%1, class %2 section %3").arg(month).arg(*q.classId).arg(*q.secId) : month;
+            line.mont = month;
+            line.value(QStringLiteral("Pupils"), result.pupils).value(QStringLiteral("Rows built"), result.built)
+                .value(QStringLiteral("Month rows"), Money::unitsOf(totals[0][0]))
+                .value(QStringLiteral("Month total"), Money::unitsOf(totals[0][1]))
+                .value(QStringLiteral("Opened"), result.openedMonth ? QStringLiteral("yes") : QStringLiteral("no"));
+            audit::record(db, line);
+        }
         tx.commit();
     } catch (const RightsError&) {
         throw;
@@ -412,6 +428,14 @@ CloseResult closeMonth(Db& db, const UserRights& rights, const QString& mont)
     }
     // Newly admitted pupils become continuing ones.
     db.exec(QStringLiteral("update Student set NewStd = 0 where ACT = 1"));
+    audit::Entry line;
+    line.kind = QString::fromLatin1(audit::kind::MonthClosed);
+    line.action = QStringLiteral("Update");
+    line.table = QStringLiteral("FeeMonthCrt");
+    line.key = mont.trimmed();
+    line.mont = mont.trimmed();
+    line.change(QStringLiteral("Clos"), 0, 1);
+    audit::record(db, line);
     tx.commit();
     r.closed = true;
     return r;

@@ -1,5 +1,6 @@
 #include "fees/Receipts.h"
 
+#include "core/AuditTrail.h"
 #include "core/DataHelpers.h"
 #include "core/Refusal.h"
 #include "core/Money.h"
@@ -130,6 +131,33 @@ QString cashierOf(Db& db, const UserRights& rights)
     return db.lookup(QStringLiteral("select Name from USR where USRID = ?"), {rights.userId()}).value.toString();
 }
 
+// The trail's lines for boxes of a month row written by hand: the discount on a line of its
+// own (with its reason), the other boxes together. `changes` holds (box, before, after).
+void auditMonthBoxes(Db& db, qint64 stid, const QString& mont, const std::vector<ChangedBox>& changes, const QString& reason)
+{
+    audit::Entry discount;
+    audit::Entry others;
+    for (const ChangedBox& c : changes) {
+        if (c.shown == c.now)
+            continue;
+        audit::Entry& e = c.box == MonthBox::Discount ? discount : others;
+        e.change(QString::fromLatin1(monthBoxInfo(c.box).column), c.shown, c.now);
+    }
+    for (audit::Entry* e : {&discount, &others}) {
+        if (e->after.isEmpty())
+            continue;
+        e->kind = QString::fromLatin1(e == &discount ? audit::kind::Discount : audit::kind::MonthFee);
+        e->action = QStringLiteral("Update");
+        e->table = QStringLiteral("MonthFee");
+        e->key = QStringLiteral("STID %1, %2").arg(stid).arg(mont);
+        e->stid = stid;
+        e->mont = mont;
+        if (e == &discount)
+            e->reason = reason.trimmed();
+        audit::record(db, *e);
+    }
+}
+
 struct Booked {
     qint64 receiptSno = 0;
     qint64 before = 0;
@@ -159,6 +187,19 @@ Booked bookAmount(Db& db, const FeeContext& ctx, const QString& cashier, qint64 
                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {b.receiptSno, stid, mont, date, receiptNo, b.before, amount, b.after, ctx.session,
              cashier.isEmpty() ? nullOf(QMetaType::QString) : QVariant(cashier)});
+    audit::Entry line;
+    line.kind = QString::fromLatin1(audit::kind::Receipt);
+    line.action = QStringLiteral("Insert");
+    line.table = QStringLiteral("RecDetail");
+    line.key = QStringLiteral("STID %1, SNO %2").arg(stid).arg(b.receiptSno);
+    line.stid = stid;
+    line.mont = mont;
+    line.docNo = b.receiptSno;
+    line.docDate = date;
+    line.amount = amount;
+    line.change(QStringLiteral("Balance"), b.before, b.after).value(QStringLiteral("Received"), amount)
+        .value(QStringLiteral("RecNo"), receiptNo);
+    audit::record(db, line);
     writeReceiptNumbers(db, stid, mont);
     FeeEngine engine(db, ctx);
     if (mont == ctx.feeMonth)
@@ -501,6 +542,7 @@ PaymentResult postPayment(Db& db, const UserRights& rights, const FeeContext& ct
     QStringList sets;
     QVariantList binds;
     std::vector<ChangedBox> clashes;
+    std::vector<ChangedBox> written;
     for (const PaymentBox& pb : kPaymentBoxes) {
         const qint64 typed = in.*(pb.field);
         if (typed == shown.charges[pb.box])
@@ -509,6 +551,7 @@ PaymentResult postPayment(Db& db, const UserRights& rights, const FeeContext& ct
             clashes.push_back({pb.box, shown.charges[pb.box], stored[pb.box]});
             continue;
         }
+        written.push_back({pb.box, stored[pb.box], typed});
         sets << identifier(QString::fromLatin1(monthBoxInfo(pb.box).column)) + QStringLiteral(" = ?");
         binds << (pb.box == MonthBox::LateFine ? QVariant(double(typed)) : QVariant(typed));
     }
@@ -533,6 +576,7 @@ PaymentResult postPayment(Db& db, const UserRights& rights, const FeeContext& ct
         requireRight(rights, Section::FeeCollection, Right::Edit);
 
     const Booked b = bookAmount(db, ctx, cashierOf(db, rights), in.stid, in.mont, in.amount, res.receiptNo, in.date, sets, binds);
+    auditMonthBoxes(db, in.stid, in.mont, written, in.discountReason);
     res.receiptSno = b.receiptSno;
     res.balanceBefore = b.before;
     res.balanceAfter = b.after;
@@ -580,10 +624,12 @@ void adjustMonth(Db& db, const UserRights& rights, const FeeContext& ctx, const 
         throw receiptRefusal(QStringLiteral("Update"), QStringLiteral("There is no fee of %1 for this student.").arg(in.mont));
     QStringList sets;
     QVariantList binds;
+    std::vector<ChangedBox> written;
     for (const MonthBoxInfo& b : kBoxes) {
         if (b.box == MonthBox::Previous)
             continue;   // carried from the month before, never typed
         const qint64 value = in.charges[b.box];
+        written.push_back({b.box, Money::unitsOf(stored[0][int(b.box)]), value});
         if (b.head && value != Money::unitsOf(stored[0][int(b.box)]))
             requireRight(rights, Section::FeeCreation, Right::Edit);
         sets << identifier(QString::fromLatin1(b.column)) + QStringLiteral(" = ?");
@@ -592,6 +638,7 @@ void adjustMonth(Db& db, const UserRights& rights, const FeeContext& ctx, const 
     sets << QStringLiteral("DiscRem = ?");
     binds << reason << in.stid << in.mont;
     db.exec(QStringLiteral("update MonthFee set %1 where STID = ? and Mont = ?").arg(sets.join(QStringLiteral(", "))), binds);
+    auditMonthBoxes(db, in.stid, in.mont, written, in.discountReason);
     writeReceiptNumbers(db, in.stid, in.mont);
     recalcFee(db, in.stid);
     FeeEngine engine(db, ctx);

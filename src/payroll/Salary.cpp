@@ -1,5 +1,6 @@
 #include "payroll/Salary.h"
 
+#include "core/AuditTrail.h"
 #include "core/Money.h"
 #include "core/Refusal.h"
 
@@ -140,6 +141,14 @@ void closeSalaryMonth(Db& db, const UserRights& rights, const QString& mont)
         throw Refusal(QStringLiteral("Close Month"), QStringLiteral("The salary month %1 is closed already.").arg(m.text()),
                       QStringLiteral("txtMonth"));
     db.exec(QStringLiteral("update MonthCrt set Clos = 1 where Mont = ?"), {m.text()});
+    audit::Entry line;
+    line.kind = QString::fromLatin1(audit::kind::SalaryRun);
+    line.action = QStringLiteral("Update");
+    line.table = QStringLiteral("MonthCrt");
+    line.key = m.text();
+    line.mont = m.text();
+    line.change(QStringLiteral("Clos"), 0, 1);
+    audit::record(db, line);
     tx.commit();
 }
 
@@ -425,6 +434,21 @@ SalaryRunResult generateSalary(Db& db, const UserRights& rights, const SalaryCon
             result.rowsAdded = 0;
             return result;
         }
+    }
+    {
+        // One line for the whole run, with its totals.
+        const auto totals = db.rows(QStringLiteral("select count(*), coalesce(sum(Total), 0) from MonthSalary where Mont = ?"), {mont});
+        audit::Entry line;
+        line.kind = QString::fromLatin1(audit::kind::SalaryRun);
+        line.action = QStringLiteral("Run");
+        line.table = QStringLiteral("MonthSalary");
+        line.key = mont;
+        line.mont = mont;
+        line.value(QStringLiteral("Staff"), result.staff).value(QStringLiteral("Rows added"), result.rowsAdded)
+            .value(QStringLiteral("Month rows"), Money::unitsOf(totals[0][0]))
+            .value(QStringLiteral("Month total"), Money::unitsOf(totals[0][1]))
+            .value(QStringLiteral("Opened"), result.openedMonth ? QStringLiteral("yes") : QStringLiteral("no"));
+        audit::record(db, line);
     }
     tx.commit();
     return result;

@@ -1,4 +1,5 @@
 #include "payroll/SalaryAccounts.h"
+#include "core/AuditTrail.h"
 
 #include "core/InUse.h"
 #include "core/Money.h"
@@ -149,6 +150,9 @@ SalaryFigures saveSalaryAdjustment(Db& db, const UserRights& rights, const QStri
     applySecurityDeduction(db, in.eid, in.mont, in.dsec, today);
     f.prevT = Money::unitsOf(rows.front()[3]);
     f.recompute();
+    const auto was = db.rows(QStringLiteral("select Dys, PrevC, Pother, DAdv, DOP, Dother, DSec, Paid, Bal from MonthSalary "
+                                            "where EID = ? and SNO = ?"),
+                             {in.eid, sno});
     db.exec(QStringLiteral("update MonthSalary set Dys = ?, Pay = ?, PrevC = ?, Pother = ?, DAdv = ?, DOP = ?, Dother = ?, "
                            "DSec = ?, Total = ?, Paid = ?, Bal = ?, Edited = 1 where EID = ? and SNO = ?"),
             {f.days, f.pay, f.prevC, f.pother, f.dadv, f.dop, f.dother, f.dsec, f.total, f.paid, f.bal, in.eid, sno});
@@ -157,6 +161,21 @@ SalaryFigures saveSalaryAdjustment(Db& db, const UserRights& rights, const QStri
     const auto after = db.rows(QStringLiteral("select PrevT, Bal from MonthSalary where EID = ? and SNO = ?"), {in.eid, sno});
     f.prevT = Money::unitsOf(after.front()[0]);
     f.bal = Money::unitsOf(after.front()[1]);
+    {
+        audit::Entry line;
+        line.kind = QString::fromLatin1(audit::kind::SalaryPayment);
+        line.action = QStringLiteral("Update");
+        line.table = QStringLiteral("MonthSalary");
+        line.key = QStringLiteral("EID %1, SNO %2").arg(in.eid).arg(sno);
+        line.eid = in.eid;
+        line.mont = in.mont;
+        line.amount = f.paid - Money::unitsOf(was.front()[7]);
+        const char* names[] = {"Dys", "PrevC", "Pother", "DAdv", "DOP", "Dother", "DSec", "Paid", "Bal"};
+        const qint64 now[] = {f.days, f.prevC, f.pother, f.dadv, f.dop, f.dother, f.dsec, f.paid, f.bal};
+        for (int i = 0; i < 9; ++i)
+            line.change(QString::fromLatin1(names[i]), Money::unitsOf(was.front()[i]), now[i]);
+        audit::record(db, line);
+    }
     tx.commit();
     return f;
 }
@@ -196,6 +215,18 @@ qint64 giveAdvance(Db& db, const UserRights& rights, const QString& user, qint64
                            "values (?, ?, ?, ?, ?, ?, 0, ?, ?)"),
             {sno, eid, emp.front()[0].toString(), SalaryMonth::of(today).text(), today, amount, balance, user});
     recalcAdvanceBalances(db, eid);
+    audit::Entry line;
+    line.kind = QString::fromLatin1(audit::kind::Advance);
+    line.action = QStringLiteral("Insert");
+    line.table = QStringLiteral("Advance");
+    line.key = QStringLiteral("EID %1, SNO %2").arg(eid).arg(sno);
+    line.eid = eid;
+    line.mont = SalaryMonth::of(today).text();
+    line.docNo = sno;
+    line.docDate = today;
+    line.amount = amount;
+    line.change(QStringLiteral("Advance balance"), balance - amount, balance).value(QStringLiteral("Credit"), amount);
+    audit::record(db, line);
     tx.commit();
     return sno;
 }
@@ -233,6 +264,16 @@ void deleteAdvanceRow(Db& db, const UserRights& rights, qint64 eid, qint64 sno)
     }
     db.exec(QStringLiteral("delete from Advance where EID = ? and SNO = ?"), {eid, sno});
     recalcAdvanceBalances(db, eid);
+    audit::Entry line;
+    line.kind = QString::fromLatin1(audit::kind::Advance);
+    line.action = QStringLiteral("Delete");
+    line.table = QStringLiteral("Advance");
+    line.key = QStringLiteral("EID %1, SNO %2").arg(eid).arg(sno);
+    line.eid = eid;
+    line.mont = mont;
+    line.docNo = sno;
+    line.was(QStringLiteral("Credit"), Money::unitsOf((*chosen)[2])).was(QStringLiteral("Debit"), Money::unitsOf((*chosen)[3]));
+    audit::record(db, line);
     tx.commit();
 }
 
@@ -275,6 +316,17 @@ void refundSecurity(Db& db, const UserRights& rights, qint64 eid, const QString&
     else
         db.exec(QStringLiteral("insert into StaffSecurity (EID, Mont, dat, Security, Paid) values (?, ?, ?, 0, ?)"),
                 {eid, mont, today, *amount});
+    audit::Entry line;
+    line.kind = QString::fromLatin1(audit::kind::Security);
+    line.action = QStringLiteral("Update");
+    line.table = QStringLiteral("StaffSecurity");
+    line.key = QStringLiteral("EID %1, %2").arg(eid).arg(mont);
+    line.eid = eid;
+    line.mont = mont;
+    line.docDate = today;
+    line.amount = *amount;
+    line.value(QStringLiteral("Paid back"), *amount);
+    audit::record(db, line);
     tx.commit();
 }
 

@@ -278,6 +278,7 @@ std::vector<CommandEntry> buildTable()
             .visible(Visibility::Never));
     add(item("mnuCopyData", "mnuData", "Data Location and Backup").opens("frmDataSetting", 1, "backup").admin());
     add(item("mnuDatacopy", "mnuData", "Copy Database").opens("frmDataSetting", 1, "copy").admin());
+    add(item("mnuAuditTrail", "mnuData", "Audit Trail").opens("frmAuditTrail").admin());
 
     // ---- Toolbar TbMain: the school-structure check first, then the right
     add(tool("M1", "Main").opens("frmDashB"));

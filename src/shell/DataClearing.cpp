@@ -1,4 +1,5 @@
 #include "shell/DataClearing.h"
+#include "core/AuditTrail.h"
 
 namespace school {
 
@@ -126,6 +127,22 @@ ClearOutcome clearData(Db& db, const AdminSession&, const QList<ClearGroup>& gro
         }
         if (db.scalar(QStringLiteral("select count(*) from STGroup")).toLongLong() == 0)
             db.exec(QStringLiteral("insert into STGroup (GID, GroupName) values (0, 'General')"));
+        // The trail itself is never cleared: it records that the clearing ran.
+        QStringList cleared;
+        for (const ClearGroupInfo& g : clearGroups())
+            if (groups.contains(g.group))
+                cleared << g.caption;
+        audit::Entry line;
+        line.kind = QString::fromLatin1(audit::kind::DataClearing);
+        line.action = QStringLiteral("Delete");
+        line.key = QStringLiteral("Clear data");
+        // Pupils or their fee records take the receipts with them: the check of the receipts
+        // against the trail starts again from here.
+        if (groups.contains(ClearGroup::Students) || groups.contains(ClearGroup::StudentFeeRecord))
+            line.table = QStringLiteral("RecDetail");
+        line.before = cleared.join(QStringLiteral("; "));
+        line.after = QStringLiteral("cleared");
+        audit::record(db, line);
         t.commit();
     } catch (const DbError& e) {
         out.message = QStringLiteral("Nothing was deleted: %1").arg(e.message());

@@ -6,6 +6,7 @@
 #include "accounts/Store.h"
 #include "attendance/AttendanceCheck.h"
 #include "students/StudentsCheck.h"
+#include "fees/ReceiptTrailCheck.h"
 #include "fees/FeeHeads.h"
 #include "payroll/PayrollCheck.h"
 #include "sms/SmsCheck.h"
@@ -248,6 +249,7 @@ QString checkKindCaption(CheckKind kind)
     case CheckKind::SmsQueue: return QStringLiteral("SMS queue");
     case CheckKind::ClassTests: return QStringLiteral("Class tests");
     case CheckKind::StoreAccount: return QStringLiteral("Store accounts");
+    case CheckKind::ReceiptTrail: return QStringLiteral("Receipts and audit trail");
     }
     return {};
 }
@@ -304,6 +306,8 @@ CheckReport checkDatabase(Db& db)
         add(report, CheckKind::ClassTests, p.stid, {}, p.detail);
     for (const QString& p : accounts::checkStore(db))
         add(report, CheckKind::StoreAccount, 0, {}, p);
+    for (const fees::ReceiptTrailProblem& p : fees::checkReceiptTrail(db))
+        add(report, CheckKind::ReceiptTrail, p.stid, p.mont, p.detail);
     return report;
 }
 

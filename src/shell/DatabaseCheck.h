@@ -54,6 +54,7 @@ enum class CheckKind {
     SmsQueue,           // SMS queue rows of no message, of no state, or twice for one recipient
     ClassTests,         // more than one active test, test rows of no test, test marks above their total
     StoreAccount,       // a supplier's balance or a purchase card's account entry that does not add up
+    ReceiptTrail,       // a receipt that differs from what the audit trail says was posted (fees::checkReceiptTrail)
 };
 
 struct CheckProblem {

@@ -1,11 +1,28 @@
 #include "shell/DatabaseTools.h"
 
+#include "core/AuditTrail.h"
 #include "shell/Commands.h"
 #include "store/Schema.h"
 #include "store/SchemaUpgrade.h"
 #include "store/Views.h"
 
 namespace school {
+
+namespace {
+
+// The trail's line of a tool's run, inside the caller's transaction.
+void auditToolRun(Db& db, const QString& tool, const QString& table, const QString& what)
+{
+    audit::Entry line;
+    line.kind = QString::fromLatin1(audit::kind::DatabaseTool);
+    line.action = QStringLiteral("Run");
+    line.table = table;
+    line.key = tool;
+    line.after = what;
+    audit::record(db, line);
+}
+
+} // namespace
 
 DatabaseToolResult runDatabaseTool(Db& db, DatabaseTool tool, bool administrator)
 {
@@ -21,17 +38,29 @@ DatabaseToolResult runDatabaseTool(Db& db, DatabaseTool tool, bool administrator
             CreateViews(db);
             r.ok = true;
             r.message = QStringLiteral("Views created.");
-            return r;
+        } else {
+            const UpgradeResult u = tool == DatabaseTool::UpdateAll ? UpdateAll(db) : DatabaseUpdate(db);
+            r.ok = u.ok();
+            r.refused = u.refused();
+            if (!u.title.isEmpty())
+                r.title = u.title;
+            r.message = !u.message.isEmpty() ? u.message : QStringLiteral("Database updated.");
         }
-        const UpgradeResult u = tool == DatabaseTool::UpdateAll ? UpdateAll(db) : DatabaseUpdate(db);
-        r.ok = u.ok();
-        r.refused = u.refused();
-        if (!u.title.isEmpty())
-            r.title = u.title;
-        r.message = !u.message.isEmpty() ? u.message : QStringLiteral("Database updated.");
     } catch (const DbError& e) {
         r.title = QStringLiteral("Error");
         r.message = e.message();
+    }
+    // The update runs step by step in transactions of its own: its line follows, with how it went.
+    if (!r.refused) {
+        try {
+            Transaction t(db);
+            const char* names[] = {"Database Update", "Update All", "Create Views in Database"};
+            auditToolRun(db, QString::fromLatin1(names[int(tool)]), {},
+                         QStringLiteral("Outcome=%1; Message=%2").arg(r.ok ? QStringLiteral("done") : QStringLiteral("failed"), r.message));
+            t.commit();
+        } catch (const DbError&) {
+            // The trail's table may be what the update could not make.
+        }
     }
     return r;
 }
@@ -62,6 +91,7 @@ DatabaseToolResult runStatement(Db& db, const QString& adminPassword, const QStr
     try {
         Transaction t(db);
         db.exec(sql);
+        auditToolRun(db, QStringLiteral("Command"), {}, QStringLiteral("Statement=%1").arg(sql));
         t.commit();
         r.ok = true;
         r.title = QStringLiteral("KELB");
@@ -86,6 +116,11 @@ DatabaseToolResult transferTableRecords(Db& db, const AdminSession&, const QStri
     const TableDef* target = catalogueTable(to);
     if (!source || !target) {
         r.message = QStringLiteral("%1 is not a table of this program.").arg(source ? to.trimmed() : from.trimmed());
+        return r;
+    }
+    // The trail takes its lines from the program's own changes only.
+    if (target->name == QLatin1String("AuditTrail")) {
+        r.message = QStringLiteral("Rows cannot be added to the audit trail.");
         return r;
     }
     QStringList shared;
@@ -130,6 +165,8 @@ DatabaseToolResult transferTableRecords(Db& db, const AdminSession&, const QStri
             if (progress)
                 progress->permille.store(int(n * 1000 / total));
         }
+        auditToolRun(db, QStringLiteral("Transfer Table records"), target->name,
+                     QStringLiteral("From=%1; To=%2; Rows=%3").arg(source->name, target->name).arg(n));
         t.commit();
         r.ok = true;
         r.title = QStringLiteral("Transfer");
@@ -146,6 +183,7 @@ int removeSingleSiblingGroups(Db& db, const AdminSession&)
     Transaction t(db);
     const int n = db.execAffected(QStringLiteral(
         "delete from Sibling where SBGID in (select SBGID from Sibling group by SBGID having count(STID) = 1)"));
+    auditToolRun(db, QStringLiteral("Remove single sibling groups"), QStringLiteral("Sibling"), QStringLiteral("Rows=%1").arg(n));
     t.commit();
     return n;
 }

@@ -19,6 +19,7 @@
 #include "core/SchoolImages.h"
 #include "shell/Users.h"
 #include "shell/DemoAttendance.h"
+#include "shell/DemoAudit.h"
 #include "shell/DemoSms.h"
 #include "shell/DemoStore.h"
 #include "shell/DemoNames.h"
@@ -785,6 +786,7 @@ DemoResult Builder::run()
         // exception passes).
         Transaction tx(m_db);
         JoinNestedTransactions join(m_db);
+        const DemoTrailActor trailActor(m_db, m_opt.userName);
         setStage(QStringLiteral("Logins and the school's name"));
         makeLogins();
         makeInstitution();
@@ -822,6 +824,8 @@ DemoResult Builder::run()
         makeDemoAttendance(m_db, m_rights, m_res.session, m_today, m_res.counts);
         makeDemoSms(m_db, m_rights, m_res.session, m_res.feeMonths.value(m_res.feeMonths.size() - 1), m_today, m_res.counts);
         makeDemoStore(m_db, m_rights, m_today, m_res.counts);
+        m_res.counts.auditEdits = makeDemoAudit(m_db, m_rights, m_res.session, m_res.feeMonths.value(m_res.feeMonths.size() - 1),
+                                                m_today, m_res.adminPassword, m_res.userName);
         countWhatWasMade();
         m_res.counts.staff = staff.staff;
         m_res.counts.salaryRows = staff.salaryRows;

@@ -72,6 +72,7 @@ struct DemoCounts {
     int attendanceDays = 0;    // working days marked so far in the open month
     int instructions = 0, complaints = 0, contacts = 0;         // parental instructions, complaints, contact list
     int suppliers = 0, stockItems = 0, purchaseCards = 0;       // the store
+    int auditEdits = 0;        // trail lines of the users' edits after the build (DemoAudit)
 };
 
 struct DemoResult {

@@ -1,4 +1,5 @@
 #include "shell/Users.h"
+#include "core/AuditTrail.h"
 
 #include "core/DataHelpers.h"
 #include "core/InputLimits.h"
@@ -125,6 +126,32 @@ bool verifyPassword(const QString& stored, const QString& password)
     return crypto_pwhash_str_verify(h.constData(), pw.constData(), quint64(pw.size())) == 0;
 }
 
+namespace {
+
+// A line about a user or his rights: the user concerned is named in the key.
+void auditUser(Db& db, const char* kind, const char* action, int userId, const QString& name, const QString& before,
+               const QString& after)
+{
+    audit::Entry line;
+    line.kind = QString::fromLatin1(kind);
+    line.action = QString::fromLatin1(action);
+    line.table = QString::fromLatin1(kind == audit::kind::Rights ? "UsrRight" : "USR");
+    line.key = userId > 0 ? QStringLiteral("USRID %1 %2").arg(userId).arg(name).trimmed() : name;
+    line.docNo = userId;
+    line.before = before;
+    line.after = after;
+    audit::record(db, line);
+}
+
+// "SE-V": the rights of a section, a dash for each one missing.
+QString rightLetters(const SectionRights& r)
+{
+    return QString(r.save ? QLatin1Char('S') : QLatin1Char('-')) + (r.edit ? QLatin1Char('E') : QLatin1Char('-'))
+           + (r.del ? QLatin1Char('D') : QLatin1Char('-')) + (r.view ? QLatin1Char('V') : QLatin1Char('-'));
+}
+
+} // namespace
+
 // ---- The administrator ----------------------------------------------------------------------
 
 bool adminPasswordSet(Db& db)
@@ -160,7 +187,10 @@ AdminPasswordChange changeAdminPassword(Db& db, const AdminSession&, const QStri
         return AdminPasswordChange::ConfirmMismatch;
     if (newPassword.trimmed().isEmpty())
         return AdminPasswordChange::Empty;
+    Transaction tx(db);
     storeAdminPassword(db, newPassword);
+    auditUser(db, audit::kind::User, "Update", 0, QStringLiteral("Administrator"), {}, QStringLiteral("Password=changed"));
+    tx.commit();
     return AdminPasswordChange::Changed;
 }
 
@@ -236,6 +266,8 @@ AdminSession createFirstStart(Db& db, const FirstStartInput& input)
     db.exec(QStringLiteral("insert into USR (USRID, Name, Address, PhNo, PW) values (?, ?, ?, ?, ?)"),
             {id, input.userName.trimmed(), QStringLiteral("ABC"), QStringLiteral("00"), hashPassword(input.userPassword)});
     insertRights(db, id, 1, 1, 1, 1);
+    auditUser(db, audit::kind::User, "Insert", id, input.userName.trimmed(), {},
+              QStringLiteral("Name=%1; Rights=every right; Administrator password=set").arg(input.userName.trimmed()));
     tx.commit();
     return AdminSession();
 }
@@ -313,11 +345,18 @@ SaveUserResult saveUser(Db& db, const AdminSession&, const UserInput& input)
         result.status = SaveUserResult::Status::NameTaken;
         return result;
     }
-    if (db.lookup(QStringLiteral("select USRID from USR where USRID = ?"), {id}).found()) {
+    const auto was = findUser(db, id);
+    if (was) {
         db.exec(QStringLiteral("update USR set Name = ?, Address = ?, PhNo = ? where USRID = ?"), {name, address, phone, id});
         if (!input.password.isEmpty())
             db.exec(QStringLiteral("update USR set PW = ? where USRID = ?"), {hashPassword(input.password), id});
         result.status = SaveUserResult::Status::Updated;
+        audit::Entry figures;
+        figures.change(QStringLiteral("Name"), was->name, name).change(QStringLiteral("Address"), was->address, address)
+            .change(QStringLiteral("PhNo"), was->phone, phone);
+        if (!input.password.isEmpty())
+            figures.value(QStringLiteral("Password"), QStringLiteral("changed"));
+        auditUser(db, audit::kind::User, "Update", id, name, figures.before, figures.after);
     } else {
         if (input.password.isEmpty()) {
             result.status = SaveUserResult::Status::PasswordEmpty;
@@ -327,6 +366,8 @@ SaveUserResult saveUser(Db& db, const AdminSession&, const UserInput& input)
                 {id, name, address, phone, hashPassword(input.password)});
         ADDRights(db, id);
         result.status = SaveUserResult::Status::Added;
+        auditUser(db, audit::kind::User, "Insert", id, name, {},
+                  QStringLiteral("Name=%1; Address=%2; PhNo=%3; Rights=a clerk's set").arg(name, address, phone));
     }
     tx.commit();
     return result;
@@ -347,8 +388,11 @@ QString saveUserMessage(SaveUserResult::Status status)
 bool deleteUser(Db& db, const AdminSession&, int id)
 {
     Transaction tx(db);
+    const auto was = findUser(db, id);
     const int n = db.execAffected(QStringLiteral("delete from USR where USRID = ?"), {id});
     db.exec(QStringLiteral("delete from UsrRight where UsrID = ?"), {id});
+    if (was)
+        auditUser(db, audit::kind::User, "Delete", id, was->name, QStringLiteral("Name=%1").arg(was->name), {});
     tx.commit();
     return n > 0;
 }
@@ -410,6 +454,7 @@ bool saveRights(Db& db, const AdminSession&, int userId, const UserRights& right
     if (!db.lookup(QStringLiteral("select USRID from USR where USRID = ?"), {userId}).found())
         return false;
     insertRights(db, userId, 0, 0, 0, 0);
+    const UserRights before = UserRights::load(db, userId);
     std::vector<QVariantList> rows;
     for (int s = 1; s <= kSectionCount; ++s) {
         const SectionRights& r = rights.section(Section(s));
@@ -417,6 +462,17 @@ bool saveRights(Db& db, const AdminSession&, int userId, const UserRights& right
     }
     db.execMany(QStringLiteral("update UsrRight set SaV = ?, Edt = ?, DLT = ?, Rpt = ? where UsrID = ? and Sect = ?"),
                 rows);
+    audit::Entry figures;
+    for (int s = 1; s <= kSectionCount; ++s) {
+        const QString was = rightLetters(before.section(Section(s)));
+        const QString now = rightLetters(rights.section(Section(s)));
+        if (was != now)
+            figures.change(sectionCaption(Section(s)), was, now);
+    }
+    if (!figures.after.isEmpty()) {
+        const auto who = findUser(db, userId);
+        auditUser(db, audit::kind::Rights, "Update", userId, who ? who->name : QString(), figures.before, figures.after);
+    }
     tx.commit();
     return true;
 }
@@ -461,8 +517,12 @@ PasswordChange changeOwnPassword(Db& db, int userId, const QString& previous, co
         return PasswordChange::ConfirmMismatch;
     if (newPassword.trimmed().isEmpty())
         return PasswordChange::Empty;
+    Transaction tx(db);
     if (db.execAffected(QStringLiteral("update USR set PW = ? where USRID = ?"), {hashPassword(confirm), userId}) == 0)
         throw UserRemovedError();
+    const auto who = findUser(db, userId);
+    auditUser(db, audit::kind::User, "Update", userId, who ? who->name : QString(), {}, QStringLiteral("Password=changed"));
+    tx.commit();
     return PasswordChange::Changed;
 }
 

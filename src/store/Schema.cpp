@@ -47,6 +47,7 @@ std::vector<TableDef> buildTables()
     addAccountsTables(t);
     addExamTables(t);
     addMessagingTables(t);
+    addAuditTables(t);
     return t;
 }
 
@@ -65,6 +66,7 @@ void ensureSchema(Db& db)
     const bool newDatabase = !db.tableExists(QStringLiteral("SysOP"));
     for (const TableDef& t : schemaTables())
         createTableIfMissing(db, t);
+    ensureAuditGuards(db);
     seedDatabase(db);
     if (newDatabase)
         recordSchemaCurrent(db);

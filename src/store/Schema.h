@@ -11,7 +11,7 @@ const std::vector<TableDef>& schemaTables();
 // Creates every missing table and the seed rows of a new database, in one transaction.
 void ensureSchema(Db& db);
 // The last upgrade step; a new database is created at this step.
-inline constexpr int kLatestSchemaStep = 116;
+inline constexpr int kLatestSchemaStep = 117;
 // Records in options row 25 that the schema is at kLatestSchemaStep, written by this version.
 void recordSchemaCurrent(Db& db);
 

@@ -97,5 +97,9 @@ void addAttendanceTables(std::vector<TableDef>& out);  // pupils' and staff atte
 void addAccountsTables(std::vector<TableDef>& out);    // cash book, bank, expenses, store
 void addExamTables(std::vector<TableDef>& out);        // subjects, exams, marks, results, tests
 void addMessagingTables(std::vector<TableDef>& out);   // SMS queues, card pick lists, scratch
+void addAuditTables(std::vector<TableDef>& out);       // the audit trail
+// The audit trail's number sequence (PostgreSQL) and the triggers that refuse changing or
+// removing a line (SQLite); adds only what is missing.
+void ensureAuditGuards(Db& db);
 
 } // namespace school

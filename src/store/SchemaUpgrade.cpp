@@ -2,6 +2,7 @@
 
 #include "core/Options.h"
 #include "store/Schema.h"
+#include "store/SchemaTables.h"
 #include "store/Views.h"
 
 #include <QDate>
@@ -721,6 +722,13 @@ void step116(Db& db, const StepContext&)
     ensureColumn(db, QStringLiteral("StdExamAll"), QStringLiteral("RunID"));
 }
 
+// The audit trail of money and rights, with what keeps it append-only.
+void step117(Db& db, const StepContext&)
+{
+    ensureTable(db, QStringLiteral("AuditTrail"));
+    ensureAuditGuards(db);
+}
+
 using StepFn = void (*)(Db&, const StepContext&);
 struct Step {
     int number;
@@ -730,7 +738,7 @@ struct Step {
 const Step kSteps[] = {
     {100, step100}, {101, step101}, {102, step102}, {103, step103}, {104, step104}, {105, step105}, {106, step106},
     {107, step107}, {108, step108}, {109, step109}, {110, step110}, {111, step111}, {112, step112}, {113, step113}, {114, step114}, {115, step115},
-    {116, step116},
+    {116, step116}, {117, step117},
 };
 static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == kLatestSchemaStep - kFirstSchemaStep + 1);
 

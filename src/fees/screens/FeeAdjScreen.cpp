@@ -1,5 +1,8 @@
 #include "fees/screens/FeeAdjScreen.h"
 
+#include "fees/AuditTrailReport.h"
+#include "fees/screens/AuditTrailPanel.h"
+
 #include "fees/ReceiptReports.h"
 #include "fees/ReceiptWindowRules.h"
 #include "fees/screens/QuickFeeScreen.h"
@@ -416,6 +419,11 @@ void FeeAdjScreen::buildUi()
     sg->addWidget(m_sibPrint, 6, 3);
     sg->setRowStretch(1, 1);
     m_tabs->addTab(sib, QStringLiteral("Siblings"));
+    // Who changed this pupil's account, and when: for the users who may edit fee collection.
+    if (canReadPupilTrail(m_ctx.rights)) {
+        m_trail = new AuditTrailPanel(m_ctx, AuditTrailPanel::Mode::OnePupil, m_tabs);
+        m_tabs->addTab(m_trail, QStringLiteral("Audit Trail"));
+    }
     right->addWidget(m_tabs, 1);
 
     auto* prints = new QGroupBox(QStringLiteral("Receipts"), this);
@@ -544,6 +552,8 @@ bool FeeAdjScreen::loadStudent(qint64 stid)
 void FeeAdjScreen::showAccount()
 {
     const MonthAccount& a = *m_account;
+    if (m_trail)
+        m_trail->setPupil(a.pupil.stid);
     m_stid->setText(QString::number(a.pupil.stid));
     m_name->setText(a.pupil.name);
     m_father->setText(a.pupil.fatherName);

@@ -37,6 +37,8 @@ class ReportPreview;
 
 namespace school::fees {
 
+class AuditTrailPanel;
+
 // Prints pages on the program's printer without a preview ("Print Directly"), or opens the
 // preview. Without a printer the preview opens instead. Returns the preview when one opened.
 report::ReportPreview* printOrPreview(QWidget* parent, report::ReportDocument doc, bool direct);
@@ -137,6 +139,7 @@ private:
     QPushButton* m_save = nullptr;
     QPushButton* m_update = nullptr;
     QTabWidget* m_tabs = nullptr;
+    AuditTrailPanel* m_trail = nullptr;   // the "Audit Trail" tab (Fee Collection Edit right)
     QCheckBox* m_showAll = nullptr;
     QTableView* m_monthGrid = nullptr;
     GridModel* m_monthModel = nullptr;

@@ -7,6 +7,7 @@
 #include "exams/screens/ExamScreens.h"
 #include "shell/Commands.h"
 #include "shell/screens/AdminScreen.h"
+#include "shell/screens/AuditTrailScreen.h"
 #include "shell/screens/ChangePasswordScreen.h"
 #include "shell/screens/DashboardScreen.h"
 #include "shell/screens/DataSettingScreen.h"
@@ -64,6 +65,7 @@ void registerScreens()
     accounts::registerAccountsScreens();
     attendance::registerAttendanceScreens();
     registerDataScreens();
+    registerAuditTrailScreen();
     sms::registerSmsScreens();
 }
 
