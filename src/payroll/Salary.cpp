@@ -88,11 +88,24 @@ bool saveStructure(Db& db, const UserRights& rights, qint64 eid, const SalaryStr
     const Lookup act = db.lookup(QStringLiteral("select ACT from Emp where EID = ?"), {eid});
     if (act.found() && act.toInt(1) == 0)
         throw Refusal(QStringLiteral("Save"), QStringLiteral("Employee %1 has left: his salary cannot be changed.").arg(eid));
-    if (!db.lookup(QStringLiteral("select EID from BalSheet where EID = ?"), {eid}).found())
+    const std::optional<SalaryStructure> old = loadStructure(db, UserRights::all(), eid);
+    if (!old)
         return false;
     db.exec(QStringLiteral("update BalSheet set Pay = ?, PrevC = ?, Pother = ?, DAdv = ?, DOP = ?, Dother = ?, DSec = ? "
                            "where EID = ?"),
             {s.pay, s.prevC, s.pother, s.dadv, s.dop, s.dother, s.dsec, eid});
+    // What the employee is owed each month: the trail keeps the structure before and after.
+    audit::Entry line;
+    line.kind = QString::fromLatin1(audit::kind::SalaryPayment);
+    line.action = QStringLiteral("Update");
+    line.table = QStringLiteral("BalSheet");
+    line.key = QStringLiteral("EID %1, salary structure").arg(eid);
+    line.eid = eid;
+    line.change(QStringLiteral("Pay"), old->pay, s.pay).change(QStringLiteral("PrevC"), old->prevC, s.prevC);
+    line.change(QStringLiteral("Pother"), old->pother, s.pother).change(QStringLiteral("DAdv"), old->dadv, s.dadv);
+    line.change(QStringLiteral("DOP"), old->dop, s.dop).change(QStringLiteral("Dother"), old->dother, s.dother);
+    line.change(QStringLiteral("DSec"), old->dsec, s.dsec);
+    audit::record(db, line);
     tx.commit();
     return true;
 }

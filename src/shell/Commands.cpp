@@ -256,8 +256,8 @@ std::vector<CommandEntry> buildTable()
     add(item("mnuTestResult", "mnuExam", "Test Reults").opens("frmTestResult").needs({view(S11)})
             .note("results: Test Management"));
 
-    // ---- Store (never shown)
-    add(top("mnuStore", "Store").visible(Visibility::Never));
+    // ---- Store: shown now that its screens are built
+    add(top("mnuStore", "Store"));
     add(item("mnuSupplier", "mnuStore", "Suppliers").opens("frmAddStock", 1).needs({view(S16)})
             .note("the store is money: Other Accounts"));
     add(item("mnuStockCateg", "mnuStore", "Stock Category").opens("frmAddStock", 2).needs({view(S16)})

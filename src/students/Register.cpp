@@ -1,5 +1,6 @@
 #include "students/Register.h"
 
+#include "core/AuditTrail.h"
 #include "core/Refusal.h"
 #include "core/DataHelpers.h"
 #include "core/InputLimits.h"
@@ -191,7 +192,17 @@ bool deleteStudent(Db& db, const UserRights& rights, qint64 stid)
     Transaction tx(db);
     if (!db.lookup(QStringLiteral("select sTID from Student where sTID = ?"), {stid}).found())
         return false;
-    db.exec(QStringLiteral("delete from Concession where STID = ?"), {stid});
+    if (db.execAffected(QStringLiteral("delete from Concession where STID = ?"), {stid}) > 0) {
+        // A standing concession goes with the pupil: the trail says so.
+        audit::Entry line;
+        line.kind = QString::fromLatin1(audit::kind::Concession);
+        line.action = QStringLiteral("Delete");
+        line.table = QStringLiteral("Concession");
+        line.key = QStringLiteral("STID %1").arg(stid);
+        line.stid = stid;
+        line.reason = QStringLiteral("The pupil was deleted from the register.");
+        audit::record(db, line);
+    }
     db.exec(QStringLiteral("delete from Sibling where STID = ?"), {stid});
     db.exec(QStringLiteral("delete from Student where sTID = ?"), {stid});
     tx.commit();

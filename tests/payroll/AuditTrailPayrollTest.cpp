@@ -61,6 +61,22 @@ TEST_P(AuditTrailPayrollTest, AdvancesGivenAndDeletedAndARefusedOneLeavesNoLine)
     EXPECT_EQ(got[2].before, QStringLiteral("Credit=1000; Debit=0"));
 }
 
+// What an employee is owed each month: a new structure leaves its figures before and after; a
+// refused one (an employee who left) leaves nothing.
+TEST_P(AuditTrailPayrollTest, ASalaryStructureChangedRecordsBeforeAndAfter)
+{
+    employee(1, 20000);
+    employee(2, 15000, 0, 0, false);
+    ASSERT_TRUE(saveStructure(db(), UserRights::all(), 1, SalaryStructure{22000, 0, 500, 0, 0, 0, 0}));
+    EXPECT_THROW(saveStructure(db(), UserRights::all(), 2, SalaryStructure{16000, 0, 0, 0, 0, 0, 0}), Refusal);
+    const auto got = audit::read(db(), {.eid = 1});
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].table, QStringLiteral("BalSheet"));
+    EXPECT_TRUE(got[0].before.startsWith(QStringLiteral("Pay=20000; PrevC=0; Pother=0"))) << got[0].before.toStdString();
+    EXPECT_TRUE(got[0].after.startsWith(QStringLiteral("Pay=22000; PrevC=0; Pother=500"))) << got[0].after.toStdString();
+    EXPECT_TRUE(audit::read(db(), {.eid = 2}).empty());
+}
+
 INSTANTIATE_DB_TEST_SUITE_P(AuditTrailPayrollTest);
 
 } // namespace

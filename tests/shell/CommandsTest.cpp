@@ -215,7 +215,7 @@ TEST(CommandVisibility, ScreensShowWhenRegisteredJointReportOnlyForCode23)
     }
     {
         Registered r({"frmAddStock", "frmPurchase"});
-        EXPECT_FALSE(commandVisible(*findCommand("mnuStore"), 0));   // never shown
+        EXPECT_TRUE(commandVisible(*findCommand("mnuStore"), 0));   // shown once its screens exist
     }
     // Built-in commands need no screen; the hidden database commands stay hidden.
     EXPECT_TRUE(commandVisible(*findCommand("mnuexit"), 0));

@@ -142,10 +142,8 @@ TEST_P(MainWindowTest, MenusAreDisabledUntilLoginAndAgainAfterLogOff)
     EXPECT_FALSE(w.toolbar()->isEnabled());
 
     logIn(UserRights());
-    for (const QString& menu : lockedTopMenus()) {
-        // A hidden action reads as disabled: the Store menu is never shown.
-        EXPECT_EQ(w.commandAction(menu)->isEnabled(), menu != "mnuStore") << menu.toStdString();
-    }
+    for (const QString& menu : lockedTopMenus())
+        EXPECT_TRUE(w.commandAction(menu)->isEnabled()) << menu.toStdString();
     EXPECT_TRUE(w.toolbar()->isEnabled());
     EXPECT_TRUE(openScreens().contains("frmDashB"));
 
@@ -316,7 +314,7 @@ TEST_P(MainWindowTest, JointReportOnlyForInstitutionCode23)
     EXPECT_TRUE(w.commandAction("mnuJointRep")->isVisible());
     EXPECT_FALSE(w.commandAction("mnuUpdateall")->isVisible());
     EXPECT_FALSE(w.commandAction("mnuCreatView")->isVisible());
-    EXPECT_FALSE(w.commandAction("mnuStore")->isVisible());
+    EXPECT_TRUE(w.commandAction("mnuStore")->isVisible());
 }
 
 TEST_P(MainWindowTest, EntriesWhoseScreensAreNotBuiltStayHidden)
