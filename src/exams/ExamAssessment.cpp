@@ -5,6 +5,8 @@
 #include "exams/ExamRules.h"
 #include "exams/Exams.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -364,11 +366,16 @@ HtmlDocument aggregateDmcHtml(Db& db, const UserRights& rights, const Assessment
         (Options::text(db, 6, AssCol::Valu) + QLatin1Char(' ') + Options::text(db, 19, AssCol::Valu)).trimmed().toUpper();
     const std::vector<AggregatePupil> pupils = aggregateMarks(db, s, false);
 
+    // The aggregate positions of the exam, read once for every card.
+    QHash<qint64, QString> positions;
+    for (const Row& r : db.rows(QStringLiteral("select STID, AgrPos from StdExamSummary where EXID = ? and SchSession = ?"),
+                                {s.exam2, s.session}))
+        positions.insert(r.at(0).toLongLong(), r.at(1).toString());
+
     HtmlDocument html;
     html.line(QStringLiteral("<BODY>"));
     for (const AggregatePupil& p : pupils) {
-        const Lookup pos = db.lookup(QStringLiteral("select AgrPos from StdExamSummary where STID = ? and EXID = ? and SchSession = ?"),
-                                     {p.stid, s.exam2, s.session});
+        const QString pos = positions.value(p.stid);
         html.line(QStringLiteral("<style>table {border-collapse: collapse;} table#t00, table#t01 {width: 600px;}</style>"));
         html.line(QStringLiteral("<table width=\"605\" border=\"2\" align=\"center\"><tr><td><table width=\"601\"><tr><td>"
                                  "<table width=\"600\">"));
@@ -408,7 +415,7 @@ HtmlDocument aggregateDmcHtml(Db& db, const UserRights& rights, const Assessment
         html.line(QStringLiteral("<tr><td><br><br><table><tr><td>Teacher Sign : %1</td><td>Percentage %2%</td></tr>"
                                  "<tr><td>Principal Sign : %1</td><td>Position %3</td></tr>"
                                  "<tr><td>Parents Sign : %1</td><td></td></tr></table></td></tr>"),
-                  {QString(23, QLatin1Char('_')), twoPlaces(percent), pos.text()});
+                  {QString(23, QLatin1Char('_')), twoPlaces(percent), pos});
         html.line(QStringLiteral("<br><br></table></td></tr></table></td></tr></table><br><br><br><br> ") +
                   QStringLiteral("<br>").repeated(std::max(0, spacing) + 1));
     }
