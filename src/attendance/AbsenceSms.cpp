@@ -1,5 +1,6 @@
 #include "attendance/AbsenceSms.h"
 
+#include "core/DataHelpers.h"
 #include "core/Refusal.h"
 
 #include <QPointer>
@@ -38,14 +39,6 @@ void requireSmsRights(const UserRights& rights)
 {
     requireRight(rights, Section::SmsManagement, Right::Save);
     requireRight(rights, Section::SmsManagement, Right::Edit);
-}
-
-QString placeholders(int n)
-{
-    QStringList q;
-    for (int i = 0; i < n; ++i)
-        q << QStringLiteral("?");
-    return q.join(QStringLiteral(", "));
 }
 
 } // namespace

@@ -238,4 +238,13 @@ QString likeContains(const QString& text)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
+QString placeholders(qsizetype n)
+{
+    QString s;
+    s.reserve(n * 3);
+    for (qsizetype i = 0; i < n; ++i)
+        s += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    return s;
+}
+
 } // namespace school

@@ -78,4 +78,7 @@ void CopyToClipboard(const QString& text);
 // "lower(column) like ? escape '!'".
 QString likeContains(const QString& text);
 
+// "?, ?, ?": the placeholders of an "in (...)" list or a row of values, `n` of them.
+QString placeholders(qsizetype n);
+
 } // namespace school

@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <functional>
+
 namespace school::exams {
 
 namespace {
@@ -203,13 +205,14 @@ TestSaved saveTest(Db& db, const UserRights& rights, const TestInput& in, const 
                        "and s.ClassID = p.ClassID) and not exists (select 1 from StdTest t where t.SchSession = ? "
                        "and t.TestID = ? and t.STID = p.sTID)"),
         {saved.testId, in.session, in.month, in.session, in.session, saved.testId});
+    // Rows a pupil has already are left as they are (the key says which); an anti-join here was
+    // planned as a scan of the test's marks for every new row when the tables had no statistics.
     saved.marksRows = db.execAffected(
         QStringLiteral("insert into StdTestMarks (SchSession, TestID, STID, ShortName, Marks, Total) "
                        "select t.SchSession, t.TestID, t.STID, s.ShortName, null, null from StdTest t "
                        "inner join Subjects s on s.SchSession = t.SchSession and s.ClassID = t.ClassID "
-                       "where t.SchSession = ? and t.TestID = ? and not exists (select 1 from StdTestMarks m "
-                       "where m.SchSession = t.SchSession and m.TestID = t.TestID and m.STID = t.STID "
-                       "and m.ShortName = s.ShortName)"),
+                       "where t.SchSession = ? and t.TestID = ? "
+                       "on conflict (SchSession, TestID, STID, ShortName) do nothing"),
         {in.session, saved.testId});
     tx.commit();
     return saved;
@@ -359,24 +362,33 @@ bool setTestTotal(Db& db, const UserRights& rights, const TestMarksSelection& s,
     requireActiveTest(db, s, currentSession);
     requireRight(rights, kTestSection, Right::Save);
     requireRight(rights, kTestSection, Right::Edit);
-    QVariantList binds{s.session, s.testId, s.shortName};
-    const QString filter = sectionFilter(s, binds);
-    const QString rowsOf = QStringLiteral(
-        " from StdTestMarks m where m.SchSession = ? and m.TestID = ? and m.ShortName = ? and exists "
-        "(select 1 from StdTest t where t.SchSession = m.SchSession and t.TestID = m.TestID and t.STID = m.STID") + filter +
-        QStringLiteral(")");
     Transaction tx(db);
-    const QVariantList maxBinds = binds;
-    for (const Row& r : db.rows(QStringLiteral("select m.Marks") + rowsOf, maxBinds))
-        if (marksHundredths(r[0].toString()) > total * 100)
-            throw Refusal(QStringLiteral("Incorrect Marks"),
-                          QStringLiteral("Obtained marks cannot be greater that total Marks. Please Correct."),
-                          QStringLiteral("txtTotal"), Refusal::Severity::Warning);
-    db.exec(QStringLiteral("update StdTestMarks set Total = ? where SchSession = ? and TestID = ? and ShortName = ? and exists "
-                           "(select 1 from StdTest t where t.SchSession = StdTestMarks.SchSession and t.TestID = StdTestMarks.TestID "
-                           "and t.STID = StdTestMarks.STID") +
-                filter + QStringLiteral(")"),
-            QVariantList{total} + binds);
+    // The pupils of the class and section first, then their marks rows by the whole key: a join
+    // of the two tables is planned as a loop over every pupil of the test whenever the database
+    // holds no statistics for rows this young (the demo school, a test saved a minute ago).
+    QVariantList pupilBinds{s.session, s.testId};
+    const QString filter = sectionFilter(s, pupilBinds);
+    const QVariantList stids =
+        db.column(QStringLiteral("select t.STID from StdTest t where t.SchSession = ? and t.TestID = ?") + filter, pupilBinds);
+    constexpr qsizetype kPupilsPerStatement = 500;
+    const auto eachChunk = [&](const std::function<void(const QString&, const QVariantList&)>& run) {
+        for (qsizetype from = 0; from < stids.size(); from += kPupilsPerStatement) {
+            const QVariantList chunk = stids.mid(from, kPupilsPerStatement);
+            run(QStringLiteral(" where SchSession = ? and TestID = ? and ShortName = ? and STID in (%1)")
+                    .arg(placeholders(chunk.size())),
+                QVariantList{s.session, s.testId, s.shortName} + chunk);
+        }
+    };
+    eachChunk([&](const QString& where, const QVariantList& binds) {
+        for (const Row& r : db.rows(QStringLiteral("select Marks from StdTestMarks") + where, binds))
+            if (marksHundredths(r[0].toString()) > total * 100)
+                throw Refusal(QStringLiteral("Incorrect Marks"),
+                              QStringLiteral("Obtained marks cannot be greater that total Marks. Please Correct."),
+                              QStringLiteral("txtTotal"), Refusal::Severity::Warning);
+    });
+    eachChunk([&](const QString& where, const QVariantList& binds) {
+        db.exec(QStringLiteral("update StdTestMarks set Total = ?") + where, QVariantList{total} + binds);
+    });
     tx.commit();
     return true;
 }

@@ -1,5 +1,6 @@
 #include "fees/FeeEngine.h"
 #include "core/AuditTrail.h"
+#include "core/DataHelpers.h"
 
 #include "core/Money.h"
 
@@ -461,15 +462,6 @@ namespace {
 // one statement (about 70 values a row, well within both databases' limits).
 constexpr int kPupilsPerBatch = 100;
 
-QString questionMarks(qsizetype n)
-{
-    QString s;
-    s.reserve(n * 3);
-    for (qsizetype i = 0; i < n; ++i)
-        s += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
-    return s;
-}
-
 // A stored amount that already is exactly this whole number (so writing it again changes nothing).
 bool holdsWhole(const QVariant& stored, qint64 whole)
 {
@@ -562,7 +554,7 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
         iNet.push_back(builtColumn(c));
     const QString insertHead = QStringLiteral("insert into MonthFee (STID, SNO, Mont, MonthNo, Dat, FRecpt, %1) values ")
                                    .arg(join(columns));
-    const QString insertRow = QStringLiteral("(?, ?, ?, ?, ?, 0, %1)").arg(questionMarks(columns.size()));
+    const QString insertRow = QStringLiteral("(?, ?, ?, ?, ?, 0, %1)").arg(placeholders(columns.size()));
     const QString pivotHead = QStringLiteral("insert into SessionFee (STID, SchSession, %1, %2, %3) values ")
                                   .arg(identifier(pivot.due), identifier(pivot.received), identifier(pivot.balance));
     const QString pivotTail = QStringLiteral(" on conflict (STID, SchSession) do update set %1 = excluded.%1, "
@@ -592,7 +584,7 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
 
     for (qsizetype from = 0; from < stids.size(); from += kPupilsPerBatch) {
         const QVariantList batch = stids.mid(from, kPupilsPerBatch);
-        const QString in = questionMarks(batch.size());
+        const QString in = placeholders(batch.size());
 
         std::map<qint64, Row> pupils;
         for (Row& r : m_db.rows(QStringLiteral("select Student.sTID, Student.ClassID, Student.SecID, Student.Hostel, "
@@ -767,9 +759,9 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
         for (const QVariantList& b : receipts)
             rechain.exec(b);
         if (!concOn.isEmpty())
-            m_db.exec(QStringLiteral("update Student set Conc = 1 where STID in (%1)").arg(questionMarks(concOn.size())), concOn);
+            m_db.exec(QStringLiteral("update Student set Conc = 1 where STID in (%1)").arg(placeholders(concOn.size())), concOn);
         if (!concOff.isEmpty())
-            m_db.exec(QStringLiteral("update Student set Conc = 0 where STID in (%1)").arg(questionMarks(concOff.size())), concOff);
+            m_db.exec(QStringLiteral("update Student set Conc = 0 where STID in (%1)").arg(placeholders(concOff.size())), concOff);
         writeRows(pivotHead, QStringLiteral("(?, ?, ?, ?, ?)"), pivotOne, pivotRows, pivotCount, pivotTail);
     }
     tx.commit();
