@@ -202,7 +202,10 @@ void Db::configureSession()
     if (isSqlite()) {
         execOnce(QStringLiteral("PRAGMA foreign_keys = ON"), {});
         execOnce(QStringLiteral("PRAGMA journal_mode = WAL"), {});
-        execOnce(QStringLiteral("PRAGMA synchronous = NORMAL"), {});
+        // Every commit reaches the disk before the program goes on: a receipt printed and handed
+        // to a parent must survive a power cut a moment later (in WAL mode NORMAL may lose the
+        // last commits then). Long runs are one transaction each, so this costs one flush a run.
+        execOnce(QStringLiteral("PRAGMA synchronous = FULL"), {});
     } else {
         execOnce(QStringLiteral("SET client_min_messages TO warning"), {});
         if (!m_settings.schema.isEmpty())
@@ -450,6 +453,16 @@ void Db::execScript(const QStringList& statements)
 {
     for (const QString& s : statements)
         exec(s);
+}
+
+void Db::refreshPlannerStatistics(const QStringList& tables)
+{
+    QStringList names;
+    for (const QString& t : tables)
+        names << identifier(t);
+    if (!isPostgres() || names.isEmpty())
+        return;
+    exec(QStringLiteral("analyze ") + names.join(QStringLiteral(", ")));
 }
 
 Lookup Db::lookup(const QString& sql, const QVariantList& binds)

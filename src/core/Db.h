@@ -125,6 +125,12 @@ public:
     // Same statement, many rows of values (one QVariantList per row); inside one prepared statement.
     void execMany(const QString& sql, const std::vector<QVariantList>& rows);
 
+    // PostgreSQL plans a statement from statistics that autovacuum gathers after rows are
+    // committed; rows written earlier in a long transaction (a whole demo school) are unknown to
+    // it, and a join over them may be planned as a loop over every row. Gathers the statistics of
+    // the named tables now, inside the transaction. Nothing to do on SQLite.
+    void refreshPlannerStatistics(const QStringList& tables);
+
     bool tableExists(const QString& table);
     bool viewExists(const QString& view);
     bool columnExists(const QString& table, const QString& column);

@@ -92,6 +92,7 @@ DemoExamCounts makeDemoExams(Db& db, const UserRights& rights, const QString& se
         in.sno = QString::number(exams::nextExamSerial(db));
         in.name = QString::fromLatin1(names[e]);
         const exams::ExamSaved saved = exams::saveExam(db, rights, in, session);
+        db.refreshPlannerStatistics({QStringLiteral("StdExam"), QStringLiteral("StdExamSummary")});
         ++counts.exams;
         counts.marksRows += saved.marksRowsAdded;
         // Marks are typed sheet by sheet: a class's subject at a time, in roll-number order.

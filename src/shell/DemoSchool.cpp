@@ -648,6 +648,10 @@ void Builder::runFeeMonth(int index)
     if (!r.ok())
         throw demoStop(r.message);
 
+    // The whole school is one transaction: PostgreSQL would otherwise plan the receipts and
+    // everything after them as if these tables were empty.
+    m_db.refreshPlannerStatistics({QStringLiteral("Student"), QStringLiteral("MonthFee"), QStringLiteral("RecDetail"),
+                                   QStringLiteral("SessionFee"), QStringLiteral("Sibling")});
     collectFees(month, start, open);
 
     if (!open) {

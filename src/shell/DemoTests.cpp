@@ -22,6 +22,7 @@ DemoTestCounts makeDemoTests(Db& db, const UserRights& rights, const QString& se
         in.name = names[t];
         in.month = exams::testMonthText(thisMonth.addMonths(t - 2));
         const exams::TestSaved saved = exams::saveTest(db, rights, in, session);
+        db.refreshPlannerStatistics({QStringLiteral("StdTest"), QStringLiteral("StdTestMarks")});
         ++counts.tests;
         counts.marksRows += saved.marksRows;
         const std::vector<Row> sections = db.rows(

@@ -163,6 +163,35 @@ TEST_P(HelpersTest, TransactionsRollBackUnlessCommitted)
     EXPECT_EQ(db().transactionDepth(), 0);
 }
 
+// Statistics gathered inside a long transaction see the rows it wrote (PostgreSQL), so later
+// statements of the same transaction are planned for the table as it is; a name that is not a
+// plain identifier is refused before it reaches the database.
+TEST_P(HelpersTest, PlannerStatisticsInsideATransaction)
+{
+    Transaction t(db());
+    std::vector<QVariantList> rows;
+    for (int i = 100; i < 1100; ++i)
+        rows.push_back({i, QStringLiteral("Pupil %1").arg(i)});
+    db().execMany("insert into Pupil (STID, Name) values (?, ?)", rows);
+    db().refreshPlannerStatistics({QStringLiteral("Pupil")});
+    if (db().isPostgres())
+        EXPECT_GE(db().scalar("select reltuples from pg_class where relname = 'pupil' "
+                              "and relnamespace = current_schema()::regnamespace").toDouble(),
+                  1000.0);
+    EXPECT_THROW(db().refreshPlannerStatistics({QStringLiteral("Pupil; drop table Pupil")}), DbError);
+    t.commit();
+    EXPECT_EQ(CountRows(db(), "Pupil"), 1003);
+}
+
+// A commit is on the disk before the call returns: WAL with a full flush at each commit.
+TEST_P(HelpersTest, SqliteCommitsAreFlushed)
+{
+    if (!db().isSqlite())
+        GTEST_SKIP() << "SQLite only";
+    EXPECT_EQ(db().scalar("PRAGMA journal_mode").toString().toLower(), QStringLiteral("wal"));
+    EXPECT_EQ(db().scalar("PRAGMA synchronous").toInt(), 2);   // FULL
+}
+
 TEST_P(HelpersTest, ServerVersionTag)
 {
     const QString tag = DetectServerVersion(db());
