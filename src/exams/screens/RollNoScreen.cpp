@@ -1,6 +1,7 @@
 #include "exams/screens/RollNoScreen.h"
 
 #include "academics/AcademicStructure.h"
+#include "core/screens/ScreenHeading.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/RollNumbers.h"
@@ -88,7 +89,7 @@ RollNoScreen::RollNoScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBase
     top->addWidget(format, 1);
     top->addWidget(check, 1);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(examHeading(QStringLiteral("Manage Roll Numbers")));
+    outer->addWidget(ui::screenHeading(QStringLiteral("Manage Roll Numbers")));
     outer->addLayout(top, 1);
     outer->addWidget(m_editGrid, 1);
     outer->addWidget(m_records);
@@ -120,10 +121,7 @@ bool RollNoScreen::formatMode() const
 
 void RollNoScreen::classChosen()
 {
-    {
-        const QSignalBlocker block(m_section);
-        attempt([&] { ui::fillPickList(m_section, academics::sectionItems(db(), ui::chosenId(m_class))); });
-    }
+    fillSectionList(*this, m_section, m_class);
     loadGrids();
 }
 

@@ -2,6 +2,7 @@
 
 #include "academics/AcademicStructure.h"
 #include "academics/Sessions.h"
+#include "core/screens/ScreenHeading.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/ExamReports.h"
@@ -93,20 +94,14 @@ SubjectScreen::SubjectScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBa
     fl->addLayout(prac, 2);
 
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(examHeading(QStringLiteral("Manage Examination Subjects")));
+    outer->addWidget(ui::screenHeading(QStringLiteral("Manage Examination Subjects")));
     outer->addLayout(lists);
     outer->addWidget(fields);
     outer->addWidget(m_grid, 1);
     outer->addLayout(ui::buttonRow({m_save, m_clear, m_edit, m_delete, m_report, m_synch, m_close}));
     resize(900, 600);
 
-    QStringList sessions;
-    attempt([&] {
-        sessions = academics::sessionTexts(db(), true);
-        ui::fillPickList(m_class, academics::classItems(db()));
-    });
-    m_session->addItems(sessions);
-    m_session->setCurrentIndex(sessions.isEmpty() ? -1 : 0);
+    fillSessionList(*this, m_session, SessionOrder::NewestFirst, m_class);
 
     connect(m_session, &QComboBox::currentIndexChanged, this, [this] { reload(); clear(); });
     connect(m_class, &QComboBox::currentIndexChanged, this, [this] { reload(); clear(); });
