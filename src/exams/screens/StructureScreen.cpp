@@ -5,6 +5,7 @@
 #include "exams/screens/ExamScreenKit.h"
 #include "reports/GridModel.h"
 #include "reports/screens/GridView.h"
+#include "reports/screens/GridWidths.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -98,13 +99,7 @@ bool StructureScreen::isCurrentSession() const
 void StructureScreen::reloadGrid(const Query& q, std::initializer_list<int> widths)
 {
     fillGrid(this, db(), q, *m_model, m_grid);
-    int c = 1;
-    for (int w : widths) {
-        if (c >= m_model->columnCount())
-            break;
-        m_model->setColumnWidthTwips(c++, w);
-    }
-    applyGridModel(m_grid, m_model);
+    setGridWidths(m_grid, *m_model, widths);
 }
 
 bool StructureScreen::takeRow(int row)

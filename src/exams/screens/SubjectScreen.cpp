@@ -10,6 +10,7 @@
 #include "exams/screens/ExamScreenKit.h"
 #include "reports/GridModel.h"
 #include "reports/screens/GridView.h"
+#include "reports/screens/GridWidths.h"
 #include "reports/screens/ReportPreview.h"
 
 #include <QApplication>
@@ -153,10 +154,7 @@ void SubjectScreen::reload()
         return;
     }
     fillGrid(this, db(), subjectGrid(session(), classId()), *m_model, m_grid);
-    const int widths[] = {600, 2600, 1400, 1000, 1000, 900, 1000, 1000};
-    for (int c = 0; c < 8 && c + 1 < m_model->columnCount(); ++c)
-        m_model->setColumnWidthTwips(c + 1, widths[c]);
-    applyGridModel(m_grid, m_model);
+    setGridWidths(m_grid, *m_model, {600, 2600, 1400, 1000, 1000, 900, 1000, 1000});
     updateButtons();
 }
 
