@@ -84,12 +84,6 @@ DateSheetScreen::DateSheetScreen(ScreenContext& ctx, QWidget* parent) : ui::Scre
     sessionChosen();
 }
 
-bool DateSheetScreen::isActiveExam() const
-{
-    return m_session->currentText() == app().currentSession && ui::chosenId(m_exam).isValid() && app().activeExamId > 0 &&
-           ui::chosenId(m_exam).toLongLong() == app().activeExamId;
-}
-
 void DateSheetScreen::sessionChosen()
 {
     if (!fillExamList(*this, m_exam, m_session->currentText()) && !m_session->currentText().isEmpty())
@@ -109,7 +103,7 @@ void DateSheetScreen::classChosen()
 
 void DateSheetScreen::loadGrid()
 {
-    m_save->setEnabled(isActiveExam() && rights().can(Section::ExaminationBasics, Right::Save));
+    m_save->setEnabled(isActiveExamChosen(app(), m_session, m_exam) && rights().can(Section::ExaminationBasics, Right::Save));
     const QVariant exam = ui::chosenId(m_exam), cls = ui::chosenId(m_class);
     if (!exam.isValid() || !cls.isValid()) {
         m_model->clear();
@@ -153,7 +147,7 @@ void DateSheetScreen::editRow()
     ui::chooseId(m_subject, cell(3));
     m_from->setText(cell(5).toString());
     m_to->setText(cell(6).toString());
-    m_save->setEnabled(isActiveExam() && rights().can(Section::ExaminationBasics, Right::Save));
+    m_save->setEnabled(isActiveExamChosen(app(), m_session, m_exam) && rights().can(Section::ExaminationBasics, Right::Save));
 }
 
 void DateSheetScreen::deleteRow()

@@ -42,8 +42,7 @@ DmcScreen::DmcScreen(ScreenContext& ctx, const QString& variant, QWidget* parent
     m_name->setObjectName(QStringLiteral("lblName"));
     m_search = ui::lineEdit("txtSearch");
     m_grid = ui::gridView("grdStudents");
-    m_records = new QLabel;
-    m_records->setObjectName(QStringLiteral("lblRecords"));
+    m_records = recordsLabel();
     m_spacing = new QSpinBox;
     m_spacing->setObjectName(QStringLiteral("txtSpacing"));
     m_spacing->setRange(0, 50);
@@ -155,7 +154,7 @@ void DmcScreen::loadGrid()
     if (s.session.isEmpty())
         return;
     fillGrid(this, db(), resultCardPupils(s, m_search->text()), *m_model, m_grid);
-    m_records->setText(QString::number(m_model->rowCount()) + QStringLiteral("  Records"));
+    showRecords(m_records, m_model->rowCount());
 }
 
 void DmcScreen::showDmc()

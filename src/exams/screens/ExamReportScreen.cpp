@@ -105,9 +105,7 @@ void ExamReportScreen::classChosen()
 
 void ExamReportScreen::updateRefresh()
 {
-    m_refresh->setEnabled(m_session->currentText() == app().currentSession && app().activeExamId > 0 &&
-                          ui::chosenId(m_exam).toLongLong() == app().activeExamId &&
-                          rights().can(Section::ExamResults, Right::Save) && rights().can(Section::ExamResults, Right::Edit));
+    m_refresh->setEnabled(isActiveExamChosen(app(), m_session, m_exam) && rights().can(Section::ExamResults, Right::Save) && rights().can(Section::ExamResults, Right::Edit));
 }
 
 void ExamReportScreen::tabChosen()

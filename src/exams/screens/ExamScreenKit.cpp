@@ -2,6 +2,7 @@
 
 #include "academics/AcademicStructure.h"
 #include "academics/Sessions.h"
+#include "core/AppContext.h"
 #include "core/GridText.h"
 #include "core/screens/ScreenBase.h"
 #include "core/screens/ScreenKit.h"
@@ -12,6 +13,7 @@
 #include <QFont>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QTableView>
@@ -176,6 +178,24 @@ bool classAndSectionChosen(QWidget* screen, const QComboBox* classes, const QCom
         return false;
     }
     return true;
+}
+
+bool isActiveExamChosen(const AppContext& app, const QComboBox* sessions, const QComboBox* exams)
+{
+    return sessions->currentText() == app.currentSession && ui::chosenId(exams).isValid() && app.activeExamId > 0 &&
+           ui::chosenId(exams).toLongLong() == app.activeExamId;
+}
+
+QLabel* recordsLabel()
+{
+    auto* label = new QLabel;
+    label->setObjectName(QStringLiteral("lblRecords"));
+    return label;
+}
+
+void showRecords(QLabel* label, int count)
+{
+    label->setText(QString::number(count) + QStringLiteral("  Records"));
 }
 
 QGroupBox* listsFrame(std::initializer_list<QLayout*> columns)

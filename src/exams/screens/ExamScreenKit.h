@@ -16,9 +16,13 @@
 
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLayout;
 class QTableView;
 
+namespace school {
+struct AppContext;
+}
 namespace school::ui {
 class ScreenBase;
 }
@@ -78,6 +82,13 @@ bool fillExamList(ui::ScreenBase& screen, QComboBox* exams, const QString& sessi
 void fillSectionList(ui::ScreenBase& screen, QComboBox* sections, const QComboBox* classes);
 // "Select a class Please." or "Select an Section Please." when either list has no choice.
 bool classAndSectionChosen(QWidget* screen, const QComboBox* classes, const QComboBox* sections);
+
+// True when the lists show the active examination of the current session.
+bool isActiveExamChosen(const AppContext& app, const QComboBox* sessions, const QComboBox* exams);
+
+// The label lblRecords under a grid, and what it says: "<count>  Records".
+QLabel* recordsLabel();
+void showRecords(QLabel* label, int count);
 
 // The frame fraLists over an exam screen: the forms (or other layouts) `columns` side by side,
 // each as wide as the others.

@@ -49,8 +49,7 @@ MarksEntryScreen::MarksEntryScreen(ScreenContext& ctx, QWidget* parent) : ui::Sc
     papers->addButton(m_theory);
     papers->addButton(m_practical);
     m_grid = marksGrid(m_model, kMarksColumn);
-    m_records = new QLabel;
-    m_records->setObjectName(QStringLiteral("lblRecords"));
+    m_records = recordsLabel();
     m_refresh = ui::button("cmdRefresh", QStringLiteral("Refresh"));
     m_report = ui::button("cmdReport", QStringLiteral("&Report"));
     m_compile = ui::button("cmdCompile", QStringLiteral("Complie Results"));
@@ -170,7 +169,7 @@ void MarksEntryScreen::loadGrid()
     const MarksSelection s = selection();
     if (!ui::chosenId(m_class).isValid() || !ui::chosenId(m_section).isValid() || !ui::chosenId(m_subject).isValid()) {
         m_model->setRows({}, {}, {}, {});
-        m_records->setText(QStringLiteral("0  Records"));
+        showRecords(m_records, 0);
         if (!m_opening)
             checkSelection();
         return;
@@ -209,7 +208,7 @@ void MarksEntryScreen::loadGrid()
     const int widths[] = {70, 200, 90, 80, 120, 70, 70, 70, 70, 70, 200};
     for (int c = 0; c < 11; ++c)
         m_grid->setColumnWidth(c, widths[c]);
-    m_records->setText(QString::number(m_model->rowCount()) + QStringLiteral("  Records"));
+    showRecords(m_records, m_model->rowCount());
     qint64 existing = 1;
     if (m_model->rowCount() == 0)
         attempt([&] { existing = marksRowCount(db(), s.session, s.exid, s.classId, s.sbid); });

@@ -45,8 +45,7 @@ ResultCompileScreen::ResultCompileScreen(ScreenContext& ctx, QWidget* parent) : 
     m_grid->setModel(m_model);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    m_records = new QLabel;
-    m_records->setObjectName(QStringLiteral("lblRecords"));
+    m_records = recordsLabel();
     m_passAll = new QRadioButton(QStringLiteral("Pass all students"));
     m_passAll->setObjectName(QStringLiteral("optPassAll"));
     m_passAll->setEnabled(false);
@@ -125,15 +124,9 @@ ResultCompileScreen::ResultCompileScreen(ScreenContext& ctx, QWidget* parent) : 
 
 ResultCompileScreen::~ResultCompileScreen() = default;
 
-bool ResultCompileScreen::isActiveExam() const
-{
-    return m_session->currentText() == app().currentSession && ui::chosenId(m_exam).isValid() &&
-           ui::chosenId(m_exam).toLongLong() == app().activeExamId && app().activeExamId > 0;
-}
-
 void ResultCompileScreen::updateButtons()
 {
-    m_compile->setEnabled(!m_running && isActiveExam() && rights().can(kResultScreenSection, Right::Save) &&
+    m_compile->setEnabled(!m_running && isActiveExamChosen(app(), m_session, m_exam) && rights().can(kResultScreenSection, Right::Save) &&
                           rights().can(kResultScreenSection, Right::Edit));
 }
 
@@ -167,7 +160,7 @@ void ResultCompileScreen::loadGrid()
         if (!r.value(7).isNull())
             r[7] = QString::number(r.value(7).toDouble(), 'f', 2);
     EditableRowsModel::Writer write;
-    if (isActiveExam() && rights().can(kResultScreenSection, Right::Save) && rights().can(kResultScreenSection, Right::Edit))
+    if (isActiveExamChosen(app(), m_session, m_exam) && rights().can(kResultScreenSection, Right::Save) && rights().can(kResultScreenSection, Right::Edit))
         write = [this, session, exid](int row, int column, const QString& text) -> std::optional<Row> {
             Row r = m_model->row(row);
             const QString result = column == kResultColumn ? text : r.value(kResultColumn).toString();
@@ -187,7 +180,7 @@ void ResultCompileScreen::loadGrid()
     const int widths[] = {0, 60, 200, 90, 80, 70, 70, 80, 60, 60, 60, 60, 160};
     for (int c = 1; c < 13; ++c)
         m_grid->setColumnWidth(c, widths[c]);
-    m_records->setText(QString::number(m_model->rowCount()) + QStringLiteral("  Records"));
+    showRecords(m_records, m_model->rowCount());
 }
 
 void ResultCompileScreen::toggleResult(int row)

@@ -55,8 +55,7 @@ RollNoScreen::RollNoScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBase
     m_editGrid->setModel(m_editModel);
     m_editGrid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
                                 QAbstractItemView::DoubleClicked);
-    m_records = new QLabel;
-    m_records->setObjectName(QStringLiteral("lblRecords"));
+    m_records = recordsLabel();
     m_save = ui::button("cmdSave", QStringLiteral("Save Roll Numbers"));
     m_refresh = ui::button("cmdRefresh", QStringLiteral("Refresh"));
     m_report = ui::button("cmdReport", QStringLiteral("Report"));
@@ -146,7 +145,7 @@ void RollNoScreen::loadGrids()
                              r[1] = typed.trimmed().isEmpty() ? QVariant() : QVariant(typed.trimmed());
                              return r;
                          });
-    m_records->setText(QString::number(m_editModel->rowCount()) + QStringLiteral("  Records"));
+    showRecords(m_records, m_editModel->rowCount());
 }
 
 void RollNoScreen::saveRollNumbers()
