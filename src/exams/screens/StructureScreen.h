@@ -54,14 +54,14 @@ public slots:
 protected:
     StructureScreen(ScreenContext& ctx, const Words& words, Section section, QWidget* parent = nullptr);
 
-    // Lays the screen out: `extraRow`, when given, is the last field (with its label) and `bar`,
+    // Lays the screen out: `extraRow`, when given, is the last field (labelled `extraLabel`) and `bar`,
     // when given, lies between the grid and the buttons. Then lists the sessions, newest first,
     // and connects the controls. The derived screen calls it once its own controls exist.
     void layOut(const QString& extraLabel, QWidget* extraRow, QLayout* bar);
 
     QString session() const;
     bool isCurrentSession() const;
-    // Fills the grid from `q`, giving its columns (the first one hidden) their widths in twips.
+    // Fills the grid from `q`, giving the columns from the second on their widths in twips.
     void reloadGrid(const Query& q, std::initializer_list<int> widths);
     // Copies the grid's row (ID, S.No and name) into the fields to be edited; false, with
     // nothing copied, for a row without an ID or when the user may not edit.
