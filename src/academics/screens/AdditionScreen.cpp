@@ -2,16 +2,10 @@
 
 #include "academics/AcademicReports.h"
 #include "academics/AcademicStructure.h"
-#include "core/InUse.h"
-#include "core/Refusal.h"
 #include "core/screens/ScreenKit.h"
-#include "reports/screens/GridView.h"
 #include "reports/GridModel.h"
 #include "reports/screens/GridView.h"
 #include "reports/screens/ReportPreview.h"
-#include "core/AppContext.h"
-#include "core/screens/ScreenMessages.h"
-#include "core/screens/ScreenWindow.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -32,7 +26,7 @@ constexpr Section kAdditionScreenSection = Section::AdmissionWithdrawal;
 } // namespace
 
 AdditionScreen::AdditionScreen(school::ScreenContext& ctx, int initialTab, QWidget* parent)
-    : ui::ScreenBase(ctx, parent), m_ctx(ctx)
+    : TabbedEntryScreen(ctx, kAdditionScreenSection, parent)
 {
     setObjectName(QStringLiteral("frmAdd"));
     setWindowTitle(QStringLiteral("Addition Section"));
@@ -40,9 +34,6 @@ AdditionScreen::AdditionScreen(school::ScreenContext& ctx, int initialTab, QWidg
     m_levelModel = new GridModel(this);
     m_classModel = new GridModel(this);
     m_sectionModel = new GridModel(this);
-
-    m_tabs = new QTabWidget;
-    m_tabs->setObjectName(QStringLiteral("SSTab1"));
 
     QFormLayout* form = nullptr;
     m_levelGrid = ui::gridView("grdLevels");
@@ -73,17 +64,9 @@ AdditionScreen::AdditionScreen(school::ScreenContext& ctx, int initialTab, QWidg
     form->addRow(QStringLiteral("Section Name:"), m_secName);
     form->addRow(QStringLiteral("Section Gender:"), m_gender);
 
-    const ui::EntryButtons entry = ui::entryButtons();
-    m_save = entry.save;
-    m_delete = entry.remove;
-    m_report = entry.report;
-    m_clear = entry.clear;
-    m_close = entry.close;
-    QHBoxLayout* buttons = entry.row;
-
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(m_tabs, 1);
-    outer->addLayout(buttons);
+    outer->addLayout(m_buttons);
     resize(720, 520);
 
     // Enter moves from an ID to its name; Enter in a class or section name saves.
@@ -96,21 +79,12 @@ AdditionScreen::AdditionScreen(school::ScreenContext& ctx, int initialTab, QWidg
                 m_save->click();
         });
 
-    connect(m_save, &QPushButton::clicked, this, &AdditionScreen::save);
-    connect(m_delete, &QPushButton::clicked, this, &AdditionScreen::remove);
-    connect(m_report, &QPushButton::clicked, this, &AdditionScreen::report);
-    connect(m_clear, &QPushButton::clicked, this, &AdditionScreen::clear);
-    connect(m_close, &QPushButton::clicked, this, [this] { closeScreen(); });
     connect(m_tabs, &QTabWidget::currentChanged, this, &AdditionScreen::tabChanged);
     connect(m_class, &QComboBox::currentIndexChanged, this, [this] { refreshGrid(SectionsTab); });
     connect(m_levelGrid, &QTableView::clicked, this, [this](const QModelIndex& i) { loadRow(LevelsTab, i.row()); });
     connect(m_classGrid, &QTableView::clicked, this, [this](const QModelIndex& i) { loadRow(ClassesTab, i.row()); });
     connect(m_sectionGrid, &QTableView::clicked, this,
             [this](const QModelIndex& i) { loadRow(SectionsTab, i.row()); });
-
-    enableFor(m_save, kAdditionScreenSection, Right::Save);
-    enableFor(m_delete, kAdditionScreenSection, Right::Delete);
-    enableFor(m_report, kAdditionScreenSection, Right::View);
 
     clear();
     refreshLists();
@@ -122,18 +96,6 @@ AdditionScreen::AdditionScreen(school::ScreenContext& ctx, int initialTab, QWidg
 }
 
 AdditionScreen::~AdditionScreen() = default;
-
-
-
-int AdditionScreen::currentTab() const
-{
-    return m_tabs->currentIndex();
-}
-
-void AdditionScreen::showTab(int tab)
-{
-    m_tabs->setCurrentIndex(tab);
-}
 
 void AdditionScreen::refreshLists()
 {
@@ -247,15 +209,8 @@ void AdditionScreen::remove()
 {
     const int tab = currentTab();
     QLineEdit* idBox = tab == LevelsTab ? m_levelId : tab == ClassesTab ? m_classId : m_secId;
-    const auto id = parseWholeNumber(idBox->text());
-    if (!id) {
-        school::ui::showMessage(this, school::ui::MessageIcon::Error, QStringLiteral("Null Value"),
-                          QStringLiteral("Enter ") + (tab == LevelsTab ? QStringLiteral("ELID") : QStringLiteral("ID")) +
-                              QStringLiteral(" Please"));
-        idBox->setFocus();
-        return;
-    }
-    if (!school::ui::askYesNo(this, QStringLiteral("Delete"), QStringLiteral("Are you sure to delete the record?")))
+    const auto id = recordToDelete(idBox, tab == LevelsTab ? QStringLiteral("ELID") : QStringLiteral("ID"));
+    if (!id)
         return;
     const bool ok = attempt([&] {
         switch (tab) {

@@ -2,16 +2,9 @@
 // its grid, and the buttons Save, Delete, Report, Clear and Close common to the tabs.
 #pragma once
 
-#include "core/screens/ScreenBase.h"
-
-#include "core/screens/ScreenHost.h"
-
-#include <QWidget>
+#include "academics/screens/EntryScreen.h"
 
 class QComboBox;
-class QLineEdit;
-class QPushButton;
-class QTabWidget;
 class QTableView;
 
 namespace school {
@@ -20,7 +13,7 @@ class GridModel;
 
 namespace school::academics {
 
-class AdditionScreen : public ui::ScreenBase {
+class AdditionScreen : public TabbedEntryScreen {
     Q_OBJECT
 public:
     enum Tab { LevelsTab = 0, ClassesTab = 1, SectionsTab = 2 };
@@ -28,15 +21,11 @@ public:
     explicit AdditionScreen(school::ScreenContext& ctx, int initialTab = LevelsTab, QWidget* parent = nullptr);
     ~AdditionScreen() override;
 
-    int currentTab() const;
-
 public slots:
-    // The main window switches tabs through this slot (0-based).
-    void showTab(int tab);
-    void save();
-    void remove();
-    void report();
-    void clear();
+    void save() override;
+    void remove() override;
+    void report() override;
+    void clear() override;
 
 private:
     void tabChanged(int tab);
@@ -45,8 +34,6 @@ private:
     void proposeNextIds();
     void loadRow(int tab, int row);
 
-    school::ScreenContext& m_ctx;
-    QTabWidget* m_tabs = nullptr;
     QLineEdit* m_levelId = nullptr;
     QLineEdit* m_levelName = nullptr;
     QLineEdit* m_classId = nullptr;
@@ -62,11 +49,6 @@ private:
     GridModel* m_levelModel = nullptr;
     GridModel* m_classModel = nullptr;
     GridModel* m_sectionModel = nullptr;
-    QPushButton* m_save = nullptr;
-    QPushButton* m_delete = nullptr;
-    QPushButton* m_report = nullptr;
-    QPushButton* m_clear = nullptr;
-    QPushButton* m_close = nullptr;
 };
 
 } // namespace school::academics

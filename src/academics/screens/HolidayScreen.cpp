@@ -3,18 +3,17 @@
 #include "academics/AcademicReports.h"
 #include "academics/Holidays.h"
 #include "academics/Sessions.h"
+#include "core/screens/DateBox.h"
+#include "core/screens/ScreenHeading.h"
 #include "core/screens/ScreenKit.h"
-#include "reports/screens/GridView.h"
+#include "core/screens/ScreenMessages.h"
 #include "reports/GridModel.h"
 #include "reports/screens/GridView.h"
+#include "reports/screens/GridWidths.h"
 #include "reports/screens/ReportPreview.h"
-#include "core/AppContext.h"
-#include "core/screens/ScreenMessages.h"
-#include "core/screens/ScreenWindow.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include "core/screens/DateBox.h"
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -39,19 +38,12 @@ ui::DateBox* datePicker(const char* name)
 
 } // namespace
 
-HolidayScreen::HolidayScreen(school::ScreenContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent), m_ctx(ctx)
+HolidayScreen::HolidayScreen(school::ScreenContext& ctx, QWidget* parent)
+    : EntryScreen(ctx, kHolidayScreenSection, parent)
 {
     setObjectName(QStringLiteral("frmManageHoliday"));
     setWindowTitle(QStringLiteral("Holidays Management"));
     m_model = new GridModel(this);
-
-    auto* heading = new QLabel(QStringLiteral("Calendar Holidays Management"));
-    heading->setObjectName(QStringLiteral("lblHeading"));
-    QFont f = heading->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    f.setBold(true);
-    heading->setFont(f);
-    heading->setAlignment(Qt::AlignCenter);
 
     m_session = ui::pickList("cboSession");
     m_snoLabel = new QLabel;
@@ -95,46 +87,28 @@ HolidayScreen::HolidayScreen(school::ScreenContext& ctx, QWidget* parent) : ui::
     auto* listLabel = new QLabel(QStringLiteral("Holidays List"));
     listLabel->setObjectName(QStringLiteral("lblList"));
 
-    const ui::EntryButtons entry = ui::entryButtons();
-    m_save = entry.save;
-    m_delete = entry.remove;
-    m_report = entry.report;
-    m_clear = entry.clear;
-    m_close = entry.close;
-    QHBoxLayout* buttons = entry.row;
-
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(heading);
+    outer->addWidget(ui::screenHeading(QStringLiteral("Calendar Holidays Management")));
     outer->addLayout(top);
     outer->addWidget(listLabel);
     outer->addWidget(m_grid, 1);
-    outer->addLayout(buttons);
+    outer->addLayout(m_buttons);
     resize(820, 560);
 
     connect(m_name, &QLineEdit::returnPressed, m_from, qOverload<>(&QWidget::setFocus));
     connect(m_session, &QComboBox::currentIndexChanged, this, &HolidayScreen::sessionChanged);
     connect(group, &QButtonGroup::idClicked, this, &HolidayScreen::weekdayChosen);
     connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex& i) { loadRow(i.row()); });
-    connect(m_save, &QPushButton::clicked, this, &HolidayScreen::save);
-    connect(m_delete, &QPushButton::clicked, this, &HolidayScreen::remove);
-    connect(m_report, &QPushButton::clicked, this, &HolidayScreen::report);
-    connect(m_clear, &QPushButton::clicked, this, &HolidayScreen::clear);
-    connect(m_close, &QPushButton::clicked, this, [this] { closeScreen(); });
 
-    enableFor(m_save, kHolidayScreenSection, Right::Save);
     // The weekly off day is one stored value: changing it is an edit.
     for (QRadioButton* r : m_days)
         r->setEnabled(rights().can(kHolidayScreenSection, Right::Edit));
-    enableFor(m_delete, kHolidayScreenSection, Right::Delete);
-    enableFor(m_report, kHolidayScreenSection, Right::View);
 
     showWeekday();
     clear();
 }
 
 HolidayScreen::~HolidayScreen() = default;
-
-
 
 QString HolidayScreen::session() const
 {
@@ -177,10 +151,7 @@ void HolidayScreen::sessionChanged()
 void HolidayScreen::refreshGrid()
 {
     fillGrid(this, db(), holidayGrid(session()), *m_model, m_grid);
-    const int widths[] = {600, 4600, 1500, 2000, 2000};
-    for (int c = 0; c < 5 && c + 1 < m_model->columnCount(); ++c)
-        m_model->setColumnWidthTwips(c + 1, widths[c]);
-    applyGridModel(m_grid, m_model);
+    setGridWidths(m_grid, *m_model, {600, 4600, 1500, 2000, 2000});
 }
 
 void HolidayScreen::loadRow(int row)

@@ -2,17 +2,11 @@
 // off day.
 #pragma once
 
-#include "core/screens/ScreenBase.h"
-
-#include "core/screens/ScreenHost.h"
-
-#include <QWidget>
+#include "academics/screens/EntryScreen.h"
 
 class QComboBox;
 namespace school::ui { class DateBox; }
 class QLabel;
-class QLineEdit;
-class QPushButton;
 class QRadioButton;
 class QTableView;
 
@@ -22,7 +16,7 @@ class GridModel;
 
 namespace school::academics {
 
-class HolidayScreen : public ui::ScreenBase {
+class HolidayScreen : public EntryScreen {
     Q_OBJECT
 public:
     explicit HolidayScreen(school::ScreenContext& ctx, QWidget* parent = nullptr);
@@ -32,10 +26,10 @@ public:
     qint64 holidayNumber() const { return m_sno; }
 
 public slots:
-    void save();
-    void remove();
-    void report();
-    void clear();
+    void save() override;
+    void remove() override;
+    void report() override;
+    void clear() override;
 
 private:
     QString session() const;
@@ -46,7 +40,6 @@ private:
     void weekdayChosen(int index);
     void showWeekday();
 
-    school::ScreenContext& m_ctx;
     qint64 m_sno = 0;
     QComboBox* m_session = nullptr;
     QLabel* m_snoLabel = nullptr;
@@ -56,11 +49,6 @@ private:
     QRadioButton* m_days[7] = {};
     QTableView* m_grid = nullptr;
     GridModel* m_model = nullptr;
-    QPushButton* m_save = nullptr;
-    QPushButton* m_delete = nullptr;
-    QPushButton* m_report = nullptr;
-    QPushButton* m_clear = nullptr;
-    QPushButton* m_close = nullptr;
 };
 
 } // namespace school::academics

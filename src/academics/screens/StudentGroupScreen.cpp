@@ -4,13 +4,11 @@
 #include "core/InUse.h"
 #include "academics/StudentGroups.h"
 #include "core/screens/ScreenKit.h"
-#include "reports/screens/GridView.h"
+#include "core/screens/ScreenMessages.h"
 #include "reports/GridModel.h"
 #include "reports/screens/GridView.h"
+#include "reports/screens/GridWidths.h"
 #include "reports/screens/ReportPreview.h"
-#include "core/AppContext.h"
-#include "core/screens/ScreenMessages.h"
-#include "core/screens/ScreenWindow.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -36,20 +34,9 @@ std::vector<ListItem> withBlank(std::vector<ListItem> items)
     return items;
 }
 
-void setWidths(GridModel& model, QTableView* view, std::initializer_list<int> twips)
-{
-    int c = 1;
-    for (int w : twips) {
-        if (c < model.columnCount())
-            model.setColumnWidthTwips(c, w);
-        ++c;
-    }
-    applyGridModel(view, &model);
-}
-
 } // namespace
 
-StudentGroupScreen::StudentGroupScreen(school::ScreenContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent), m_ctx(ctx)
+StudentGroupScreen::StudentGroupScreen(school::ScreenContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent)
 {
     setObjectName(QStringLiteral("frmStdGroup"));
     setWindowTitle(QStringLiteral("Student Grouping"));
@@ -176,8 +163,6 @@ StudentGroupScreen::StudentGroupScreen(school::ScreenContext& ctx, QWidget* pare
 
 StudentGroupScreen::~StudentGroupScreen() = default;
 
-
-
 void StudentGroupScreen::showTab(int tab)
 {
     m_tabs->setCurrentIndex(tab);
@@ -186,7 +171,7 @@ void StudentGroupScreen::showTab(int tab)
 void StudentGroupScreen::refreshGroups()
 {
     fillGrid(this, db(), groupGrid(), *m_groupModel, m_groupGrid);
-    setWidths(*m_groupModel, m_groupGrid, {600, 7260});
+    setGridWidths(m_groupGrid, *m_groupModel, {600, 7260});
     attempt([&] { ui::fillPickList(m_group, groupItems(db()), ui::chosenId(m_group)); });
 }
 
@@ -211,14 +196,14 @@ void StudentGroupScreen::refreshMembers()
     const QVariant gid = ui::chosenId(m_group);
     GroupFilter f{gid.isValid() ? gid.toLongLong() : -1, ui::chosenId(m_memberClass), ui::chosenId(m_memberSection)};
     fillGrid(this, db(), groupMembers(f), *m_memberModel, m_memberGrid);
-    setWidths(*m_memberModel, m_memberGrid, {700, 2200, 1300, 1200, 0});
+    setGridWidths(m_memberGrid, *m_memberModel, {700, 2200, 1300, 1200, 0});
 }
 
 void StudentGroupScreen::refreshPupils()
 {
     fillGrid(this, db(), pupilsToAdd({ui::chosenId(m_pupilClass), ui::chosenId(m_pupilSection), m_search->text()}),
              *m_pupilModel, m_pupilGrid);
-    setWidths(*m_pupilModel, m_pupilGrid, {800, 2200, 1900, 1300, 1100, 600});
+    setGridWidths(m_pupilGrid, *m_pupilModel, {800, 2200, 1900, 1300, 1100, 600});
 }
 
 void StudentGroupScreen::saveGroup()

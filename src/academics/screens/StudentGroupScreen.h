@@ -4,10 +4,6 @@
 
 #include "core/screens/ScreenBase.h"
 
-#include "core/screens/ScreenHost.h"
-
-#include <QWidget>
-
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -28,7 +24,6 @@ public:
     explicit StudentGroupScreen(school::ScreenContext& ctx, QWidget* parent = nullptr);
     ~StudentGroupScreen() override;
 
-
 public slots:
     // The main window switches tabs through this slot (0-based).
     void showTab(int tab);
@@ -47,7 +42,6 @@ private:
     void loadGroup(int row);
     void addPupil(int row);
 
-    school::ScreenContext& m_ctx;
     QTabWidget* m_tabs = nullptr;
     QLineEdit* m_groupId = nullptr;
     QLineEdit* m_groupName = nullptr;

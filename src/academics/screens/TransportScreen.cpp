@@ -5,13 +5,9 @@
 #include "core/InUse.h"
 #include "academics/Transport.h"
 #include "core/screens/ScreenKit.h"
-#include "reports/screens/GridView.h"
 #include "reports/GridModel.h"
 #include "reports/screens/GridView.h"
 #include "reports/screens/ReportPreview.h"
-#include "core/AppContext.h"
-#include "core/screens/ScreenMessages.h"
-#include "core/screens/ScreenWindow.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -39,7 +35,8 @@ QLineEdit* readOnly(QLineEdit* e)
 
 } // namespace
 
-TransportScreen::TransportScreen(school::ScreenContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent), m_ctx(ctx)
+TransportScreen::TransportScreen(school::ScreenContext& ctx, QWidget* parent)
+    : TabbedEntryScreen(ctx, kTransportScreenSection, parent)
 {
     setObjectName(QStringLiteral("frmTransport"));
     setWindowTitle(QStringLiteral("Transport Section"));
@@ -48,8 +45,6 @@ TransportScreen::TransportScreen(school::ScreenContext& ctx, QWidget* parent) : 
     m_vehicleModel = new GridModel(this);
     m_timingModel = new GridModel(this);
 
-    m_tabs = new QTabWidget;
-    m_tabs->setObjectName(QStringLiteral("SSTab1"));
     QFormLayout* form = nullptr;
 
     m_routeGrid = ui::gridView("grdRout");
@@ -120,16 +115,9 @@ TransportScreen::TransportScreen(school::ScreenContext& ctx, QWidget* parent) : 
 
     m_tabs->addTab(new QWidget, QStringLiteral("Extra"));
 
-    const ui::EntryButtons entry = ui::entryButtons();
-    m_save = entry.save;
-    m_delete = entry.remove;
-    m_report = entry.report;
-    m_clear = entry.clear;
-    m_close = entry.close;
-    QHBoxLayout* buttons = entry.row;
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(m_tabs, 1);
-    outer->addLayout(buttons);
+    outer->addLayout(m_buttons);
     resize(860, 560);
 
     // Enter moves to the next field; in the vehicle's route it presses Save.
@@ -157,37 +145,16 @@ TransportScreen::TransportScreen(school::ScreenContext& ctx, QWidget* parent) : 
     connect(m_arrival, &QLineEdit::returnPressed, this, [this] { m_save->setFocus(); });
     connect(m_route, &QLineEdit::textChanged, this, &TransportScreen::showRouteName);
 
-    connect(m_save, &QPushButton::clicked, this, &TransportScreen::save);
-    connect(m_delete, &QPushButton::clicked, this, &TransportScreen::remove);
-    connect(m_report, &QPushButton::clicked, this, &TransportScreen::report);
-    connect(m_clear, &QPushButton::clicked, this, &TransportScreen::clear);
-    connect(m_close, &QPushButton::clicked, this, [this] { closeScreen(); });
     connect(m_tabs, &QTabWidget::currentChanged, this, &TransportScreen::tabChanged);
     connect(m_routeGrid, &QTableView::clicked, this, [this](const QModelIndex& i) { loadRow(RoutesTab, i.row()); });
     connect(m_vehicleGrid, &QTableView::clicked, this, [this](const QModelIndex& i) { loadRow(VehiclesTab, i.row()); });
     connect(m_timingGrid, &QTableView::clicked, this, [this](const QModelIndex& i) { loadRow(TimingTab, i.row()); });
-
-    enableFor(m_save, kTransportScreenSection, Right::Save);
-    enableFor(m_delete, kTransportScreenSection, Right::Delete);
-    enableFor(m_report, kTransportScreenSection, Right::View);
 
     clearFields();
     tabChanged(RoutesTab);
 }
 
 TransportScreen::~TransportScreen() = default;
-
-
-
-int TransportScreen::currentTab() const
-{
-    return m_tabs->currentIndex();
-}
-
-void TransportScreen::showTab(int tab)
-{
-    m_tabs->setCurrentIndex(tab);
-}
 
 void TransportScreen::refreshGrid(int tab)
 {
@@ -322,13 +289,8 @@ void TransportScreen::remove()
     if (tab != RoutesTab && tab != VehiclesTab)
         return;
     QLineEdit* idBox = tab == RoutesTab ? m_tripId : m_vid;
-    const auto id = parseWholeNumber(idBox->text());
-    if (!id) {
-        school::ui::showMessage(this, school::ui::MessageIcon::Error, QStringLiteral("Null Value"), QStringLiteral("Enter ID Please"));
-        idBox->setFocus();
-        return;
-    }
-    if (!school::ui::askYesNo(this, QStringLiteral("Delete"), QStringLiteral("Are you sure to delete the record?")))
+    const auto id = recordToDelete(idBox, QStringLiteral("ID"));
+    if (!id)
         return;
     const bool ok = attempt([&] {
         if (tab == RoutesTab)

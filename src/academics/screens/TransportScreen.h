@@ -2,16 +2,9 @@
 // grid, and Save, Delete, Report, Clear and Close.
 #pragma once
 
-#include "core/screens/ScreenBase.h"
-
-#include "core/screens/ScreenHost.h"
-
-#include <QWidget>
+#include "academics/screens/EntryScreen.h"
 
 class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTabWidget;
 class QTableView;
 
 namespace school {
@@ -20,7 +13,7 @@ class GridModel;
 
 namespace school::academics {
 
-class TransportScreen : public ui::ScreenBase {
+class TransportScreen : public TabbedEntryScreen {
     Q_OBJECT
 public:
     enum Tab { RoutesTab = 0, VehiclesTab = 1, TimingTab = 2, ExtraTab = 3 };
@@ -28,15 +21,11 @@ public:
     explicit TransportScreen(school::ScreenContext& ctx, QWidget* parent = nullptr);
     ~TransportScreen() override;
 
-    int currentTab() const;
-
 public slots:
-    // The main window switches tabs through this slot (0-based).
-    void showTab(int tab);
-    void save();
-    void remove();
-    void report();
-    void clear();
+    void save() override;
+    void remove() override;
+    void report() override;
+    void clear() override;
 
 private:
     void tabChanged(int tab);
@@ -46,8 +35,6 @@ private:
     void loadRow(int tab, int row);
     void clearFields();
 
-    school::ScreenContext& m_ctx;
-    QTabWidget* m_tabs = nullptr;
     // Routes.
     QLineEdit* m_tripId = nullptr;
     QLineEdit* m_tripName = nullptr;
@@ -77,11 +64,6 @@ private:
     GridModel* m_routeModel = nullptr;
     GridModel* m_vehicleModel = nullptr;
     GridModel* m_timingModel = nullptr;
-    QPushButton* m_save = nullptr;
-    QPushButton* m_delete = nullptr;
-    QPushButton* m_report = nullptr;
-    QPushButton* m_clear = nullptr;
-    QPushButton* m_close = nullptr;
 };
 
 } // namespace school::academics

@@ -37,18 +37,6 @@ QLabel* markLegend()
     return l;
 }
 
-QLabel* screenHeading(const QString& text)
-{
-    auto* heading = new QLabel(text);
-    heading->setObjectName(QStringLiteral("lblHeading"));
-    QFont f = heading->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    f.setBold(true);
-    heading->setFont(f);
-    heading->setAlignment(Qt::AlignCenter);
-    return heading;
-}
-
 QValidator* digitsValidator(QLineEdit* owner)
 {
     return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), owner);

@@ -1,6 +1,8 @@
 // Small pieces shared by the attendance screens.
 #pragma once
 
+#include "core/screens/ScreenHeading.h"
+
 #include <QString>
 
 class QComboBox;
@@ -19,7 +21,7 @@ QLabel* holidayLabel();
 // "P : Present", "A : Absent", "L : On Leave", "S : Sick Leave" (object name lblLegend).
 QLabel* markLegend();
 // The screen's heading line (object name lblHeading).
-QLabel* screenHeading(const QString& text);
+using ui::screenHeading;
 // Digits only (the "Class No." search).
 QValidator* digitsValidator(QLineEdit* owner);
 // The name of the chosen entry of an identifier-and-name list (its text after the identifier).

@@ -3,6 +3,7 @@
 #include "academics/AcademicStructure.h"
 #include "academics/Sessions.h"
 #include "core/screens/DateBox.h"
+#include "core/screens/ScreenHeading.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/DateSheet.h"
@@ -48,9 +49,6 @@ DateSheetScreen::DateSheetScreen(ScreenContext& ctx, QWidget* parent) : ui::Scre
     m_report = ui::button("cmdReport", QStringLiteral("Report"));
     m_close = ui::button("cmdClose", QStringLiteral("Close"));
 
-    auto* lists = new QGroupBox;
-    lists->setObjectName(QStringLiteral("fraLists"));
-    auto* lh = new QHBoxLayout(lists);
     auto* f1 = new QFormLayout;
     f1->addRow(QStringLiteral("Session:"), m_session);
     f1->addRow(QStringLiteral("Exam:"), m_exam);
@@ -63,10 +61,9 @@ DateSheetScreen::DateSheetScreen(ScreenContext& ctx, QWidget* parent) : ui::Scre
     times->addWidget(new QLabel(QStringLiteral("To")));
     times->addWidget(m_to);
     f2->addRow(QStringLiteral("From"), times);
-    lh->addLayout(f1, 1);
-    lh->addLayout(f2, 1);
+    auto* lists = listsFrame({f1, f2});
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(examHeading(QStringLiteral("Date Sheet")));
+    outer->addWidget(ui::screenHeading(QStringLiteral("Date Sheet")));
     outer->addWidget(lists);
     outer->addWidget(m_grid, 1);
     outer->addLayout(ui::buttonRow({m_save, m_edit, m_delete, m_report, m_close}));
@@ -74,16 +71,7 @@ DateSheetScreen::DateSheetScreen(ScreenContext& ctx, QWidget* parent) : ui::Scre
     enableFor(m_edit, Section::ExaminationBasics, Right::Edit);
     enableFor(m_delete, Section::ExaminationBasics, Right::Delete);
 
-    QStringList sessions;
-    attempt([&] {
-        sessions = academics::sessionTexts(db(), true);
-        ui::fillPickList(m_class, academics::classItems(db()));
-    });
-    {
-        const QSignalBlocker block(m_session);
-        m_session->addItems(sessions);
-        m_session->setCurrentIndex(sessions.indexOf(app().currentSession) >= 0 ? int(sessions.indexOf(app().currentSession)) : 0);
-    }
+    fillSessionList(*this, m_session, SessionOrder::NewestFirst, m_class, app().currentSession);
     m_date->setDate(QDate::currentDate().addDays(10));
     connect(m_session, &QComboBox::currentIndexChanged, this, &DateSheetScreen::sessionChosen);
     connect(m_exam, &QComboBox::currentIndexChanged, this, &DateSheetScreen::loadGrid);
@@ -96,23 +84,11 @@ DateSheetScreen::DateSheetScreen(ScreenContext& ctx, QWidget* parent) : ui::Scre
     sessionChosen();
 }
 
-bool DateSheetScreen::isActiveExam() const
-{
-    return m_session->currentText() == app().currentSession && ui::chosenId(m_exam).isValid() && app().activeExamId > 0 &&
-           ui::chosenId(m_exam).toLongLong() == app().activeExamId;
-}
-
 void DateSheetScreen::sessionChosen()
 {
-    std::vector<ListItem> exams;
-    attempt([&] { exams = examItems(db(), m_session->currentText()); });
-    if (exams.empty() && !m_session->currentText().isEmpty())
+    if (!fillExamList(*this, m_exam, m_session->currentText()) && !m_session->currentText().isEmpty())
         ui::showMessage(this, ui::MessageIcon::Information, QStringLiteral("Exam"),
                         QStringLiteral("Exam is not defined. Please define exam first"));
-    {
-        const QSignalBlocker block(m_exam);
-        ui::fillPickList(m_exam, exams);
-    }
     classChosen();
 }
 
@@ -127,7 +103,7 @@ void DateSheetScreen::classChosen()
 
 void DateSheetScreen::loadGrid()
 {
-    m_save->setEnabled(isActiveExam() && rights().can(Section::ExaminationBasics, Right::Save));
+    m_save->setEnabled(isActiveExamChosen(app(), m_session, m_exam) && rights().can(Section::ExaminationBasics, Right::Save));
     const QVariant exam = ui::chosenId(m_exam), cls = ui::chosenId(m_class);
     if (!exam.isValid() || !cls.isValid()) {
         m_model->clear();
@@ -171,7 +147,7 @@ void DateSheetScreen::editRow()
     ui::chooseId(m_subject, cell(3));
     m_from->setText(cell(5).toString());
     m_to->setText(cell(6).toString());
-    m_save->setEnabled(isActiveExam() && rights().can(Section::ExaminationBasics, Right::Save));
+    m_save->setEnabled(isActiveExamChosen(app(), m_session, m_exam) && rights().can(Section::ExaminationBasics, Right::Save));
 }
 
 void DateSheetScreen::deleteRow()

@@ -33,8 +33,6 @@ public slots:
     void report();
 
 private:
-    bool isActiveExam() const;
-
     GridModel* m_model = nullptr;
     QComboBox* m_session = nullptr;
     QComboBox* m_exam = nullptr;

@@ -3,6 +3,7 @@
 #include "academics/AcademicStructure.h"
 #include "academics/Sessions.h"
 #include "core/Refusal.h"
+#include "core/screens/ScreenHeading.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/Exams.h"
@@ -41,8 +42,7 @@ DmcScreen::DmcScreen(ScreenContext& ctx, const QString& variant, QWidget* parent
     m_name->setObjectName(QStringLiteral("lblName"));
     m_search = ui::lineEdit("txtSearch");
     m_grid = ui::gridView("grdStudents");
-    m_records = new QLabel;
-    m_records->setObjectName(QStringLiteral("lblRecords"));
+    m_records = recordsLabel();
     m_spacing = new QSpinBox;
     m_spacing->setObjectName(QStringLiteral("txtSpacing"));
     m_spacing->setRange(0, 50);
@@ -52,9 +52,6 @@ DmcScreen::DmcScreen(ScreenContext& ctx, const QString& variant, QWidget* parent
     m_progress = ui::button("cmdProgress", QStringLiteral("Progress Report"));
     m_close = ui::button("cmdClose", QStringLiteral("Close"));
 
-    auto* lists = new QGroupBox;
-    lists->setObjectName(QStringLiteral("fraLists"));
-    auto* lh = new QHBoxLayout(lists);
     auto* f1 = new QFormLayout;
     f1->addRow(QStringLiteral("Session:"), m_session);
     m_examLabel = new QLabel(QStringLiteral("Exam:"));
@@ -66,9 +63,7 @@ DmcScreen::DmcScreen(ScreenContext& ctx, const QString& variant, QWidget* parent
     f3->addRow(QStringLiteral("Roll #"), m_rollNo);
     f3->addRow(QStringLiteral("STID:"), m_stid);
     f3->addRow(QString(), m_name);
-    lh->addLayout(f1, 1);
-    lh->addLayout(f2, 1);
-    lh->addLayout(f3, 1);
+    auto* lists = listsFrame({f1, f2, f3});
     auto* search = new QFormLayout;
     search->addRow(QStringLiteral("Search by Name:"), m_search);
     auto* bar = new QHBoxLayout;
@@ -77,7 +72,7 @@ DmcScreen::DmcScreen(ScreenContext& ctx, const QString& variant, QWidget* parent
     bar->addWidget(new QLabel(QStringLiteral("Internal Spacing:")));
     bar->addWidget(m_spacing);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(examHeading(QStringLiteral("Detailed Marks Certificate")));
+    outer->addWidget(ui::screenHeading(QStringLiteral("Detailed Marks Certificate")));
     outer->addWidget(lists);
     outer->addLayout(search);
     outer->addWidget(m_grid, 1);
@@ -98,18 +93,9 @@ DmcScreen::DmcScreen(ScreenContext& ctx, const QString& variant, QWidget* parent
         enableFor(b, Section::ExamResults, Right::View);
     enableFor(m_update, Section::ExamResults, Right::Save);
 
-    QStringList sessions;
     int spacing = 3;
-    attempt([&] {
-        sessions = academics::sessionTexts(db(), false);
-        ui::fillPickList(m_class, academics::classItems(db()));
-        spacing = internalSpacing(db());
-    });
-    {
-        const QSignalBlocker block(m_session);
-        m_session->addItems(sessions);
-        m_session->setCurrentIndex(int(sessions.size()) - 1);
-    }
+    if (fillSessionList(*this, m_session, SessionOrder::OldestFirst, m_class))
+        attempt([&] { spacing = internalSpacing(db()); });
     {
         const QSignalBlocker block(m_spacing);
         m_spacing->setValue(spacing);
@@ -151,19 +137,13 @@ CardSelection DmcScreen::selection() const
 
 void DmcScreen::sessionChosen()
 {
-    {
-        const QSignalBlocker block(m_exam);
-        attempt([&] { ui::fillPickList(m_exam, examItems(db(), m_session->currentText())); });
-    }
+    fillExamList(*this, m_exam, m_session->currentText());
     classChosen();
 }
 
 void DmcScreen::classChosen()
 {
-    {
-        const QSignalBlocker block(m_section);
-        attempt([&] { ui::fillPickList(m_section, academics::sectionItems(db(), ui::chosenId(m_class))); });
-    }
+    fillSectionList(*this, m_section, m_class);
     loadGrid();
 }
 
@@ -174,7 +154,7 @@ void DmcScreen::loadGrid()
     if (s.session.isEmpty())
         return;
     fillGrid(this, db(), resultCardPupils(s, m_search->text()), *m_model, m_grid);
-    m_records->setText(QString::number(m_model->rowCount()) + QStringLiteral("  Records"));
+    showRecords(m_records, m_model->rowCount());
 }
 
 void DmcScreen::showDmc()

@@ -4,6 +4,7 @@
 #include "academics/Sessions.h"
 #include "core/Options.h"
 #include "core/Refusal.h"
+#include "core/screens/ScreenHeading.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/Exams.h"
@@ -56,31 +57,21 @@ ExamAssScreen::ExamAssScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBa
     f->addRow(QStringLiteral("Report Heading:"), m_heading);
     f->addRow(QStringLiteral("Adjustment Height for DMCs:"), m_spacing);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(examHeading(QStringLiteral("Exam Assessment")));
+    outer->addWidget(ui::screenHeading(QStringLiteral("Exam Assessment")));
     outer->addLayout(f);
     outer->addStretch(1);
     outer->addLayout(ui::buttonRow({m_result1, m_result2, m_resultAgg}));
     outer->addLayout(ui::buttonRow({m_dmc2, m_dmcAgg, m_close}));
     resize(620, 460);
 
-    QStringList sessions;
-    attempt([&] {
-        sessions = academics::sessionTexts(db(), true);
-        ui::fillPickList(m_class, academics::classItems(db()));
-        ui::fillPickList(m_section, academics::sectionItems(db(), ui::chosenId(m_class)));
-        m_heading->setText(Options::text(db(), 20, Options::Column::Valu2, QStringLiteral("Final Term Exam")).trimmed());
-        m_spacing->setValue(int(Options::text(db(), 19, Options::Column::Valu2).toInt()));
-    });
-    {
-        const QSignalBlocker block(m_session);
-        m_session->addItems(sessions);
-        m_session->setCurrentIndex(sessions.isEmpty() ? -1 : 0);
-    }
+    if (fillSessionList(*this, m_session, SessionOrder::NewestFirst, m_class))
+        attempt([&] {
+            ui::fillPickList(m_section, academics::sectionItems(db(), ui::chosenId(m_class)));
+            m_heading->setText(Options::text(db(), 20, Options::Column::Valu2, QStringLiteral("Final Term Exam")).trimmed());
+            m_spacing->setValue(int(Options::text(db(), 19, Options::Column::Valu2).toInt()));
+        });
     connect(m_session, &QComboBox::currentIndexChanged, this, &ExamAssScreen::sessionChosen);
-    connect(m_class, &QComboBox::currentIndexChanged, this, [this] {
-        const QSignalBlocker block(m_section);
-        attempt([&] { ui::fillPickList(m_section, academics::sectionItems(db(), ui::chosenId(m_class))); });
-    });
+    connect(m_class, &QComboBox::currentIndexChanged, this, [this] { fillSectionList(*this, m_section, m_class); });
     connect(m_result1, &QPushButton::clicked, this, &ExamAssScreen::resultExam1);
     connect(m_result2, &QPushButton::clicked, this, &ExamAssScreen::resultExam2);
     connect(m_resultAgg, &QPushButton::clicked, this, &ExamAssScreen::resultAggregate);

@@ -2,6 +2,7 @@
 
 #include "academics/AcademicStructure.h"
 #include "core/Refusal.h"
+#include "core/screens/ScreenHeading.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/ExamSlips.h"
@@ -69,7 +70,7 @@ ExamCardScreen::ExamCardScreen(ScreenContext& ctx, QWidget* parent) : ui::Screen
     auto* school = new QFormLayout;
     school->addRow(QStringLiteral("School Name:"), m_school);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(examHeading(QStringLiteral("Examination Cards")));
+    outer->addWidget(ui::screenHeading(QStringLiteral("Examination Cards")));
     outer->addLayout(top, 1);
     outer->addWidget(m_listGrid, 1);
     outer->addWidget(m_count);
@@ -89,10 +90,7 @@ ExamCardScreen::ExamCardScreen(ScreenContext& ctx, QWidget* parent) : ui::Screen
         m_school->setCursorPosition(at);
     });
     connect(m_school, &QLineEdit::editingFinished, this, &ExamCardScreen::storeSchool);
-    connect(m_class, &QComboBox::currentIndexChanged, this, [this] {
-        const QSignalBlocker block(m_section);
-        attempt([&] { ui::fillPickList(m_section, academics::sectionItems(db(), ui::chosenId(m_class))); });
-    });
+    connect(m_class, &QComboBox::currentIndexChanged, this, [this] { fillSectionList(*this, m_section, m_class); });
     emit m_class->currentIndexChanged(m_class->currentIndex());
     connect(m_search, &QLineEdit::textChanged, this, &ExamCardScreen::search);
     connect(m_searchGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { addChosen(i.row()); });

@@ -2,6 +2,7 @@
 
 #include "academics/AcademicStructure.h"
 #include "academics/Sessions.h"
+#include "core/screens/ScreenHeading.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/ExamSheets.h"
@@ -43,9 +44,6 @@ ExamReportScreen::ExamReportScreen(ScreenContext& ctx, QWidget* parent) : ui::Sc
     m_report = ui::button("cmdReport", QStringLiteral("Report"));
     m_close = ui::button("cmdClose", QStringLiteral("Close"));
 
-    auto* lists = new QGroupBox;
-    lists->setObjectName(QStringLiteral("fraLists"));
-    auto* lh = new QHBoxLayout(lists);
     auto* f1 = new QFormLayout;
     f1->addRow(QStringLiteral("Session:"), m_session);
     f1->addRow(QStringLiteral("Exam:"), m_exam);
@@ -54,8 +52,7 @@ ExamReportScreen::ExamReportScreen(ScreenContext& ctx, QWidget* parent) : ui::Sc
     m_sectionLabel = new QLabel(QStringLiteral("Section:"));
     f2->addRow(m_classLabel, m_class);
     f2->addRow(m_sectionLabel, m_section);
-    lh->addLayout(f1, 1);
-    lh->addLayout(f2, 1);
+    auto* lists = listsFrame({f1, f2});
 
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("tabReports"));
@@ -68,7 +65,7 @@ ExamReportScreen::ExamReportScreen(ScreenContext& ctx, QWidget* parent) : ui::Sc
     m_tabs->addTab(m_percentGrid, QStringLiteral("Percentage Results"));
 
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(examHeading(QStringLiteral("Exam Reports")));
+    outer->addWidget(ui::screenHeading(QStringLiteral("Exam Reports")));
     outer->addWidget(lists);
     outer->addWidget(m_tabs, 1);
     outer->addLayout(ui::buttonRow({m_list, m_report, m_close}));
@@ -76,16 +73,7 @@ ExamReportScreen::ExamReportScreen(ScreenContext& ctx, QWidget* parent) : ui::Sc
     enableFor(m_list, Section::ExamResults, Right::View);
     enableFor(m_report, Section::ExamResults, Right::View);
 
-    QStringList sessions;
-    attempt([&] {
-        sessions = academics::sessionTexts(db(), false);
-        ui::fillPickList(m_class, academics::classItems(db()));
-    });
-    {
-        const QSignalBlocker block(m_session);
-        m_session->addItems(sessions);
-        m_session->setCurrentIndex(int(sessions.size()) - 1);
-    }
+    fillSessionList(*this, m_session, SessionOrder::OldestFirst, m_class);
     connect(m_session, &QComboBox::currentIndexChanged, this, &ExamReportScreen::sessionChosen);
     connect(m_exam, &QComboBox::currentIndexChanged, this, &ExamReportScreen::updateRefresh);
     connect(m_class, &QComboBox::currentIndexChanged, this, &ExamReportScreen::classChosen);
@@ -105,25 +93,19 @@ ExamReportScreen::ExamReportScreen(ScreenContext& ctx, QWidget* parent) : ui::Sc
 
 void ExamReportScreen::sessionChosen()
 {
-    {
-        const QSignalBlocker block(m_exam);
-        attempt([&] { ui::fillPickList(m_exam, examItems(db(), m_session->currentText())); });
-    }
+    fillExamList(*this, m_exam, m_session->currentText());
     updateRefresh();
     classChosen();
 }
 
 void ExamReportScreen::classChosen()
 {
-    const QSignalBlocker block(m_section);
-    attempt([&] { ui::fillPickList(m_section, academics::sectionItems(db(), ui::chosenId(m_class))); });
+    fillSectionList(*this, m_section, m_class);
 }
 
 void ExamReportScreen::updateRefresh()
 {
-    m_refresh->setEnabled(m_session->currentText() == app().currentSession && app().activeExamId > 0 &&
-                          ui::chosenId(m_exam).toLongLong() == app().activeExamId &&
-                          rights().can(Section::ExamResults, Right::Save) && rights().can(Section::ExamResults, Right::Edit));
+    m_refresh->setEnabled(isActiveExamChosen(app(), m_session, m_exam) && rights().can(Section::ExamResults, Right::Save) && rights().can(Section::ExamResults, Right::Edit));
 }
 
 void ExamReportScreen::tabChosen()

@@ -1,11 +1,22 @@
 #include "exams/screens/ExamScreenKit.h"
 
+#include "academics/AcademicStructure.h"
+#include "academics/Sessions.h"
+#include "core/AppContext.h"
 #include "core/GridText.h"
+#include "core/screens/ScreenBase.h"
+#include "core/screens/ScreenKit.h"
+#include "core/screens/ScreenMessages.h"
+#include "exams/Exams.h"
 
+#include <QComboBox>
 #include <QFont>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QTableView>
 
 namespace school::exams {
 
@@ -106,16 +117,95 @@ QWidget* MarksDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
     return e;
 }
 
-QLabel* examHeading(const QString& text)
+QTableView* marksGrid(EditableRowsModel* model, int marksColumn)
 {
-    auto* heading = new QLabel(text);
-    heading->setObjectName(QStringLiteral("lblHeading"));
-    QFont f = heading->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    f.setBold(true);
-    heading->setFont(f);
-    heading->setAlignment(Qt::AlignCenter);
-    return heading;
+    QTableView* grid = ui::gridView("grdMarks");
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
+    grid->setItemDelegateForColumn(marksColumn, new MarksDelegate(grid));
+    // Enter goes down the list.
+    QObject::connect(model, &QAbstractItemModel::dataChanged, grid, [grid, model, marksColumn](const QModelIndex& from) {
+        const int next = from.row() + 1;
+        if (next < model->rowCount())
+            grid->setCurrentIndex(model->index(next, marksColumn));
+    });
+    return grid;
+}
+
+bool fillSessionList(ui::ScreenBase& screen, QComboBox* sessions, SessionOrder order, QComboBox* classes,
+                     const QString& prefer)
+{
+    QStringList names;
+    const bool ok = screen.attempt([&] {
+        names = academics::sessionTexts(screen.db(), order == SessionOrder::NewestFirst);
+        if (classes)
+            ui::fillPickList(classes, academics::classItems(screen.db()));
+    });
+    const QSignalBlocker block(sessions);
+    sessions->addItems(names);
+    int chosen = order == SessionOrder::NewestFirst ? (names.isEmpty() ? -1 : 0) : int(names.size()) - 1;
+    if (!prefer.isEmpty() && names.contains(prefer))
+        chosen = int(names.indexOf(prefer));
+    sessions->setCurrentIndex(chosen);
+    return ok;
+}
+
+bool fillExamList(ui::ScreenBase& screen, QComboBox* exams, const QString& session)
+{
+    std::vector<ListItem> items;
+    screen.attempt([&] { items = examItems(screen.db(), session); });
+    const QSignalBlocker block(exams);
+    ui::fillPickList(exams, items);
+    return !items.empty();
+}
+
+void fillSectionList(ui::ScreenBase& screen, QComboBox* sections, const QComboBox* classes)
+{
+    const QSignalBlocker block(sections);
+    screen.attempt([&] { ui::fillPickList(sections, academics::sectionItems(screen.db(), ui::chosenId(classes))); });
+}
+
+bool classAndSectionChosen(QWidget* screen, const QComboBox* classes, const QComboBox* sections)
+{
+    if (!ui::chosenId(classes).isValid()) {
+        ui::showMessage(screen, ui::MessageIcon::Error, QStringLiteral("Class"), QStringLiteral("Select a class Please."));
+        return false;
+    }
+    if (!ui::chosenId(sections).isValid()) {
+        ui::showMessage(screen, ui::MessageIcon::Error, QStringLiteral("Section"), QStringLiteral("Select an Section Please."));
+        return false;
+    }
+    return true;
+}
+
+bool isActiveExamChosen(const AppContext& app, const QComboBox* sessions, const QComboBox* exams)
+{
+    return sessions->currentText() == app.currentSession && ui::chosenId(exams).isValid() && app.activeExamId > 0 &&
+           ui::chosenId(exams).toLongLong() == app.activeExamId;
+}
+
+QLabel* recordsLabel()
+{
+    auto* label = new QLabel;
+    label->setObjectName(QStringLiteral("lblRecords"));
+    return label;
+}
+
+void showRecords(QLabel* label, int count)
+{
+    label->setText(QString::number(count) + QStringLiteral("  Records"));
+}
+
+QGroupBox* listsFrame(std::initializer_list<QLayout*> columns)
+{
+    auto* frame = new QGroupBox;
+    frame->setObjectName(QStringLiteral("fraLists"));
+    auto* row = new QHBoxLayout(frame);
+    for (QLayout* c : columns)
+        row->addLayout(c, 1);
+    return frame;
 }
 
 } // namespace school::exams

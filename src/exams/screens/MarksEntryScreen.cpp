@@ -1,6 +1,7 @@
 #include "exams/screens/MarksEntryScreen.h"
 
 #include "academics/AcademicStructure.h"
+#include "core/screens/ScreenHeading.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/ExamReports.h"
@@ -47,14 +48,8 @@ MarksEntryScreen::MarksEntryScreen(ScreenContext& ctx, QWidget* parent) : ui::Sc
     auto* papers = new QButtonGroup(this);
     papers->addButton(m_theory);
     papers->addButton(m_practical);
-    m_grid = ui::gridView("grdMarks");
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                            QAbstractItemView::AnyKeyPressed);
-    m_grid->setItemDelegateForColumn(kMarksColumn, new MarksDelegate(m_grid));
-    m_records = new QLabel;
-    m_records->setObjectName(QStringLiteral("lblRecords"));
+    m_grid = marksGrid(m_model, kMarksColumn);
+    m_records = recordsLabel();
     m_refresh = ui::button("cmdRefresh", QStringLiteral("Refresh"));
     m_report = ui::button("cmdReport", QStringLiteral("&Report"));
     m_compile = ui::button("cmdCompile", QStringLiteral("Complie Results"));
@@ -82,7 +77,7 @@ MarksEntryScreen::MarksEntryScreen(ScreenContext& ctx, QWidget* parent) : ui::Sc
     below->addWidget(m_records);
     below->addStretch(1);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(examHeading(QStringLiteral("Marks Entry")));
+    outer->addWidget(ui::screenHeading(QStringLiteral("Marks Entry")));
     outer->addWidget(choose);
     outer->addWidget(m_grid, 1);
     outer->addLayout(below);
@@ -103,12 +98,6 @@ MarksEntryScreen::MarksEntryScreen(ScreenContext& ctx, QWidget* parent) : ui::Sc
     connect(m_compile, &QPushButton::clicked, this, &MarksEntryScreen::compile);
     connect(m_excel, &QPushButton::clicked, this, &MarksEntryScreen::exportToSpreadsheet);
     connect(m_close, &QPushButton::clicked, this, [this] { closeScreen(); });
-    // Enter goes down the list.
-    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from) {
-        const int next = from.row() + 1;
-        if (next < m_model->rowCount())
-            m_grid->setCurrentIndex(m_model->index(next, kMarksColumn));
-    });
     classChosen();
     m_opening = false;
 }
@@ -128,10 +117,7 @@ MarksSelection MarksEntryScreen::selection() const
 
 void MarksEntryScreen::classChosen()
 {
-    {
-        const QSignalBlocker block(m_section);
-        attempt([&] { ui::fillPickList(m_section, academics::sectionItems(db(), ui::chosenId(m_class))); });
-    }
+    fillSectionList(*this, m_section, m_class);
     {
         const QSignalBlocker block(m_subject);
         const qint64 cls = ui::chosenId(m_class).toLongLong();
@@ -169,14 +155,8 @@ void MarksEntryScreen::subjectChosen()
 
 bool MarksEntryScreen::checkSelection()
 {
-    if (!ui::chosenId(m_class).isValid()) {
-        ui::showMessage(this, ui::MessageIcon::Error, QStringLiteral("Class"), QStringLiteral("Select a class Please."));
+    if (!classAndSectionChosen(this, m_class, m_section))
         return false;
-    }
-    if (!ui::chosenId(m_section).isValid()) {
-        ui::showMessage(this, ui::MessageIcon::Error, QStringLiteral("Section"), QStringLiteral("Select an Section Please."));
-        return false;
-    }
     if (!ui::chosenId(m_subject).isValid()) {
         ui::showMessage(this, ui::MessageIcon::Error, QStringLiteral("Subject"), QStringLiteral("Select a Subject Please."));
         return false;
@@ -189,7 +169,7 @@ void MarksEntryScreen::loadGrid()
     const MarksSelection s = selection();
     if (!ui::chosenId(m_class).isValid() || !ui::chosenId(m_section).isValid() || !ui::chosenId(m_subject).isValid()) {
         m_model->setRows({}, {}, {}, {});
-        m_records->setText(QStringLiteral("0  Records"));
+        showRecords(m_records, 0);
         if (!m_opening)
             checkSelection();
         return;
@@ -228,7 +208,7 @@ void MarksEntryScreen::loadGrid()
     const int widths[] = {70, 200, 90, 80, 120, 70, 70, 70, 70, 70, 200};
     for (int c = 0; c < 11; ++c)
         m_grid->setColumnWidth(c, widths[c]);
-    m_records->setText(QString::number(m_model->rowCount()) + QStringLiteral("  Records"));
+    showRecords(m_records, m_model->rowCount());
     qint64 existing = 1;
     if (m_model->rowCount() == 0)
         attempt([&] { existing = marksRowCount(db(), s.session, s.exid, s.classId, s.sbid); });

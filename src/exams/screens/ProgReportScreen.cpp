@@ -3,6 +3,7 @@
 #include "academics/AcademicStructure.h"
 #include "academics/Sessions.h"
 #include "core/Refusal.h"
+#include "core/screens/ScreenHeading.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/JointReport.h"
@@ -61,30 +62,18 @@ ProgReportScreen::ProgReportScreen(ScreenContext& ctx, QWidget* parent) : ui::Sc
     f->addRow(QStringLiteral("Class:"), m_class);
     f->addRow(QStringLiteral("Section:"), m_section);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(examHeading(QStringLiteral("Joint Report")));
+    outer->addWidget(ui::screenHeading(QStringLiteral("Joint Report")));
     outer->addLayout(f, 1);
     outer->addLayout(ui::buttonRow({m_update, m_print, m_close}));
     resize(620, 520);
 
-    QStringList sessions;
-    attempt([&] {
-        sessions = academics::sessionTexts(db(), false);
-        ui::fillPickList(m_class, academics::classItems(db()));
-        ui::fillPickList(m_section, academics::sectionItems(db(), ui::chosenId(m_class)));
-    });
-    {
-        const QSignalBlocker block(m_session);
-        m_session->addItems(sessions);
-        m_session->setCurrentIndex(int(sessions.size()) - 1);
-    }
+    if (fillSessionList(*this, m_session, SessionOrder::OldestFirst, m_class))
+        fillSectionList(*this, m_section, m_class);
     m_update->setEnabled(rights().can(kJointSection, Right::View));
     m_print->setEnabled(false);
 
     connect(m_session, &QComboBox::currentIndexChanged, this, &ProgReportScreen::sessionChosen);
-    connect(m_class, &QComboBox::currentIndexChanged, this, [this] {
-        const QSignalBlocker block(m_section);
-        attempt([&] { ui::fillPickList(m_section, academics::sectionItems(db(), ui::chosenId(m_class))); });
-    });
+    connect(m_class, &QComboBox::currentIndexChanged, this, [this] { fillSectionList(*this, m_section, m_class); });
     connect(m_update, &QPushButton::clicked, this, &ProgReportScreen::updateData);
     connect(m_print, &QPushButton::clicked, this, &ProgReportScreen::printJointReport);
     connect(m_close, &QPushButton::clicked, this, [this] { closeScreen(); });

@@ -2,6 +2,7 @@
 
 #include "academics/AcademicStructure.h"
 #include "academics/Sessions.h"
+#include "core/screens/ScreenHeading.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/ExamReports.h"
@@ -44,8 +45,7 @@ ResultCompileScreen::ResultCompileScreen(ScreenContext& ctx, QWidget* parent) : 
     m_grid->setModel(m_model);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    m_records = new QLabel;
-    m_records->setObjectName(QStringLiteral("lblRecords"));
+    m_records = recordsLabel();
     m_passAll = new QRadioButton(QStringLiteral("Pass all students"));
     m_passAll->setObjectName(QStringLiteral("optPassAll"));
     m_passAll->setEnabled(false);
@@ -69,17 +69,13 @@ ResultCompileScreen::ResultCompileScreen(ScreenContext& ctx, QWidget* parent) : 
     m_percent->setObjectName(QStringLiteral("lblPercent"));
     m_percent->setMinimumWidth(90);
 
-    auto* lists = new QGroupBox;
-    lists->setObjectName(QStringLiteral("fraLists"));
-    auto* lh = new QHBoxLayout(lists);
     auto* f1 = new QFormLayout;
     f1->addRow(QStringLiteral("Session:"), m_session);
     f1->addRow(QStringLiteral("Exam:"), m_exam);
     auto* f2 = new QFormLayout;
     f2->addRow(QStringLiteral("Class:"), m_class);
     f2->addRow(QStringLiteral("Section:"), m_section);
-    lh->addLayout(f1, 1);
-    lh->addLayout(f2, 1);
+    auto* lists = listsFrame({f1, f2});
     auto* formula = new QGroupBox(QStringLiteral("Passing Formula"));
     formula->setObjectName(QStringLiteral("fraFormula"));
     auto* ff = new QVBoxLayout(formula);
@@ -89,7 +85,7 @@ ResultCompileScreen::ResultCompileScreen(ScreenContext& ctx, QWidget* parent) : 
     pr->addWidget(m_passing);
     pr->addWidget(new QLabel(QStringLiteral("%")));
     ff->addLayout(pr);
-    lh->addWidget(formula);
+    lists->layout()->addWidget(formula);
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(m_records);
@@ -97,27 +93,18 @@ ResultCompileScreen::ResultCompileScreen(ScreenContext& ctx, QWidget* parent) : 
     bar->addWidget(m_progress, 2);
     bar->addWidget(m_percent);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(examHeading(QStringLiteral("Result Compiling")));
+    outer->addWidget(ui::screenHeading(QStringLiteral("Result Compiling")));
     outer->addWidget(lists);
     outer->addWidget(m_grid, 1);
     outer->addLayout(bar);
     outer->addLayout(ui::buttonRow({m_compile, m_cancel, m_report, m_close}));
     resize(1100, 640);
 
-    QStringList sessions;
     qint64 passing = 33;
-    attempt([&] {
-        sessions = academics::sessionTexts(db(), false);
-        ui::fillPickList(m_class, academics::classItems(db()));
-        passing = passingPercent(db());
-    });
+    if (fillSessionList(*this, m_session, SessionOrder::OldestFirst, m_class))
+        attempt([&] { passing = passingPercent(db()); });
     m_passing->setText(QString::number(passing));
     (passing > 100 ? m_passAll : m_byPercent)->setChecked(true);
-    {
-        const QSignalBlocker block(m_session);
-        m_session->addItems(sessions);
-        m_session->setCurrentIndex(int(sessions.size()) - 1);
-    }
 
     connect(m_session, &QComboBox::currentIndexChanged, this, &ResultCompileScreen::sessionChosen);
     connect(m_exam, &QComboBox::currentIndexChanged, this, [this] { updateButtons(); loadGrid(); });
@@ -137,34 +124,22 @@ ResultCompileScreen::ResultCompileScreen(ScreenContext& ctx, QWidget* parent) : 
 
 ResultCompileScreen::~ResultCompileScreen() = default;
 
-bool ResultCompileScreen::isActiveExam() const
-{
-    return m_session->currentText() == app().currentSession && ui::chosenId(m_exam).isValid() &&
-           ui::chosenId(m_exam).toLongLong() == app().activeExamId && app().activeExamId > 0;
-}
-
 void ResultCompileScreen::updateButtons()
 {
-    m_compile->setEnabled(!m_running && isActiveExam() && rights().can(kResultScreenSection, Right::Save) &&
+    m_compile->setEnabled(!m_running && isActiveExamChosen(app(), m_session, m_exam) && rights().can(kResultScreenSection, Right::Save) &&
                           rights().can(kResultScreenSection, Right::Edit));
 }
 
 void ResultCompileScreen::sessionChosen()
 {
-    {
-        const QSignalBlocker block(m_exam);
-        attempt([&] { ui::fillPickList(m_exam, examItems(db(), m_session->currentText())); });
-    }
+    fillExamList(*this, m_exam, m_session->currentText());
     updateButtons();
     classChosen();
 }
 
 void ResultCompileScreen::classChosen()
 {
-    {
-        const QSignalBlocker block(m_section);
-        attempt([&] { ui::fillPickList(m_section, academics::sectionItems(db(), ui::chosenId(m_class))); });
-    }
+    fillSectionList(*this, m_section, m_class);
     loadGrid();
 }
 
@@ -185,7 +160,7 @@ void ResultCompileScreen::loadGrid()
         if (!r.value(7).isNull())
             r[7] = QString::number(r.value(7).toDouble(), 'f', 2);
     EditableRowsModel::Writer write;
-    if (isActiveExam() && rights().can(kResultScreenSection, Right::Save) && rights().can(kResultScreenSection, Right::Edit))
+    if (isActiveExamChosen(app(), m_session, m_exam) && rights().can(kResultScreenSection, Right::Save) && rights().can(kResultScreenSection, Right::Edit))
         write = [this, session, exid](int row, int column, const QString& text) -> std::optional<Row> {
             Row r = m_model->row(row);
             const QString result = column == kResultColumn ? text : r.value(kResultColumn).toString();
@@ -205,7 +180,7 @@ void ResultCompileScreen::loadGrid()
     const int widths[] = {0, 60, 200, 90, 80, 70, 70, 80, 60, 60, 60, 60, 160};
     for (int c = 1; c < 13; ++c)
         m_grid->setColumnWidth(c, widths[c]);
-    m_records->setText(QString::number(m_model->rowCount()) + QStringLiteral("  Records"));
+    showRecords(m_records, m_model->rowCount());
 }
 
 void ResultCompileScreen::toggleResult(int row)

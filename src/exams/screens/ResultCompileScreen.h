@@ -37,7 +37,6 @@ public slots:
     void toggleResult(int row);
 
 private:
-    bool isActiveExam() const;
     void updateButtons();
 
     EditableRowsModel* m_model = nullptr;

@@ -1,6 +1,7 @@
 #include "exams/screens/RollNoScreen.h"
 
 #include "academics/AcademicStructure.h"
+#include "core/screens/ScreenHeading.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/RollNumbers.h"
@@ -54,8 +55,7 @@ RollNoScreen::RollNoScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBase
     m_editGrid->setModel(m_editModel);
     m_editGrid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
                                 QAbstractItemView::DoubleClicked);
-    m_records = new QLabel;
-    m_records->setObjectName(QStringLiteral("lblRecords"));
+    m_records = recordsLabel();
     m_save = ui::button("cmdSave", QStringLiteral("Save Roll Numbers"));
     m_refresh = ui::button("cmdRefresh", QStringLiteral("Refresh"));
     m_report = ui::button("cmdReport", QStringLiteral("Report"));
@@ -88,7 +88,7 @@ RollNoScreen::RollNoScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBase
     top->addWidget(format, 1);
     top->addWidget(check, 1);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(examHeading(QStringLiteral("Manage Roll Numbers")));
+    outer->addWidget(ui::screenHeading(QStringLiteral("Manage Roll Numbers")));
     outer->addLayout(top, 1);
     outer->addWidget(m_editGrid, 1);
     outer->addWidget(m_records);
@@ -120,10 +120,7 @@ bool RollNoScreen::formatMode() const
 
 void RollNoScreen::classChosen()
 {
-    {
-        const QSignalBlocker block(m_section);
-        attempt([&] { ui::fillPickList(m_section, academics::sectionItems(db(), ui::chosenId(m_class))); });
-    }
+    fillSectionList(*this, m_section, m_class);
     loadGrids();
 }
 
@@ -148,7 +145,7 @@ void RollNoScreen::loadGrids()
                              r[1] = typed.trimmed().isEmpty() ? QVariant() : QVariant(typed.trimmed());
                              return r;
                          });
-    m_records->setText(QString::number(m_editModel->rowCount()) + QStringLiteral("  Records"));
+    showRecords(m_records, m_editModel->rowCount());
 }
 
 void RollNoScreen::saveRollNumbers()

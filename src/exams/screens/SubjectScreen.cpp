@@ -2,6 +2,7 @@
 
 #include "academics/AcademicStructure.h"
 #include "academics/Sessions.h"
+#include "core/screens/ScreenHeading.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/ExamReports.h"
@@ -9,6 +10,7 @@
 #include "exams/screens/ExamScreenKit.h"
 #include "reports/GridModel.h"
 #include "reports/screens/GridView.h"
+#include "reports/screens/GridWidths.h"
 #include "reports/screens/ReportPreview.h"
 
 #include <QApplication>
@@ -93,20 +95,14 @@ SubjectScreen::SubjectScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBa
     fl->addLayout(prac, 2);
 
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(examHeading(QStringLiteral("Manage Examination Subjects")));
+    outer->addWidget(ui::screenHeading(QStringLiteral("Manage Examination Subjects")));
     outer->addLayout(lists);
     outer->addWidget(fields);
     outer->addWidget(m_grid, 1);
     outer->addLayout(ui::buttonRow({m_save, m_clear, m_edit, m_delete, m_report, m_synch, m_close}));
     resize(900, 600);
 
-    QStringList sessions;
-    attempt([&] {
-        sessions = academics::sessionTexts(db(), true);
-        ui::fillPickList(m_class, academics::classItems(db()));
-    });
-    m_session->addItems(sessions);
-    m_session->setCurrentIndex(sessions.isEmpty() ? -1 : 0);
+    fillSessionList(*this, m_session, SessionOrder::NewestFirst, m_class);
 
     connect(m_session, &QComboBox::currentIndexChanged, this, [this] { reload(); clear(); });
     connect(m_class, &QComboBox::currentIndexChanged, this, [this] { reload(); clear(); });
@@ -158,10 +154,7 @@ void SubjectScreen::reload()
         return;
     }
     fillGrid(this, db(), subjectGrid(session(), classId()), *m_model, m_grid);
-    const int widths[] = {600, 2600, 1400, 1000, 1000, 900, 1000, 1000};
-    for (int c = 0; c < 8 && c + 1 < m_model->columnCount(); ++c)
-        m_model->setColumnWidthTwips(c + 1, widths[c]);
-    applyGridModel(m_grid, m_model);
+    setGridWidths(m_grid, *m_model, {600, 2600, 1400, 1000, 1000, 900, 1000, 1000});
     updateButtons();
 }
 

@@ -1,6 +1,7 @@
 #include "exams/screens/TestMarksEntryScreen.h"
 
 #include "academics/AcademicStructure.h"
+#include "core/screens/ScreenHeading.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/TestReports.h"
@@ -35,12 +36,7 @@ TestMarksEntryScreen::TestMarksEntryScreen(ScreenContext& ctx, QWidget* parent) 
     m_total->setMaxLength(3);
     m_total->setText(QStringLiteral("100"));
     m_set = ui::button("cmdSet", QStringLiteral("Set"));
-    m_grid = ui::gridView("grdMarks");
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                            QAbstractItemView::AnyKeyPressed);
-    m_grid->setItemDelegateForColumn(kMarksColumn, new MarksDelegate(m_grid));
+    m_grid = marksGrid(m_model, kMarksColumn);
     m_report = ui::button("cmdReport", QStringLiteral("&Report"));
     m_speak = ui::button("cmdSpeak", QStringLiteral("Speak"));
     // No speech engine is part of this program: the button stays hidden.
@@ -57,7 +53,7 @@ TestMarksEntryScreen::TestMarksEntryScreen(ScreenContext& ctx, QWidget* parent) 
     totalRow->addStretch(1);
     f->addRow(QStringLiteral("Set Total Marks"), totalRow);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(examHeading(QStringLiteral("Test Marks Entry")));
+    outer->addWidget(ui::screenHeading(QStringLiteral("Test Marks Entry")));
     outer->addLayout(f);
     outer->addWidget(m_grid, 1);
     outer->addLayout(ui::buttonRow({m_report, m_speak, m_close}));
@@ -75,11 +71,6 @@ TestMarksEntryScreen::TestMarksEntryScreen(ScreenContext& ctx, QWidget* parent) 
     connect(m_total, &QLineEdit::returnPressed, this, &TestMarksEntryScreen::setTotal);
     connect(m_report, &QPushButton::clicked, this, &TestMarksEntryScreen::report);
     connect(m_close, &QPushButton::clicked, this, [this] { closeScreen(); });
-    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from) {
-        const int next = from.row() + 1;
-        if (next < m_model->rowCount())
-            m_grid->setCurrentIndex(m_model->index(next, kMarksColumn));
-    });
     classChosen();
     m_opening = false;
 }
@@ -94,10 +85,7 @@ TestMarksSelection TestMarksEntryScreen::selection() const
 
 void TestMarksEntryScreen::classChosen()
 {
-    {
-        const QSignalBlocker block(m_section);
-        attempt([&] { ui::fillPickList(m_section, academics::sectionItems(db(), ui::chosenId(m_class))); });
-    }
+    fillSectionList(*this, m_section, m_class);
     {
         const QSignalBlocker block(m_subject);
         m_subject->clear();
@@ -113,14 +101,8 @@ void TestMarksEntryScreen::classChosen()
 
 bool TestMarksEntryScreen::checkSelection()
 {
-    if (!ui::chosenId(m_class).isValid()) {
-        ui::showMessage(this, ui::MessageIcon::Error, QStringLiteral("Class"), QStringLiteral("Select a class Please."));
+    if (!classAndSectionChosen(this, m_class, m_section))
         return false;
-    }
-    if (!ui::chosenId(m_section).isValid()) {
-        ui::showMessage(this, ui::MessageIcon::Error, QStringLiteral("Section"), QStringLiteral("Select an Section Please."));
-        return false;
-    }
     if (m_subject->currentIndex() < 0) {
         ui::showMessage(this, ui::MessageIcon::Error, QStringLiteral("Subject"), QStringLiteral("Select a Subject Please."));
         return false;

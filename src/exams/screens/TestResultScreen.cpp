@@ -2,6 +2,7 @@
 
 #include "academics/AcademicStructure.h"
 #include "academics/Sessions.h"
+#include "core/screens/ScreenHeading.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/ClassTests.h"
@@ -44,22 +45,13 @@ TestResultScreen::TestResultScreen(ScreenContext& ctx, QWidget* parent) : ui::Sc
     f->addRow(QStringLiteral("Class:"), m_class);
     f->addRow(QStringLiteral("Section:"), m_section);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(examHeading(QStringLiteral("Test Results")));
+    outer->addWidget(ui::screenHeading(QStringLiteral("Test Results")));
     outer->addLayout(f);
     outer->addWidget(m_grid, 1);
     outer->addLayout(ui::buttonRow({m_report, m_close}));
     resize(1000, 600);
 
-    QStringList sessions;
-    attempt([&] {
-        sessions = academics::sessionTexts(db(), false);
-        ui::fillPickList(m_class, academics::classItems(db()));
-    });
-    {
-        const QSignalBlocker block(m_session);
-        m_session->addItems(sessions);
-        m_session->setCurrentIndex(int(sessions.size()) - 1);
-    }
+    fillSessionList(*this, m_session, SessionOrder::OldestFirst, m_class);
     m_report->setEnabled(rights().can(kTestResultSection, Right::View));
 
     connect(m_session, &QComboBox::currentIndexChanged, this, &TestResultScreen::sessionChosen);
@@ -85,10 +77,7 @@ void TestResultScreen::sessionChosen()
 
 void TestResultScreen::classChosen()
 {
-    {
-        const QSignalBlocker block(m_section);
-        attempt([&] { ui::fillPickList(m_section, academics::sectionItems(db(), ui::chosenId(m_class))); });
-    }
+    fillSectionList(*this, m_section, m_class);
     loadGrid();
 }
 
