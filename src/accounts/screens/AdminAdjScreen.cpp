@@ -3,6 +3,7 @@
 #include "accounts/screens/BooksWidgets.h"
 #include "core/AppContext.h"
 #include "core/screens/RowsTableModel.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 
@@ -22,14 +23,6 @@
 namespace school::accounts {
 
 namespace {
-
-QLabel* adjValueLabel(const char* name)
-{
-    auto* l = new QLabel;
-    l->setObjectName(QString::fromLatin1(name));
-    l->setMinimumWidth(90);
-    return l;
-}
 
 qint64 adjBoxValue(const QLineEdit* e)
 {
@@ -72,19 +65,19 @@ AdminAdjScreen::AdminAdjScreen(ScreenContext& ctx, QWidget* parent) : ui::Screen
     left->addWidget(m_grid, 1);
     left->addWidget(m_records);
 
-    m_stid = adjValueLabel("lblStID");
-    m_name = adjValueLabel("lblName");
-    m_classSection = adjValueLabel("lblClass");
-    m_current = adjValueLabel("lblCurrent");
-    m_total = adjValueLabel("lblTotal");
-    m_concession = adjValueLabel("lblConcession");
+    m_stid = ui::valueLabel("lblStID", 90);
+    m_name = ui::valueLabel("lblName", 90);
+    m_classSection = ui::valueLabel("lblClass", 90);
+    m_current = ui::valueLabel("lblCurrent", 90);
+    m_total = ui::valueLabel("lblTotal", 90);
+    m_concession = ui::valueLabel("lblConcession", 90);
     m_prev = ui::digitsEdit("txtPrev");
     m_stat = ui::digitsEdit("txtStat");
     m_misc = ui::digitsEdit("txtMisc");
     m_fine = ui::digitsEdit("txtFine");
     m_disc = ui::digitsEdit("txtDisc");
     m_rec = ui::digitsEdit("txtRec");
-    m_net = adjValueLabel("lblNet");
+    m_net = ui::valueLabel("lblNet", 90);
     QFont bold = m_net->font();
     bold.setBold(true);
     m_net->setFont(bold);

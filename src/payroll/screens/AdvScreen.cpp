@@ -1,6 +1,7 @@
 #include "payroll/screens/AdvScreen.h"
 
 #include "core/InUse.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "payroll/PayrollReports.h"
@@ -24,13 +25,6 @@
 namespace school::payroll {
 
 namespace {
-
-QLabel* advValue(const char* name)
-{
-    auto* l = new QLabel;
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
 
 // Name beginning with the text, or the number typed.
 Query staffSearch(const QString& typed, const QString& state)
@@ -78,9 +72,9 @@ AdvScreen::AdvScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, 
     m_staffGrid = ui::gridView("grdStaff");
     m_model = new GridModel(this);
     m_grid = ui::gridView("grdAdvance");
-    m_employee = advValue("lblEmployee");
-    m_outstandingLabel = advValue("lblOutstanding");
-    m_newBalance = advValue("lblNewBalance");
+    m_employee = ui::valueLabel("lblEmployee", 0);
+    m_outstandingLabel = ui::valueLabel("lblOutstanding", 0);
+    m_newBalance = ui::valueLabel("lblNewBalance", 0);
     m_amount = amountBox("txtAmount");
     auto* save = ui::button("cmdSave", QStringLiteral("Save"));
     auto* del = ui::button("cmdDelete", QStringLiteral("Delete"));
@@ -196,11 +190,11 @@ SecurityScreen::SecurityScreen(ScreenContext& ctx, QWidget* parent) : ui::Screen
     m_staffGrid = ui::gridView("grdStaff");
     m_model = new GridModel(this);
     m_grid = ui::gridView("grdSecurity");
-    m_employee = advValue("lblEmployee");
-    m_deposited = advValue("lblDeposited");
-    m_paid = advValue("lblPaid");
-    m_balance = advValue("lblBalance");
-    m_month = advValue("lblMonth");
+    m_employee = ui::valueLabel("lblEmployee", 0);
+    m_deposited = ui::valueLabel("lblDeposited", 0);
+    m_paid = ui::valueLabel("lblPaid", 0);
+    m_balance = ui::valueLabel("lblBalance", 0);
+    m_month = ui::valueLabel("lblMonth", 0);
     m_amount = amountBox("txtAmount");
     auto* save = ui::button("cmdSave", QStringLiteral("Save"));
     auto* rep = ui::button("cmdReport", QStringLiteral("Report"));

@@ -1,5 +1,6 @@
 #include "payroll/screens/EmpSalScreen.h"
 
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "payroll/PayrollReports.h"
@@ -22,18 +23,6 @@
 
 namespace school::payroll {
 
-namespace {
-
-QLabel* empSalValue(const char* name)
-{
-    auto* l = new QLabel;
-    l->setObjectName(QString::fromLatin1(name));
-    l->setMinimumWidth(160);
-    return l;
-}
-
-} // namespace
-
 EmpSalScreen::EmpSalScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent)
 {
     setObjectName(QStringLiteral("frmEmpSal"));
@@ -46,7 +35,7 @@ EmpSalScreen::EmpSalScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBase
     m_activeOnly->setChecked(true);
     m_model = new GridModel(this);
     m_grid = ui::gridView("grdEmp");
-    m_count = empSalValue("lblCount");
+    m_count = ui::valueLabel("lblCount", 160);
     auto* left = new QVBoxLayout;
     auto* searchRow = new QHBoxLayout;
     searchRow->addWidget(new QLabel(QStringLiteral("Search:")));
@@ -59,17 +48,12 @@ EmpSalScreen::EmpSalScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBase
     // Right: the employee, his structure, his advance.
     auto* basic = new QGroupBox(QStringLiteral("Basic Information"));
     auto* basicForm = new QFormLayout;
-    m_id = empSalValue("lblEID");
-    m_name = empSalValue("lblName");
-    m_fname = empSalValue("lblFName");
-    m_desig = empSalValue("lblDesig");
-    m_active = empSalValue("lblActive");
     m_photo = photographLabel("imgPhoto");
-    basicForm->addRow(QStringLiteral("Emp ID"), m_id);
-    basicForm->addRow(QStringLiteral("Name"), m_name);
-    basicForm->addRow(QStringLiteral("F. Name"), m_fname);
-    basicForm->addRow(QStringLiteral("Desig"), m_desig);
-    basicForm->addRow(QStringLiteral("Active"), m_active);
+    m_id = ui::formRow(basicForm, QStringLiteral("Emp ID"), ui::valueLabel("lblEID", 160));
+    m_name = ui::formRow(basicForm, QStringLiteral("Name"), ui::valueLabel("lblName", 160));
+    m_fname = ui::formRow(basicForm, QStringLiteral("F. Name"), ui::valueLabel("lblFName", 160));
+    m_desig = ui::formRow(basicForm, QStringLiteral("Desig"), ui::valueLabel("lblDesig", 160));
+    m_active = ui::formRow(basicForm, QStringLiteral("Active"), ui::valueLabel("lblActive", 160));
     auto* basicRow = new QHBoxLayout(basic);
     basicRow->addLayout(basicForm, 1);
     basicRow->addWidget(m_photo);

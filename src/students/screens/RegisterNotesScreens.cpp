@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/screens/DateBox.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenHost.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
@@ -38,40 +39,11 @@ namespace {
 constexpr Section kNotesScreenSection = Section::AttendanceComplaints;
 constexpr Section kContactScreenSection = Section::AdmissionWithdrawal;
 
-QLabel* notesHeading(const QString& text)
-{
-    auto* heading = new QLabel(text);
-    heading->setObjectName(QStringLiteral("lblHeading"));
-    QFont f = heading->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    f.setBold(true);
-    heading->setFont(f);
-    heading->setAlignment(Qt::AlignCenter);
-    return heading;
-}
-
-QLabel* notesValue(const char* name)
-{
-    auto* l = new QLabel;
-    l->setObjectName(QString::fromLatin1(name));
-    l->setMinimumWidth(80);
-    l->setFrameShape(QFrame::StyledPanel);
-    return l;
-}
-
 QLineEdit* notesBox(const char* name, const char* table, const char* column)
 {
     QLineEdit* box = ui::lineEdit(name);
     ui::limitLength(box, columnLength(QString::fromLatin1(table), QString::fromLatin1(column)));
     return box;
-}
-
-void notesWidths(GridModel& model, std::initializer_list<int> twips)
-{
-    int c = 1;
-    for (int w : twips)
-        if (c < model.columnCount())
-            model.setColumnWidthTwips(c++, w);
 }
 
 std::optional<qint64> notesChosen(const QComboBox* box)
@@ -104,8 +76,8 @@ ParInstScreen::ParInstScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBa
     left->addLayout(leftForm);
     left->addWidget(m_pupilGrid, 1);
 
-    m_snoLabel = notesValue("lblSNO");
-    m_stidLabel = notesValue("lblSTID");
+    m_snoLabel = ui::valueLabel("lblSNO", 80, true);
+    m_stidLabel = ui::valueLabel("lblSTID", 80, true);
     m_date = ui::dateBox("dtpDate");
     m_person = notesBox("txtPName", "ParentalInst", "PName");
     m_relation = notesBox("txtRelation", "ParentalInst", "Relation");
@@ -151,7 +123,7 @@ ParInstScreen::ParInstScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBa
     body->addLayout(left, 1);
     body->addLayout(right, 1);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(notesHeading(QStringLiteral("Parental Instructions")));
+    outer->addWidget(ui::heading(QStringLiteral("Parental Instructions")));
     outer->addLayout(body, 1);
     resize(1100, 620);
 
@@ -201,8 +173,7 @@ void ParInstScreen::refreshPupils()
 {
     fillGrid(this, db(), activePupilGrid(notesChosen(m_class), notesChosen(m_section), m_search->text()), *m_pupils,
              m_pupilGrid);
-    notesWidths(*m_pupils, {800, 1900, 1800, 900, 900});
-    applyGridModel(m_pupilGrid, m_pupils);
+    applyGridModel(m_pupilGrid, m_pupils, {800, 1900, 1800, 900, 900});
 }
 
 void ParInstScreen::choosePupil(int row)
@@ -219,8 +190,7 @@ void ParInstScreen::refreshInstructions()
 {
     m_chosenInstruction = 0;
     fillGrid(this, db(), instructionGrid(m_stid), *m_instructions, m_instGrid);
-    notesWidths(*m_instructions, {600, 800, 1300, 1500, 1200, 4500});
-    applyGridModel(m_instGrid, m_instructions);
+    applyGridModel(m_instGrid, m_instructions, {600, 800, 1300, 1500, 1200, 4500});
 }
 
 void ParInstScreen::proposeNumber()
@@ -309,10 +279,10 @@ ComplaintScreen::ComplaintScreen(ScreenContext& ctx, QWidget* parent) : ui::Scre
     m_searchRows = new GridModel(this);
 
     m_stidBox = ui::digitsEdit("txtStID");
-    m_name = notesValue("lblName");
-    m_father = notesValue("lblFName");
-    m_class = notesValue("lblClass");
-    m_section = notesValue("lblSection");
+    m_name = ui::valueLabel("lblName", 80, true);
+    m_father = ui::valueLabel("lblFName", 80, true);
+    m_class = ui::valueLabel("lblClass", 80, true);
+    m_section = ui::valueLabel("lblSection", 80, true);
     auto* pupil = new QGroupBox(QStringLiteral("Student Information"));
     pupil->setObjectName(QStringLiteral("fraStudent"));
     auto* pupilForm = new QFormLayout(pupil);
@@ -322,7 +292,7 @@ ComplaintScreen::ComplaintScreen(ScreenContext& ctx, QWidget* parent) : ui::Scre
     pupilForm->addRow(QStringLiteral("Class:"), m_class);
     pupilForm->addRow(QStringLiteral("Section:"), m_section);
 
-    m_cpidLabel = notesValue("lblCpID");
+    m_cpidLabel = ui::valueLabel("lblCpID", 80, true);
     m_date = ui::dateBox("dtpDate");
     m_lodgedBy = notesBox("txtCompBy", "Complaints", "CompBy");
     m_details = notesBox("txtDetails", "Complaints", "Details");
@@ -353,7 +323,7 @@ ComplaintScreen::ComplaintScreen(ScreenContext& ctx, QWidget* parent) : ui::Scre
     auto* edit = ui::button("cmdEdit", QStringLiteral("Edit"));
 
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(notesHeading(QStringLiteral("Complaints")));
+    outer->addWidget(ui::heading(QStringLiteral("Complaints")));
     outer->addLayout(top);
     outer->addWidget(m_searchGrid, 1);
     outer->addWidget(m_grid, 2);
@@ -417,8 +387,7 @@ void ComplaintScreen::findPupil()
         m_searchRows->setRows({QStringLiteral("StID"), QStringLiteral("Name"), QStringLiteral("FName"),
                                QStringLiteral("ClassName"), QStringLiteral("SecName")},
                               std::move(rows));
-        notesWidths(*m_searchRows, {600, 3000, 2325, 1890, 1400});
-        applyGridModel(m_searchGrid, m_searchRows);
+        applyGridModel(m_searchGrid, m_searchRows, {600, 3000, 2325, 1890, 1400});
         m_searchGrid->show();
         m_searchGrid->setFocus();
         m_searchGrid->selectRow(0);
@@ -451,8 +420,7 @@ void ComplaintScreen::showPupil(qint64 stid, const QString& name, const QString&
 void ComplaintScreen::refreshComplaints()
 {
     fillGrid(this, db(), complaintGrid(m_stid), *m_complaints, m_grid);
-    notesWidths(*m_complaints, {800, 1500, 1500, 990, 900, 700, 1300, 1500, 2430, 1500, 1500});
-    applyGridModel(m_grid, m_complaints);
+    applyGridModel(m_grid, m_complaints, {800, 1500, 1500, 990, 900, 700, 1300, 1500, 2430, 1500, 1500});
 }
 
 void ComplaintScreen::editRow(int row)
@@ -536,7 +504,7 @@ PersonScreen::PersonScreen(ScreenContext& ctx, int tab, QWidget* parent) : ui::S
     m_tabs->addTab(sms, QStringLiteral("SMS Sending"));
 
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(notesHeading(QStringLiteral("General Contact List")));
+    outer->addWidget(ui::heading(QStringLiteral("General Contact List")));
     outer->addWidget(m_tabs, 1);
     resize(1000, 640);
 
@@ -682,8 +650,7 @@ QWidget* PersonScreen::makePersonsPage()
 void PersonScreen::refreshGroups()
 {
     fillGrid(this, db(), personGroupGrid(), *m_groups, m_groupGrid);
-    notesWidths(*m_groups, {600, 7260});
-    applyGridModel(m_groupGrid, m_groups);
+    applyGridModel(m_groupGrid, m_groups, {600, 7260});
     attempt([&] { ui::fillPickList(m_group, personGroupList(db()), ui::chosenId(m_group)); });
 }
 
@@ -788,8 +755,7 @@ void PersonScreen::refreshList()
                                                      : PersonSearch::Name;
     fillGrid(this, db(), personList(by, m_search->text(), m_orderName->isChecked() ? PersonOrder::Name : PersonOrder::SerialNo),
              *m_persons, m_list);
-    notesWidths(*m_persons, {570, 2400, 2800, 1700});
-    applyGridModel(m_list, m_persons);
+    applyGridModel(m_list, m_persons, {570, 2400, 2800, 1700});
 }
 
 void PersonScreen::report()

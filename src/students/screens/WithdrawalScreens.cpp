@@ -3,6 +3,7 @@
 #include "academics/AcademicStructure.h"
 #include "academics/Sessions.h"
 #include "core/screens/DateBox.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "reports/GridModel.h"
@@ -42,24 +43,6 @@ std::vector<ListItem> wdSessionItems(Db& db)
     for (const QString& s : academics::sessionTexts(db, true))
         items.push_back({s, s});
     return items;
-}
-
-QLabel* wdValueLabel(const char* name)
-{
-    auto* l = new QLabel;
-    l->setObjectName(QString::fromLatin1(name));
-    l->setMinimumWidth(160);
-    l->setFrameShape(QFrame::StyledPanel);
-    return l;
-}
-
-void wdWidths(GridModel& model, QTableView* view, std::initializer_list<int> twips)
-{
-    int c = 1;
-    for (int w : twips)
-        if (c < model.columnCount())
-            model.setColumnWidthTwips(c++, w);
-    applyGridModel(view, &model);
 }
 
 // Opens a screen beside this one: in the main window when there is one.
@@ -111,16 +94,11 @@ WithdrawalScreen::WithdrawalScreen(school::ScreenContext& ctx, QWidget* parent) 
     auto* chosen = new QGroupBox(QStringLiteral("Struck off"));
     chosen->setObjectName(QStringLiteral("fraStruck"));
     auto* chosenForm = new QFormLayout;
-    m_id = wdValueLabel("lblSTID");
-    m_name = wdValueLabel("lblName");
-    m_father = wdValueLabel("lblFName");
-    m_className = wdValueLabel("lblClass");
-    m_sectionName = wdValueLabel("lblSection");
-    chosenForm->addRow(QStringLiteral("Student ID:"), m_id);
-    chosenForm->addRow(QStringLiteral("Student Name"), m_name);
-    chosenForm->addRow(QStringLiteral("Father Name"), m_father);
-    chosenForm->addRow(QStringLiteral("Class:"), m_className);
-    chosenForm->addRow(QStringLiteral("Section:"), m_sectionName);
+    m_id = ui::formRow(chosenForm, QStringLiteral("Student ID:"), ui::valueLabel("lblSTID", 160, true));
+    m_name = ui::formRow(chosenForm, QStringLiteral("Student Name"), ui::valueLabel("lblName", 160, true));
+    m_father = ui::formRow(chosenForm, QStringLiteral("Father Name"), ui::valueLabel("lblFName", 160, true));
+    m_className = ui::formRow(chosenForm, QStringLiteral("Class:"), ui::valueLabel("lblClass", 160, true));
+    m_sectionName = ui::formRow(chosenForm, QStringLiteral("Section:"), ui::valueLabel("lblSection", 160, true));
     auto* reasons = new QGroupBox(QStringLiteral("Struck off Reason"));
     reasons->setObjectName(QStringLiteral("fraReason"));
     auto* reasonLayout = new QVBoxLayout(reasons);
@@ -210,7 +188,7 @@ void WithdrawalScreen::refreshPupils()
              activePupilsQuery(cls.isValid() ? cls.toLongLong() : 0, sec.isValid() ? sec.toLongLong() : 0,
                                m_search->text(), m_byId->isChecked()),
              *m_pupilModel, m_pupilGrid);
-    wdWidths(*m_pupilModel, m_pupilGrid, {800, 2400, 2200, 1100, 900});
+    applyGridModel(m_pupilGrid, m_pupilModel, {800, 2400, 2200, 1100, 900});
 }
 
 void WithdrawalScreen::refreshWithdrawals()
@@ -459,7 +437,7 @@ void PreviousRecordScreen::search()
              previousRecordsQuery(RecordSearch(m_by->checkedId()), m_text->text(),
                                   session.isValid() ? session.toString() : QString()),
              *m_model, m_grid);
-    wdWidths(*m_model, m_grid, {700, 2000, 2000, 800, 1000, 900, 1200, 1200, 1500, 2500});
+    applyGridModel(m_grid, m_model, {700, 2000, 2000, 800, 1000, 900, 1200, 1200, 1500, 2500});
 }
 
 void PreviousRecordScreen::chooseRow(int row)
