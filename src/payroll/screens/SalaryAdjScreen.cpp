@@ -214,37 +214,8 @@ void SalaryAdjScreen::loadEmployee(qint64 eid)
     m_secBal->setText(QString::number(row->securityBalance()));
 }
 
-void SalaryAdjScreen::recalculate()
+SalaryAdjustment SalaryAdjScreen::typedAdjustment() const
 {
-    if (m_eid <= 0)
-        return;
-    if (boxNumber(m_days) > 31) {
-        ui::showMessage(this, ui::MessageIcon::Warning, QStringLiteral("Days"), daysTooManyMessage());
-        m_days->setText(QStringLiteral("31"));
-    }
-    SalaryFigures f;
-    f.gpay = boxNumber(m_gpay);
-    f.days = boxNumber(m_days);
-    f.prevC = boxNumber(m_prevC);
-    f.pother = boxNumber(m_pother);
-    f.dadv = boxNumber(m_dadv);
-    f.dop = boxNumber(m_dop);
-    f.dother = boxNumber(m_dother);
-    f.dsec = boxNumber(m_dsec);
-    f.prevT = m_prevT;
-    f.paid = boxNumber(m_paid);
-    f.recompute();
-    m_pay->setText(QString::number(f.pay));
-    m_total->setText(QString::number(f.total));
-    m_grand->setText(QString::number(f.grandTotal()));
-    m_bal->setText(QString::number(f.bal));
-}
-
-void SalaryAdjScreen::save()
-{
-    if (m_eid <= 0)
-        return;
-    recalculate();
     SalaryAdjustment a;
     a.eid = m_eid;
     a.mont = m_month;
@@ -256,6 +227,30 @@ void SalaryAdjScreen::save()
     a.dother = boxNumber(m_dother);
     a.dsec = boxNumber(m_dsec);
     a.paid = boxNumber(m_paid);
+    return a;
+}
+
+void SalaryAdjScreen::recalculate()
+{
+    if (m_eid <= 0)
+        return;
+    if (boxNumber(m_days) > 31) {
+        ui::showMessage(this, ui::MessageIcon::Warning, QStringLiteral("Days"), daysTooManyMessage());
+        m_days->setText(QStringLiteral("31"));
+    }
+    const SalaryFigures f = typedAdjustment().figures(boxNumber(m_gpay), m_prevT);
+    m_pay->setText(QString::number(f.pay));
+    m_total->setText(QString::number(f.total));
+    m_grand->setText(QString::number(f.grandTotal()));
+    m_bal->setText(QString::number(f.bal));
+}
+
+void SalaryAdjScreen::save()
+{
+    if (m_eid <= 0)
+        return;
+    recalculate();
+    const SalaryAdjustment a = typedAdjustment();
     if (!attempt([&] { saveSalaryAdjustment(db(), rights(), app().currentUser, a); }))
         return;
     const qint64 eid = m_eid;
