@@ -94,30 +94,24 @@ int AddStockScreen::currentTab() const
 
 QWidget* AddStockScreen::makeSuppliersPage()
 {
-    m_sid = ui::digitsEdit("txtSID");
-    m_sName = storeBox("txtSName", "Supplier", "Name");
-    m_sAddress = storeBox("txtSAddress", "Supplier", "Address");
-    m_contact = storeBox("txtContact", "Supplier", "Contact");
     m_supplierGrid = ui::gridView("grdSuppliers");
     QFormLayout* form = nullptr;
     QWidget* page = ui::formPage(form, m_supplierGrid);
-    form->addRow(QStringLiteral("Supplier ID:"), m_sid);
-    form->addRow(QStringLiteral("Supplier Name"), m_sName);
-    form->addRow(QStringLiteral("Address:"), m_sAddress);
-    form->addRow(QStringLiteral("Contact #"), m_contact);
+    m_sid = ui::formRow(form, QStringLiteral("Supplier ID:"), ui::digitsEdit("txtSID"));
+    m_sName = ui::formRow(form, QStringLiteral("Supplier Name"), storeBox("txtSName", "Supplier", "Name"));
+    m_sAddress = ui::formRow(form, QStringLiteral("Address:"), storeBox("txtSAddress", "Supplier", "Address"));
+    m_contact = ui::formRow(form, QStringLiteral("Contact #"), storeBox("txtContact", "Supplier", "Contact"));
     connect(m_supplierGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { loadRow(i.row()); });
     return page;
 }
 
 QWidget* AddStockScreen::makeCategoriesPage()
 {
-    m_ctid = ui::digitsEdit("txtCTID");
-    m_cName = storeBox("txtCName", "Category", "CName");
     m_categoryGrid = ui::gridView("grdCategories");
     QFormLayout* form = nullptr;
     QWidget* page = ui::formPage(form, m_categoryGrid);
-    form->addRow(QStringLiteral("Category ID:"), m_ctid);
-    form->addRow(QStringLiteral("Category Name:"), m_cName);
+    m_ctid = ui::formRow(form, QStringLiteral("Category ID:"), ui::digitsEdit("txtCTID"));
+    m_cName = ui::formRow(form, QStringLiteral("Category Name:"), storeBox("txtCName", "Category", "CName"));
     connect(m_ctid, &QLineEdit::returnPressed, m_cName, qOverload<>(&QWidget::setFocus));
     connect(m_cName, &QLineEdit::returnPressed, this, &AddStockScreen::save);
     connect(m_categoryGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { loadRow(i.row()); });
@@ -126,25 +120,17 @@ QWidget* AddStockScreen::makeCategoriesPage()
 
 QWidget* AddStockScreen::makeItemsPage()
 {
-    m_sno = ui::digitsEdit("txtSNO");
-    m_code = storeBox("txtCode", "Stock", "Code");
-    m_itemName = storeBox("txtItemName", "Stock", "Name");
-    m_cost = ui::digitsEdit("txtCostP");
-    m_sale = ui::digitsEdit("txtSaleP");
-    m_qty = ui::valueLabel("lblQty", 90, true);
-    m_category = ui::pickList("cboCategory");
-    m_itemSearch = ui::lineEdit("txtSearch");
     m_itemGrid = ui::gridView("grdItems");
     QFormLayout* form = nullptr;
     QWidget* page = ui::formPage(form, m_itemGrid);
-    form->addRow(QStringLiteral("SNO:"), m_sno);
-    form->addRow(QStringLiteral("Code:"), m_code);
-    form->addRow(QStringLiteral("Item Name:"), m_itemName);
-    form->addRow(QStringLiteral("Unit Cost Price"), m_cost);
-    form->addRow(QStringLiteral("Unit Sale Price"), m_sale);
-    form->addRow(QStringLiteral("Present Qty:"), m_qty);
-    form->addRow(QStringLiteral("Category:"), m_category);
-    form->addRow(QStringLiteral("Search Item by Name:"), m_itemSearch);
+    m_sno = ui::formRow(form, QStringLiteral("SNO:"), ui::digitsEdit("txtSNO"));
+    m_code = ui::formRow(form, QStringLiteral("Code:"), storeBox("txtCode", "Stock", "Code"));
+    m_itemName = ui::formRow(form, QStringLiteral("Item Name:"), storeBox("txtItemName", "Stock", "Name"));
+    m_cost = ui::formRow(form, QStringLiteral("Unit Cost Price"), ui::digitsEdit("txtCostP"));
+    m_sale = ui::formRow(form, QStringLiteral("Unit Sale Price"), ui::digitsEdit("txtSaleP"));
+    m_qty = ui::formRow(form, QStringLiteral("Present Qty:"), ui::valueLabel("lblQty", 90, true));
+    m_category = ui::formRow(form, QStringLiteral("Category:"), ui::pickList("cboCategory"));
+    m_itemSearch = ui::formRow(form, QStringLiteral("Search Item by Name:"), ui::lineEdit("txtSearch"));
     connect(m_sno, &QLineEdit::returnPressed, m_code, qOverload<>(&QWidget::setFocus));
     connect(m_code, &QLineEdit::returnPressed, this, &AddStockScreen::save);
     connect(m_code, &QLineEdit::editingFinished, this, &AddStockScreen::codeLeft);

@@ -64,24 +64,17 @@ ParInstScreen::ParInstScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBa
     m_pupils = new GridModel(this);
     m_instructions = new GridModel(this);
 
-    m_class = ui::pickList("cboClass");
-    m_section = ui::pickList("cboSection");
-    m_search = ui::lineEdit("txtSearch");
     m_pupilGrid = ui::gridView("grdStudents");
     auto* left = new QVBoxLayout;
     auto* leftForm = new QFormLayout;
-    leftForm->addRow(QStringLiteral("Class:"), m_class);
-    leftForm->addRow(QStringLiteral("Section:"), m_section);
-    leftForm->addRow(QStringLiteral("Search by Name:"), m_search);
+    m_class = ui::formRow(leftForm, QStringLiteral("Class:"), ui::pickList("cboClass"));
+    m_section = ui::formRow(leftForm, QStringLiteral("Section:"), ui::pickList("cboSection"));
+    m_search = ui::formRow(leftForm, QStringLiteral("Search by Name:"), ui::lineEdit("txtSearch"));
     left->addLayout(leftForm);
     left->addWidget(m_pupilGrid, 1);
 
     m_snoLabel = ui::valueLabel("lblSNO", 80, true);
     m_stidLabel = ui::valueLabel("lblSTID", 80, true);
-    m_date = ui::dateBox("dtpDate");
-    m_person = notesBox("txtPName", "ParentalInst", "PName");
-    m_relation = notesBox("txtRelation", "ParentalInst", "Relation");
-    m_detail = notesBox("txtDetail", "ParentalInst", "Detail");
     auto* ids = new QHBoxLayout;
     ids->addWidget(new QLabel(QStringLiteral("SNO:")));
     ids->addWidget(m_snoLabel);
@@ -91,10 +84,10 @@ ParInstScreen::ParInstScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBa
     ids->addStretch(1);
     auto* form = new QFormLayout;
     form->addRow(ids);
-    form->addRow(QStringLiteral("Date:"), m_date);
-    form->addRow(QStringLiteral("Person Name:"), m_person);
-    form->addRow(QStringLiteral("Relationship:"), m_relation);
-    form->addRow(QStringLiteral("Details:"), m_detail);
+    m_date = ui::formRow(form, QStringLiteral("Date:"), ui::dateBox("dtpDate"));
+    m_person = ui::formRow(form, QStringLiteral("Person Name:"), notesBox("txtPName", "ParentalInst", "PName"));
+    m_relation = ui::formRow(form, QStringLiteral("Relationship:"), notesBox("txtRelation", "ParentalInst", "Relation"));
+    m_detail = ui::formRow(form, QStringLiteral("Details:"), notesBox("txtDetail", "ParentalInst", "Detail"));
     auto* save = ui::button("cmdSave", QStringLiteral("Save"));
     auto* clearButton = ui::button("cmdClear", QStringLiteral("Clear"));
     auto* del = ui::button("cmdDelete", QStringLiteral("Delete"));
@@ -278,35 +271,23 @@ ComplaintScreen::ComplaintScreen(ScreenContext& ctx, QWidget* parent) : ui::Scre
     m_complaints = new GridModel(this);
     m_searchRows = new GridModel(this);
 
-    m_stidBox = ui::digitsEdit("txtStID");
-    m_name = ui::valueLabel("lblName", 80, true);
-    m_father = ui::valueLabel("lblFName", 80, true);
-    m_class = ui::valueLabel("lblClass", 80, true);
-    m_section = ui::valueLabel("lblSection", 80, true);
     auto* pupil = new QGroupBox(QStringLiteral("Student Information"));
     pupil->setObjectName(QStringLiteral("fraStudent"));
     auto* pupilForm = new QFormLayout(pupil);
-    pupilForm->addRow(QStringLiteral("Student ID:"), m_stidBox);
-    pupilForm->addRow(QStringLiteral("Name:"), m_name);
-    pupilForm->addRow(QStringLiteral("Father Name:"), m_father);
-    pupilForm->addRow(QStringLiteral("Class:"), m_class);
-    pupilForm->addRow(QStringLiteral("Section:"), m_section);
+    m_stidBox = ui::formRow(pupilForm, QStringLiteral("Student ID:"), ui::digitsEdit("txtStID"));
+    m_name = ui::formRow(pupilForm, QStringLiteral("Name:"), ui::valueLabel("lblName", 80, true));
+    m_father = ui::formRow(pupilForm, QStringLiteral("Father Name:"), ui::valueLabel("lblFName", 80, true));
+    m_class = ui::formRow(pupilForm, QStringLiteral("Class:"), ui::valueLabel("lblClass", 80, true));
+    m_section = ui::formRow(pupilForm, QStringLiteral("Section:"), ui::valueLabel("lblSection", 80, true));
 
-    m_cpidLabel = ui::valueLabel("lblCpID", 80, true);
-    m_date = ui::dateBox("dtpDate");
-    m_lodgedBy = notesBox("txtCompBy", "Complaints", "CompBy");
-    m_details = notesBox("txtDetails", "Complaints", "Details");
-    m_referTo = notesBox("txtReferTo", "Complaints", "ReferTo");
-    m_action = notesBox("txtAction", "Complaints", "ActionTaken");
-    m_resolved = notesBox("txtResolved", "Complaints", "Resolved");
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Complaint ID:"), m_cpidLabel);
-    form->addRow(QStringLiteral("Date:"), m_date);
-    form->addRow(QStringLiteral("Lodged by:"), m_lodgedBy);
-    form->addRow(QStringLiteral("Details:"), m_details);
-    form->addRow(QStringLiteral("Refered To:"), m_referTo);
-    form->addRow(QStringLiteral("Action Taken:"), m_action);
-    form->addRow(QStringLiteral("Resolved Status:"), m_resolved);
+    m_cpidLabel = ui::formRow(form, QStringLiteral("Complaint ID:"), ui::valueLabel("lblCpID", 80, true));
+    m_date = ui::formRow(form, QStringLiteral("Date:"), ui::dateBox("dtpDate"));
+    m_lodgedBy = ui::formRow(form, QStringLiteral("Lodged by:"), notesBox("txtCompBy", "Complaints", "CompBy"));
+    m_details = ui::formRow(form, QStringLiteral("Details:"), notesBox("txtDetails", "Complaints", "Details"));
+    m_referTo = ui::formRow(form, QStringLiteral("Refered To:"), notesBox("txtReferTo", "Complaints", "ReferTo"));
+    m_action = ui::formRow(form, QStringLiteral("Action Taken:"), notesBox("txtAction", "Complaints", "ActionTaken"));
+    m_resolved = ui::formRow(form, QStringLiteral("Resolved Status:"), notesBox("txtResolved", "Complaints", "Resolved"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(pupil, 2);
@@ -519,7 +500,6 @@ QWidget* PersonScreen::makeGroupsPage()
 {
     m_gid = ui::digitsEdit("txtGID");
     m_gid->setReadOnly(true);
-    m_groupName = notesBox("txtGroupName", "PersonGroup", "GroupName");
     auto* save = ui::button("cmdSaveGroup", QStringLiteral("Save"));
     auto* clearButton = ui::button("cmdClearGroup", QStringLiteral("Clear"));
     auto* del = ui::button("cmdDeleteGroup", QStringLiteral("Delete"));
@@ -527,7 +507,7 @@ QWidget* PersonScreen::makeGroupsPage()
     QFormLayout* form = nullptr;
     QWidget* page = ui::formPage(form, m_groupGrid, "fraGroup", QStringLiteral("Add Group"));
     form->addRow(QStringLiteral("Group ID:"), m_gid);
-    form->addRow(QStringLiteral("Group Name:"), m_groupName);
+    m_groupName = ui::formRow(form, QStringLiteral("Group Name:"), notesBox("txtGroupName", "PersonGroup", "GroupName"));
     form->addRow(ui::buttonRow({save, clearButton, del}, true));
     connect(save, &QPushButton::clicked, this, &PersonScreen::saveGroup);
     connect(clearButton, &QPushButton::clicked, this, &PersonScreen::clearGroup);
@@ -549,7 +529,6 @@ QWidget* PersonScreen::makePersonsPage()
     m_address->setObjectName(QStringLiteral("txtAddress"));
     m_address->setMaximumHeight(60);
     m_address->setTabChangesFocus(true);
-    m_group = ui::pickList("cboGroup");
     m_cell = notesBox("txtCell", "Persons", "CellNo");
     ui::setKeyFilter(m_cell, ui::KeyFilter::Kind::NoQuotes);
     m_active = new QCheckBox(QStringLiteral("Active"));
@@ -567,7 +546,7 @@ QWidget* PersonScreen::makePersonsPage()
     form->addRow(QStringLiteral("Code"), code);
     form->addRow(QStringLiteral("Name"), m_name);
     form->addRow(QStringLiteral("Address"), m_address);
-    form->addRow(QStringLiteral("Group Name"), m_group);
+    m_group = ui::formRow(form, QStringLiteral("Group Name"), ui::pickList("cboGroup"));
     form->addRow(QStringLiteral("Contact Number 1"), m_cell);
     form->addRow(QString(), m_active);
     form->addRow(ui::buttonRow({save, clearButton, del}, true));

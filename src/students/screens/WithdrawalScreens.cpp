@@ -70,12 +70,9 @@ WithdrawalScreen::WithdrawalScreen(school::ScreenContext& ctx, QWidget* parent) 
     auto* pick = new QGroupBox(QStringLiteral("Select Student"));
     pick->setObjectName(QStringLiteral("fraSelect"));
     auto* pickForm = new QFormLayout;
-    m_class = ui::pickList("cboClass");
-    m_section = ui::pickList("cboSection");
-    m_search = ui::lineEdit("txtSearch");
-    pickForm->addRow(QStringLiteral("Class:"), m_class);
-    pickForm->addRow(QStringLiteral("Section:"), m_section);
-    pickForm->addRow(QStringLiteral("Search by Name:"), m_search);
+    m_class = ui::formRow(pickForm, QStringLiteral("Class:"), ui::pickList("cboClass"));
+    m_section = ui::formRow(pickForm, QStringLiteral("Section:"), ui::pickList("cboSection"));
+    m_search = ui::formRow(pickForm, QStringLiteral("Search by Name:"), ui::lineEdit("txtSearch"));
     auto* byName = new QRadioButton(QStringLiteral("Name"));
     byName->setObjectName(QStringLiteral("optName"));
     byName->setChecked(true);
@@ -250,12 +247,9 @@ WithdrawalReportScreen::WithdrawalReportScreen(school::ScreenContext& ctx, bool 
     setWindowTitle(balance ? QStringLiteral("Withdrawal Balance Report") : QStringLiteral("Withdrawal Report"));
     m_model = new GridModel(this);
     auto* form = new QFormLayout;
-    m_session = ui::pickList("cboSession");
-    m_class = ui::pickList("cboClass");
-    m_section = ui::pickList("cboSection");
-    form->addRow(QStringLiteral("Session"), m_session);
-    form->addRow(QStringLiteral("Class"), m_class);
-    form->addRow(QStringLiteral("Section"), m_section);
+    m_session = ui::formRow(form, QStringLiteral("Session"), ui::pickList("cboSession"));
+    m_class = ui::formRow(form, QStringLiteral("Class"), ui::pickList("cboClass"));
+    m_section = ui::formRow(form, QStringLiteral("Section"), ui::pickList("cboSection"));
     if (!balance) {
         m_from = ui::dateBox("dtpFrom");
         m_from->setDate(QDate::currentDate().addMonths(-3));
