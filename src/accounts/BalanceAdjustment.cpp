@@ -3,6 +3,7 @@
 
 #include "core/InputLimits.h"
 #include "core/Money.h"
+#include "core/QueryFilter.h"
 
 namespace school::accounts {
 
@@ -74,14 +75,7 @@ Query adjustmentPupils(const AdjustmentFilter& f)
                            "left join Classes on Classes.ClassID = Student.ClassID "
                            "left join Sect on Sect.SecID = Student.SecID where MonthFee.Mont = ?");
     q.binds << f.mont;
-    if (f.classId > 0) {
-        q.sql += QStringLiteral(" and Student.ClassID = ?");
-        q.binds << f.classId;
-    }
-    if (f.secId > 0) {
-        q.sql += QStringLiteral(" and Student.SecID = ?");
-        q.binds << f.secId;
-    }
+    QueryFilter(q).id("Student.ClassID", f.classId).id("Student.SecID", f.secId);
     const QString t = f.text.trimmed();
     if (!t.isEmpty()) {
         if (f.by == PupilSearch::ById) {
@@ -90,8 +84,7 @@ Query adjustmentPupils(const AdjustmentFilter& f)
             q.sql += QStringLiteral(" and Student.sTID = ?");
             q.binds << (ok ? id : -1);
         } else {
-            q.sql += QStringLiteral(" and lower(Student.Name) like ? escape '!'");
-            q.binds << likeContains(t);
+            QueryFilter(q).contains("Student.Name", t);
         }
     }
     q.sql += QStringLiteral(" order by Student.sTID");

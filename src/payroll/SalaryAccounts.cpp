@@ -103,6 +103,23 @@ qint64 neighbourSalaryRow(Db& db, const QString& mont, qint64 eid, bool forward)
     return db.lookup(sql, {mont, eid}).toInt(0);
 }
 
+SalaryFigures SalaryAdjustment::figures(qint64 gpay, qint64 prevT) const
+{
+    SalaryFigures f;
+    f.gpay = gpay;
+    f.days = days;
+    f.prevC = prevC;
+    f.pother = pother;
+    f.dadv = dadv;
+    f.dop = dop;
+    f.dother = dother;
+    f.dsec = dsec;
+    f.paid = paid;
+    f.prevT = prevT;
+    f.recompute();
+    return f;
+}
+
 SalaryFigures saveSalaryAdjustment(Db& db, const UserRights& rights, const QString& user, const SalaryAdjustment& in,
                                    const QDate& today)
 {
@@ -137,19 +154,10 @@ SalaryFigures saveSalaryAdjustment(Db& db, const UserRights& rights, const QStri
                           .arg(std::max<qint64>(outstanding, 0)),
                       QStringLiteral("txtDAdv"));
 
-    SalaryFigures f;
-    f.gpay = Money::unitsOf(rows.front()[1]);
-    f.days = in.days;
-    f.prevC = in.prevC;
-    f.pother = in.pother;
-    f.dadv = applyAdvanceRecovery(db, in.eid, name, in.mont, in.dadv, user, today);
-    f.dop = in.dop;
-    f.dother = in.dother;
-    f.dsec = in.dsec;
-    f.paid = in.paid;
+    SalaryAdjustment applied = in;
+    applied.dadv = applyAdvanceRecovery(db, in.eid, name, in.mont, in.dadv, user, today);
     applySecurityDeduction(db, in.eid, in.mont, in.dsec, today);
-    f.prevT = Money::unitsOf(rows.front()[3]);
-    f.recompute();
+    SalaryFigures f = applied.figures(Money::unitsOf(rows.front()[1]), Money::unitsOf(rows.front()[3]));
     const auto was = db.rows(QStringLiteral("select Dys, PrevC, Pother, DAdv, DOP, Dother, DSec, Paid, Bal from MonthSalary "
                                             "where EID = ? and SNO = ?"),
                              {in.eid, sno});

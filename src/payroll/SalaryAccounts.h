@@ -55,6 +55,8 @@ struct SalaryAdjustment {
     qint64 days = 30;
     qint64 prevC = 0, pother = 0, dadv = 0, dop = 0, dother = 0, dsec = 0;
     qint64 paid = 0;
+    // The month's figures this adjustment gives on the gross pay and the previous balance.
+    SalaryFigures figures(qint64 gpay, qint64 prevT) const;
 };
 
 // Save of the payment screen (Save and Edit rights): only in the open month; days 0 to 31

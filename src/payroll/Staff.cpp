@@ -1,16 +1,13 @@
 #include "payroll/Staff.h"
 
-#include "core/FileNames.h"
 #include "core/InUse.h"
 #include "core/InputLimits.h"
+#include "core/PersonPicture.h"
 #include "core/Refusal.h"
 #include "payroll/PayrollCommon.h"
 #include "store/ColumnLimits.h"
 
-#include <QBuffer>
-#include <QDir>
 #include <QFile>
-#include <QImageReader>
 
 namespace school::payroll {
 
@@ -25,18 +22,6 @@ QString placeholder(const QString& text, const QString& whenEmpty)
 {
     const QString t = text.trimmed();
     return t.isEmpty() ? whenEmpty : t;
-}
-
-QString staffPictureFormat(const QByteArray& bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    if (!reader.canRead())
-        return {};
-    QString f = QString::fromLatin1(reader.format()).toLower();
-    return f == QLatin1String("jpeg") ? QStringLiteral("jpg") : f;
 }
 
 } // namespace
@@ -314,7 +299,7 @@ Query employeeList(const QString& search, bool activeOnly)
 void storeEmployeePicture(Db& db, const UserRights& rights, qint64 eid, const QByteArray& bytes)
 {
     requireRight(rights, kStaffBasics, Right::Save);
-    if (bytes.isEmpty() || staffPictureFormat(bytes).isEmpty())
+    if (bytes.isEmpty() || pictureExtension(bytes).isEmpty())
         throw Refusal(QStringLiteral("Picture"), QStringLiteral("The file is not a picture the program can read."));
     Transaction tx(db);
     if (!staffRowExists(db, QStringLiteral("select EID from Emp where EID = ?"), eid))
@@ -352,20 +337,7 @@ QString exportEmployeePicture(Db& db, qint64 eid, const QString& desktopFolder)
     if (bytes.isEmpty())
         return {};
     const QString name = db.lookup(QStringLiteral("select Name from Emp where EID = ?"), {eid}).text();
-    QString ext = staffPictureFormat(bytes);
-    if (ext.isEmpty())
-        ext = QStringLiteral("jpg");
-    const QString folder = QDir(desktopFolder).filePath(
-        QStringLiteral("Staff Images/") + safePathPart(QString::number(eid) + QLatin1Char(' ') + name));
-    if (!QDir().mkpath(folder))
-        throw Refusal(QStringLiteral("Picture"), QStringLiteral("The folder %1 cannot be made.").arg(folder));
-    const QString file = QDir(folder).filePath(
-        safePathPart(QStringLiteral("(") + QString::number(eid) + QLatin1Char('-') + name + QStringLiteral(")"))
-        + QLatin1Char('.') + ext);
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-        throw Refusal(QStringLiteral("Picture"), QStringLiteral("The file %1 cannot be written.").arg(file));
-    return file;
+    return exportPersonPicture(bytes, desktopFolder, QStringLiteral("Staff Images"), eid, name, QStringLiteral("Picture"));
 }
 
 } // namespace school::payroll

@@ -1,15 +1,11 @@
 #include "students/AdmissionPicture.h"
 
-#include "core/FileNames.h"
+#include "core/PersonPicture.h"
 #include "core/Refusal.h"
 #include "core/SchoolImages.h"
 
-#include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
-#include <QSaveFile>
 
 namespace school::students {
 
@@ -26,22 +22,6 @@ bool pictureTooLarge(qint64 bytes)
     // Hundredths of a KB, rounded half up as the size was always shown.
     const qint64 hundredths = (bytes * 100 * 2 + 1024) / (2 * 1024);
     return hundredths > 60 * 100;
-}
-
-QString pictureExtension(const QByteArray& bytes)
-{
-    if (!isPicture(bytes))
-        return {};
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QByteArray format = reader.format().toLower();
-    if (format == "jpeg")
-        return QStringLiteral("jpg");
-    if (format.isEmpty())
-        return {};
-    return QString::fromLatin1(format);
 }
 
 void storePicture(Db& db, const UserRights& rights, qint64 stid, const QByteArray& bytes)
@@ -95,27 +75,8 @@ QString exportPictureToFolder(Db& db, qint64 stid, const QString& desktopFolder)
     const QByteArray bytes = loadPicture(db, stid);
     if (bytes.isEmpty())
         return {};
-    const QString name = safePathPart(db.lookup(QStringLiteral("select Name from Student where sTID = ?"), {stid}).text());
-    QString extension = pictureExtension(bytes);
-    if (extension.isEmpty())
-        extension = QStringLiteral("bin");   // not a picture we can read: the bytes as they are, not called a JPEG
-
-    const QDir desktop(desktopFolder);
-    const QString root = QDir::cleanPath(desktop.absoluteFilePath(QStringLiteral("Student Images")));
-    const QString folder = QDir::cleanPath(root + QLatin1Char('/') + QString::number(stid) + QLatin1Char(' ') + name);
-    const QString file = QDir::cleanPath(folder + QStringLiteral("/(") + QString::number(stid) + QLatin1Char('-') + name
-                                         + QStringLiteral(").") + extension);
-    // Whatever the name held, the file stays two levels under the desktop's "Student Images".
-    if (QFileInfo(file).absolutePath() != folder || QFileInfo(folder).absolutePath() != root)
-        throw Refusal(QStringLiteral("Image"), QStringLiteral("The picture's file name could not be made safe."));
-    if (!QDir().mkpath(folder))
-        throw Refusal(QStringLiteral("Image"),
-                      QStringLiteral("The folder \"%1\" could not be made.").arg(QDir::toNativeSeparators(folder)));
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw Refusal(QStringLiteral("Image"), QStringLiteral("The picture could not be written to \"%1\": %2")
-                                                   .arg(QDir::toNativeSeparators(file), out.errorString()));
-    return file;
+    const QString name = db.lookup(QStringLiteral("select Name from Student where sTID = ?"), {stid}).text();
+    return exportPersonPicture(bytes, desktopFolder, QStringLiteral("Student Images"), stid, name, QStringLiteral("Image"));
 }
 
 } // namespace school::students

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Db.h"
+#include "core/PersonPicture.h"
 #include "core/Rights.h"
 
 #include <QByteArray>
@@ -14,10 +15,6 @@ namespace school::students {
 // The size rule of a pupil's photograph: the length in KB (÷ 1024), rounded to two decimals,
 // may not be above 60.
 bool pictureTooLarge(qint64 bytes);
-
-// The image format of the bytes as a file extension ("jpg", "png", "gif", "bmp", "ico", ...);
-// "" when they are not a picture the program can read.
-QString pictureExtension(const QByteArray& bytes);
 
 
 // Stores the photograph of an existing pupil, replacing the one he had. Refusals: "Image Size

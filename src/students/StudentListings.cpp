@@ -1,5 +1,6 @@
 #include "students/StudentListings.h"
 
+#include "core/QueryFilter.h"
 #include "reports/ReportFormat.h"
 
 #include <QSet>
@@ -16,10 +17,11 @@ namespace {
 const FieldFormat kListDate = FieldFormat::date(QStringLiteral("dd-MMM-yyyy"));
 const FieldFormat kShortDate = FieldFormat::date(QStringLiteral("dd MMM yy"));
 
-bool genderChosen(const QString& g)
+// The gender to list, or blank for both.
+QString chosenGender(const QString& g)
 {
     const QString t = g.trimmed();
-    return !t.isEmpty() && t.compare(QStringLiteral("Both"), Qt::CaseInsensitive) != 0;
+    return t.compare(QStringLiteral("Both"), Qt::CaseInsensitive) == 0 ? QString() : t;
 }
 
 void addActivity(Query& q, Activity a, const char* column)
@@ -28,14 +30,6 @@ void addActivity(Query& q, Activity a, const char* column)
         q.sql += QStringLiteral(" and %1 = 1").arg(QString::fromLatin1(column));
     else if (a == Activity::NonActive)
         q.sql += QStringLiteral(" and %1 = 0").arg(QString::fromLatin1(column));
-}
-
-void addYear(Query& q, int year, const char* column)
-{
-    if (year <= 0)
-        return;
-    q.sql += QStringLiteral(" and %1 >= ? and %1 < ?").arg(QString::fromLatin1(column));
-    q.binds << QDate(year, 1, 1) << QDate(year + 1, 1, 1);
 }
 
 const char* const kEnrolledFrom =
@@ -47,28 +41,18 @@ const char* const kAdmittedJoin =
 // The conditions of the "Enrolled Students" tab after "Student.ACT = 1".
 void addEnrolledConditions(Query& q, const EnrolledFilter& f)
 {
-    if (f.classId > 0) {
-        q.sql += QStringLiteral(" and Student.ClassID = ?");
-        q.binds << f.classId;
-    }
-    if (f.sectionId > 0) {
-        q.sql += QStringLiteral(" and Student.SecID = ?");
-        q.binds << f.sectionId;
-    }
-    if (genderChosen(f.gender)) {
-        q.sql += QStringLiteral(" and Student.Gender = ?");
-        q.binds << f.gender.trimmed();
-    }
+    QueryFilter(q)
+        .id("Student.ClassID", f.classId)
+        .id("Student.SecID", f.sectionId)
+        .text("Student.Gender", chosenGender(f.gender));
     if (f.slc == 0 || f.slc == 1) {
         q.sql += QStringLiteral(" and coalesce(Student.SLCRec, 0) = ?");
         q.binds << f.slc;
     }
-    if (f.scholarship)
-        q.sql += QStringLiteral(" and Student.isSchol = 1");
-    if (f.orphan)
-        q.sql += QStringLiteral(" and Student.isOrph = 1");
-    if (f.teacherSon)
-        q.sql += QStringLiteral(" and Student.IsTSon = 1");
+    QueryFilter(q)
+        .flag("Student.isSchol", f.scholarship)
+        .flag("Student.isOrph", f.orphan)
+        .flag("Student.IsTSon", f.teacherSon);
 }
 
 ReportLayout listLayout(const char* name, const char* title, bool landscape = false)
@@ -235,31 +219,14 @@ Query allStudentsQuery(const AllStudentsFilter& f, bool forReport)
                          "Sect.NAME as Sec, %1, Student.Address from Sect inner join Classes on Sect.ClassID = "
                          "Classes.ClassID inner join Student on Sect.SecID = Student.SecID where 1 = 1")
               .arg(QString::fromLatin1(contact));
-    if (!f.session.trimmed().isEmpty()) {
-        q.sql += QStringLiteral(" and Student.SchSession = ?");
-        q.binds << f.session.trimmed();
-    }
-    if (f.classId > 0) {
-        q.sql += QStringLiteral(" and Student.ClassID = ?");
-        q.binds << f.classId;
-    }
-    if (f.sectionId > 0) {
-        q.sql += QStringLiteral(" and Student.SecID = ?");
-        q.binds << f.sectionId;
-    }
-    if (genderChosen(f.gender)) {
-        q.sql += QStringLiteral(" and Student.Gender = ?");
-        q.binds << f.gender.trimmed();
-    }
-    if (!f.admittedToClass.trimmed().isEmpty()) {
-        q.sql += QStringLiteral(" and Student.AdmClass = ?");
-        q.binds << f.admittedToClass.trimmed();
-    }
-    addYear(q, f.admittedYear, "Student.DOA");
-    if (!f.address.trimmed().isEmpty()) {
-        q.sql += QStringLiteral(" and lower(Student.Address) like ? escape '!'");
-        q.binds << likeContains(f.address.trimmed());
-    }
+    QueryFilter(q)
+        .text("Student.SchSession", f.session)
+        .id("Student.ClassID", f.classId)
+        .id("Student.SecID", f.sectionId)
+        .text("Student.Gender", chosenGender(f.gender))
+        .text("Student.AdmClass", f.admittedToClass)
+        .year("Student.DOA", f.admittedYear)
+        .contains("Student.Address", f.address);
     addActivity(q, f.activity, "Student.ACT");
     q.sql += QStringLiteral(" order by Student.ClassID, Student.SecID, Student.Name, Student.sTID");
     return q;
@@ -292,19 +259,11 @@ namespace {
 Query specialFrom(const SpecialFilter& f)
 {
     Query q{QStringLiteral(" from QStudent where 1 = 1"), {}};
-    addYear(q, f.year, "DOA");
-    if (f.classId > 0) {
-        q.sql += QStringLiteral(" and ClassID = ?");
-        q.binds << f.classId;
-    }
-    if (f.sectionId > 0) {
-        q.sql += QStringLiteral(" and SecID = ?");
-        q.binds << f.sectionId;
-    }
-    if (genderChosen(f.gender)) {
-        q.sql += QStringLiteral(" and Gender = ?");
-        q.binds << f.gender.trimmed();
-    }
+    QueryFilter(q)
+        .year("DOA", f.year)
+        .id("ClassID", f.classId)
+        .id("SecID", f.sectionId)
+        .text("Gender", chosenGender(f.gender));
     addActivity(q, f.activity, "ACT");
     return q;
 }

@@ -1,6 +1,7 @@
 #include "students/Withdrawal.h"
 
 #include "core/InputLimits.h"
+#include "core/QueryFilter.h"
 #include "core/Refusal.h"
 #include "store/ColumnLimits.h"
 
@@ -126,26 +127,12 @@ Query withdrawalReportQuery(const WithdrawalFilter& f)
     Query q{QStringLiteral("select STID, Name, Fname, ClassName || ' ( ' || SectName || ' )' as ClassN, DOW, "
                            "SchSession, reason from QWithdrawList where 1 = 1"),
             {}};
-    if (!f.session.isEmpty()) {
-        q.sql += QStringLiteral(" and SchSession = ?");
-        q.binds << f.session;
-    }
-    if (f.from.isValid()) {
-        q.sql += QStringLiteral(" and DOW >= ?");
-        q.binds << f.from;
-    }
-    if (f.to.isValid()) {
-        q.sql += QStringLiteral(" and DOW <= ?");
-        q.binds << f.to;
-    }
-    if (f.classId > 0) {
-        q.sql += QStringLiteral(" and ClassID = ?");
-        q.binds << f.classId;
-    }
-    if (f.sectionId > 0) {
-        q.sql += QStringLiteral(" and SecID = ?");
-        q.binds << f.sectionId;
-    }
+    QueryFilter(q)
+        .text("SchSession", f.session)
+        .from("DOW", f.from)
+        .to("DOW", f.to)
+        .id("ClassID", f.classId)
+        .id("SecID", f.sectionId);
     q.sql += QStringLiteral(" order by DOW, STID");
     return q;
 }
@@ -158,18 +145,10 @@ Query withdrawalBalanceQuery(const WithdrawalFilter& f)
                            "QWithdrawList.Contact, QWithdrawList.Address from QWithdrawList inner join QStudFinalBal "
                            "on QStudFinalBal.STID = QWithdrawList.STID where 1 = 1"),
             {}};
-    if (!f.session.isEmpty()) {
-        q.sql += QStringLiteral(" and QWithdrawList.SchSession = ?");
-        q.binds << f.session;
-    }
-    if (f.classId > 0) {
-        q.sql += QStringLiteral(" and QWithdrawList.ClassID = ?");
-        q.binds << f.classId;
-    }
-    if (f.sectionId > 0) {
-        q.sql += QStringLiteral(" and QWithdrawList.SecID = ?");
-        q.binds << f.sectionId;
-    }
+    QueryFilter(q)
+        .text("QWithdrawList.SchSession", f.session)
+        .id("QWithdrawList.ClassID", f.classId)
+        .id("QWithdrawList.SecID", f.sectionId);
     q.sql += QStringLiteral(" order by QWithdrawList.Name, QWithdrawList.STID");
     return q;
 }
@@ -182,10 +161,7 @@ Query sessionWithdrawalsQuery(const QString& session, const QString& name)
                            "left join Sect on Sect.SecID = Withdraw.SecID left join Classes on Classes.ClassID = "
                            "Withdraw.ClassID where Withdraw.SchSession = ?"),
             {session}};
-    if (!name.trimmed().isEmpty()) {
-        q.sql += QStringLiteral(" and lower(Student.Name) like ? escape '!'");
-        q.binds << likeContains(name.trimmed());
-    }
+    QueryFilter(q).contains("Student.Name", name);
     q.sql += QStringLiteral(" order by Withdraw.SNO");
     return q;
 }
@@ -193,18 +169,7 @@ Query sessionWithdrawalsQuery(const QString& session, const QString& name)
 Query activePupilsQuery(qint64 classId, qint64 sectionId, const QString& name, bool orderById)
 {
     Query q{QStringLiteral("select StID, Name, FName, ClassName as Clas, SecName as Sec from QStudent where ACT = 1"), {}};
-    if (classId > 0) {
-        q.sql += QStringLiteral(" and ClassID = ?");
-        q.binds << classId;
-    }
-    if (sectionId > 0) {
-        q.sql += QStringLiteral(" and SecID = ?");
-        q.binds << sectionId;
-    }
-    if (!name.trimmed().isEmpty()) {
-        q.sql += QStringLiteral(" and lower(Name) like ? escape '!'");
-        q.binds << likeContains(name.trimmed());
-    }
+    QueryFilter(q).id("ClassID", classId).id("SecID", sectionId).contains("Name", name);
     q.sql += orderById ? QStringLiteral(" order by StID") : QStringLiteral(" order by Name, StID");
     return q;
 }
@@ -217,21 +182,14 @@ Query previousRecordsQuery(RecordSearch by, const QString& text, const QString& 
                            "Withdraw.STID left join Sect on Sect.SecID = Student.SecID left join Classes on "
                            "Classes.ClassID = Student.ClassID where Student.ACT = 0"),
             {}};
-    if (!text.trimmed().isEmpty()) {
-        const char* column = "Student.Name";
-        switch (by) {
-        case RecordSearch::Name: column = "Student.Name"; break;
-        case RecordSearch::FatherName: column = "Student.FName"; break;
-        case RecordSearch::Class: column = "Classes.Name"; break;
-        case RecordSearch::Address: column = "Student.Address"; break;
-        }
-        q.sql += QStringLiteral(" and lower(%1) like ? escape '!'").arg(QString::fromLatin1(column));
-        q.binds << likeContains(text.trimmed());
+    const char* column = "Student.Name";
+    switch (by) {
+    case RecordSearch::Name: column = "Student.Name"; break;
+    case RecordSearch::FatherName: column = "Student.FName"; break;
+    case RecordSearch::Class: column = "Classes.Name"; break;
+    case RecordSearch::Address: column = "Student.Address"; break;
     }
-    if (!session.trimmed().isEmpty()) {
-        q.sql += QStringLiteral(" and Withdraw.SchSession = ?");
-        q.binds << session.trimmed();
-    }
+    QueryFilter(q).contains(column, text).text("Withdraw.SchSession", session);
     q.sql += QStringLiteral(" order by Student.Name, Student.sTID");
     return q;
 }

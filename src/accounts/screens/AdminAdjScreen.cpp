@@ -3,6 +3,7 @@
 #include "accounts/screens/BooksWidgets.h"
 #include "core/AppContext.h"
 #include "core/screens/RowsTableModel.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 
@@ -23,14 +24,6 @@ namespace school::accounts {
 
 namespace {
 
-QLabel* adjValueLabel(const char* name)
-{
-    auto* l = new QLabel;
-    l->setObjectName(QString::fromLatin1(name));
-    l->setMinimumWidth(90);
-    return l;
-}
-
 qint64 adjBoxValue(const QLineEdit* e)
 {
     return e->text().trimmed().toLongLong();
@@ -46,8 +39,6 @@ AdminAdjScreen::AdminAdjScreen(ScreenContext& ctx, QWidget* parent) : ui::Screen
 
     m_month = new QLabel(m_mont);
     m_month->setObjectName(QStringLiteral("lblMonth"));
-    m_class = ui::pickList("cboClass");
-    m_section = ui::pickList("cboSection");
     m_byName = new QRadioButton(QStringLiteral("St.Name"));
     m_byName->setObjectName(QStringLiteral("optName"));
     m_byName->setChecked(true);
@@ -60,8 +51,8 @@ AdminAdjScreen::AdminAdjScreen(ScreenContext& ctx, QWidget* parent) : ui::Screen
 
     auto* filter = new QFormLayout;
     filter->addRow(QStringLiteral("Active  Month"), m_month);
-    filter->addRow(QStringLiteral("Class:"), m_class);
-    filter->addRow(QStringLiteral("Section:"), m_section);
+    m_class = ui::formRow(filter, QStringLiteral("Class:"), ui::pickList("cboClass"));
+    m_section = ui::formRow(filter, QStringLiteral("Section:"), ui::pickList("cboSection"));
     auto* by = new QHBoxLayout;
     by->addWidget(m_byName);
     by->addWidget(m_byId);
@@ -72,40 +63,30 @@ AdminAdjScreen::AdminAdjScreen(ScreenContext& ctx, QWidget* parent) : ui::Screen
     left->addWidget(m_grid, 1);
     left->addWidget(m_records);
 
-    m_stid = adjValueLabel("lblStID");
-    m_name = adjValueLabel("lblName");
-    m_classSection = adjValueLabel("lblClass");
-    m_current = adjValueLabel("lblCurrent");
-    m_total = adjValueLabel("lblTotal");
-    m_concession = adjValueLabel("lblConcession");
-    m_prev = ui::digitsEdit("txtPrev");
-    m_stat = ui::digitsEdit("txtStat");
+    m_concession = ui::valueLabel("lblConcession", 90);
     m_misc = ui::digitsEdit("txtMisc");
-    m_fine = ui::digitsEdit("txtFine");
-    m_disc = ui::digitsEdit("txtDisc");
-    m_rec = ui::digitsEdit("txtRec");
-    m_net = adjValueLabel("lblNet");
+    m_net = ui::valueLabel("lblNet", 90);
     QFont bold = m_net->font();
     bold.setBold(true);
     m_net->setFont(bold);
     auto* box = new QGroupBox(QStringLiteral("Student"));
     box->setObjectName(QStringLiteral("fraStudent"));
     auto* form = new QFormLayout(box);
-    form->addRow(QStringLiteral("Student ID:"), m_stid);
-    form->addRow(QStringLiteral("Name:"), m_name);
-    form->addRow(QStringLiteral("Class/Section:"), m_classSection);
-    form->addRow(QStringLiteral("Current Month:"), m_current);
-    form->addRow(QStringLiteral("Previous:"), m_prev);
-    form->addRow(QStringLiteral("Total"), m_total);
-    form->addRow(QStringLiteral("Stationary/Books"), m_stat);
+    m_stid = ui::formRow(form, QStringLiteral("Student ID:"), ui::valueLabel("lblStID", 90));
+    m_name = ui::formRow(form, QStringLiteral("Name:"), ui::valueLabel("lblName", 90));
+    m_classSection = ui::formRow(form, QStringLiteral("Class/Section:"), ui::valueLabel("lblClass", 90));
+    m_current = ui::formRow(form, QStringLiteral("Current Month:"), ui::valueLabel("lblCurrent", 90));
+    m_prev = ui::formRow(form, QStringLiteral("Previous:"), ui::digitsEdit("txtPrev"));
+    m_total = ui::formRow(form, QStringLiteral("Total"), ui::valueLabel("lblTotal", 90));
+    m_stat = ui::formRow(form, QStringLiteral("Stationary/Books"), ui::digitsEdit("txtStat"));
     auto* misc = new QHBoxLayout;
     misc->addWidget(m_misc);
     misc->addWidget(new QLabel(QStringLiteral("Concessioned")));
     misc->addWidget(m_concession);
     form->addRow(QStringLiteral("Miscellaneous "), misc);
-    form->addRow(QStringLiteral("Fine"), m_fine);
-    form->addRow(QStringLiteral("Discount"), m_disc);
-    form->addRow(QStringLiteral("Received"), m_rec);
+    m_fine = ui::formRow(form, QStringLiteral("Fine"), ui::digitsEdit("txtFine"));
+    m_disc = ui::formRow(form, QStringLiteral("Discount"), ui::digitsEdit("txtDisc"));
+    m_rec = ui::formRow(form, QStringLiteral("Received"), ui::digitsEdit("txtRec"));
     form->addRow(QStringLiteral("Net Balance"), m_net);
     for (QLineEdit* e : {m_prev, m_stat, m_misc, m_fine, m_disc, m_rec}) {
         e->setMaxLength(9);

@@ -4,6 +4,7 @@
 #include "core/screens/ScreenKit.h"
 
 #include "core/screens/DateBox.h"
+#include "core/screens/FormRows.h"
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -39,14 +40,7 @@ void showRows(QTableView* view, ui::RowsTableModel* model, const QStringList& he
 
 QLabel* booksHeading(const char* name, const QString& text)
 {
-    auto* l = new QLabel(text);
-    l->setObjectName(QString::fromLatin1(name));
-    QFont f = l->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    f.setBold(true);
-    l->setFont(f);
-    l->setAlignment(Qt::AlignCenter);
-    return l;
+    return ui::heading(text, name);
 }
 
 } // namespace school::accounts

@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/Money.h"
 #include "core/screens/DateBox.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenHost.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
@@ -37,23 +38,6 @@ QLineEdit* storeBox(const char* name, const char* table, const char* column)
     QLineEdit* box = ui::lineEdit(name);
     ui::limitLength(box, columnLength(QString::fromLatin1(table), QString::fromLatin1(column)));
     return box;
-}
-
-QLabel* shownValue(const char* name)
-{
-    auto* l = new QLabel;
-    l->setObjectName(QString::fromLatin1(name));
-    l->setMinimumWidth(90);
-    l->setFrameShape(QFrame::StyledPanel);
-    return l;
-}
-
-void storeWidths(GridModel& model, std::initializer_list<int> twips)
-{
-    int c = 1;
-    for (int w : twips)
-        if (c < model.columnCount())
-            model.setColumnWidthTwips(c++, w);
 }
 
 QString amountText(qint64 units)
@@ -110,30 +94,24 @@ int AddStockScreen::currentTab() const
 
 QWidget* AddStockScreen::makeSuppliersPage()
 {
-    m_sid = ui::digitsEdit("txtSID");
-    m_sName = storeBox("txtSName", "Supplier", "Name");
-    m_sAddress = storeBox("txtSAddress", "Supplier", "Address");
-    m_contact = storeBox("txtContact", "Supplier", "Contact");
     m_supplierGrid = ui::gridView("grdSuppliers");
     QFormLayout* form = nullptr;
     QWidget* page = ui::formPage(form, m_supplierGrid);
-    form->addRow(QStringLiteral("Supplier ID:"), m_sid);
-    form->addRow(QStringLiteral("Supplier Name"), m_sName);
-    form->addRow(QStringLiteral("Address:"), m_sAddress);
-    form->addRow(QStringLiteral("Contact #"), m_contact);
+    m_sid = ui::formRow(form, QStringLiteral("Supplier ID:"), ui::digitsEdit("txtSID"));
+    m_sName = ui::formRow(form, QStringLiteral("Supplier Name"), storeBox("txtSName", "Supplier", "Name"));
+    m_sAddress = ui::formRow(form, QStringLiteral("Address:"), storeBox("txtSAddress", "Supplier", "Address"));
+    m_contact = ui::formRow(form, QStringLiteral("Contact #"), storeBox("txtContact", "Supplier", "Contact"));
     connect(m_supplierGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { loadRow(i.row()); });
     return page;
 }
 
 QWidget* AddStockScreen::makeCategoriesPage()
 {
-    m_ctid = ui::digitsEdit("txtCTID");
-    m_cName = storeBox("txtCName", "Category", "CName");
     m_categoryGrid = ui::gridView("grdCategories");
     QFormLayout* form = nullptr;
     QWidget* page = ui::formPage(form, m_categoryGrid);
-    form->addRow(QStringLiteral("Category ID:"), m_ctid);
-    form->addRow(QStringLiteral("Category Name:"), m_cName);
+    m_ctid = ui::formRow(form, QStringLiteral("Category ID:"), ui::digitsEdit("txtCTID"));
+    m_cName = ui::formRow(form, QStringLiteral("Category Name:"), storeBox("txtCName", "Category", "CName"));
     connect(m_ctid, &QLineEdit::returnPressed, m_cName, qOverload<>(&QWidget::setFocus));
     connect(m_cName, &QLineEdit::returnPressed, this, &AddStockScreen::save);
     connect(m_categoryGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { loadRow(i.row()); });
@@ -142,25 +120,17 @@ QWidget* AddStockScreen::makeCategoriesPage()
 
 QWidget* AddStockScreen::makeItemsPage()
 {
-    m_sno = ui::digitsEdit("txtSNO");
-    m_code = storeBox("txtCode", "Stock", "Code");
-    m_itemName = storeBox("txtItemName", "Stock", "Name");
-    m_cost = ui::digitsEdit("txtCostP");
-    m_sale = ui::digitsEdit("txtSaleP");
-    m_qty = shownValue("lblQty");
-    m_category = ui::pickList("cboCategory");
-    m_itemSearch = ui::lineEdit("txtSearch");
     m_itemGrid = ui::gridView("grdItems");
     QFormLayout* form = nullptr;
     QWidget* page = ui::formPage(form, m_itemGrid);
-    form->addRow(QStringLiteral("SNO:"), m_sno);
-    form->addRow(QStringLiteral("Code:"), m_code);
-    form->addRow(QStringLiteral("Item Name:"), m_itemName);
-    form->addRow(QStringLiteral("Unit Cost Price"), m_cost);
-    form->addRow(QStringLiteral("Unit Sale Price"), m_sale);
-    form->addRow(QStringLiteral("Present Qty:"), m_qty);
-    form->addRow(QStringLiteral("Category:"), m_category);
-    form->addRow(QStringLiteral("Search Item by Name:"), m_itemSearch);
+    m_sno = ui::formRow(form, QStringLiteral("SNO:"), ui::digitsEdit("txtSNO"));
+    m_code = ui::formRow(form, QStringLiteral("Code:"), storeBox("txtCode", "Stock", "Code"));
+    m_itemName = ui::formRow(form, QStringLiteral("Item Name:"), storeBox("txtItemName", "Stock", "Name"));
+    m_cost = ui::formRow(form, QStringLiteral("Unit Cost Price"), ui::digitsEdit("txtCostP"));
+    m_sale = ui::formRow(form, QStringLiteral("Unit Sale Price"), ui::digitsEdit("txtSaleP"));
+    m_qty = ui::formRow(form, QStringLiteral("Present Qty:"), ui::valueLabel("lblQty", 90, true));
+    m_category = ui::formRow(form, QStringLiteral("Category:"), ui::pickList("cboCategory"));
+    m_itemSearch = ui::formRow(form, QStringLiteral("Search Item by Name:"), ui::lineEdit("txtSearch"));
     connect(m_sno, &QLineEdit::returnPressed, m_code, qOverload<>(&QWidget::setFocus));
     connect(m_code, &QLineEdit::returnPressed, this, &AddStockScreen::save);
     connect(m_code, &QLineEdit::editingFinished, this, &AddStockScreen::codeLeft);
@@ -181,22 +151,19 @@ void AddStockScreen::showTab(int tab)
         if (m_sid->text().isEmpty())
             attempt([&] { m_sid->setText(QString::number(nextSupplierNumber(db()))); });
         fillGrid(this, db(), supplierGrid(), *m_suppliers, m_supplierGrid);
-        storeWidths(*m_suppliers, {700, 2800, 3000, 1500, 1300});
-        applyGridModel(m_supplierGrid, m_suppliers);
+        applyGridModel(m_supplierGrid, m_suppliers, {700, 2800, 3000, 1500, 1300});
         break;
     case CategoriesTab:
         if (m_ctid->text().isEmpty())
             attempt([&] { m_ctid->setText(QString::number(nextStockCategoryNumber(db()))); });
         fillGrid(this, db(), stockCategoryGrid(), *m_categories, m_categoryGrid);
-        storeWidths(*m_categories, {1000, 5000});
-        applyGridModel(m_categoryGrid, m_categories);
+        applyGridModel(m_categoryGrid, m_categories, {1000, 5000});
         break;
     default:
         if (m_sno->text().isEmpty())
             attempt([&] { m_sno->setText(QString::number(nextItemNumber(db()))); });
         fillGrid(this, db(), itemGrid(m_itemSearch->text()), *m_items, m_itemGrid);
-        storeWidths(*m_items, {600, 1000, 2600, 1100, 1100, 800, 0, 1800});
-        applyGridModel(m_itemGrid, m_items);
+        applyGridModel(m_itemGrid, m_items, {600, 1000, 2600, 1100, 1100, 800, 0, 1800});
         break;
     }
     refreshCategoryList();
@@ -324,10 +291,10 @@ PurchaseScreen::PurchaseScreen(ScreenContext& ctx, QWidget* parent) : ui::Screen
     m_searchRows = new GridModel(this);
 
     m_supplier = ui::lineEdit("txtSupplier");
-    m_supplierName = shownValue("lblSupplierName");
-    m_address = shownValue("lblAddress");
-    m_prevBalance = shownValue("lblPrevBalance");
-    m_cardNo = shownValue("lblCardNo");
+    m_supplierName = ui::valueLabel("lblSupplierName", 90, true);
+    m_address = ui::valueLabel("lblAddress", 90, true);
+    m_prevBalance = ui::valueLabel("lblPrevBalance", 90, true);
+    m_cardNo = ui::valueLabel("lblCardNo", 90, true);
     m_date = ui::dateBox("dtpDate");
     m_date->setEnabled(false);
     auto* header = new QGridLayout;
@@ -344,19 +311,19 @@ PurchaseScreen::PurchaseScreen(ScreenContext& ctx, QWidget* parent) : ui::Screen
     header->addWidget(m_prevBalance, 2, 1);
     header->setColumnStretch(2, 1);
 
-    m_lineNo = shownValue("lblSNo");
+    m_lineNo = ui::valueLabel("lblSNo", 90, true);
     m_lineNo->setMinimumWidth(40);
     m_code = storeBox("txtCode", "Stock", "Code");
-    m_itemName = shownValue("lblItemName");
+    m_itemName = ui::valueLabel("lblItemName", 90, true);
     m_itemName->setMinimumWidth(200);
-    m_prQty = shownValue("lblPrQty");
+    m_prQty = ui::valueLabel("lblPrQty", 90, true);
     m_cost = ui::lineEdit("txtCostP");
     ui::setKeyFilter(m_cost, ui::KeyFilter::Kind::Decimal);
     m_sale = ui::lineEdit("txtSaleP");
     ui::setKeyFilter(m_sale, ui::KeyFilter::Kind::Decimal);
     m_qty = ui::lineEdit("txtQty");
     ui::setKeyFilter(m_qty, ui::KeyFilter::Kind::Decimal);
-    m_net = shownValue("lblNet");
+    m_net = ui::valueLabel("lblNet", 90, true);
     auto* entry = new QGridLayout;
     const QStringList captions{"S.No", "Code", "Item Name", "Pr.Qty", "Cost P", "Sale P", "Qty", "Net Amount"};
     const QList<QWidget*> boxes{m_lineNo, m_code, m_itemName, m_prQty, m_cost, m_sale, m_qty, m_net};
@@ -369,7 +336,7 @@ PurchaseScreen::PurchaseScreen(ScreenContext& ctx, QWidget* parent) : ui::Screen
     m_search = ui::gridView("grdSearch");
     m_search->hide();
     m_lines = ui::gridView("grdLines");
-    m_total = shownValue("lblTotal");
+    m_total = ui::valueLabel("lblTotal", 90, true);
     auto* save = ui::button("cmdSave", QStringLiteral("Save"));
     auto* refreshButton = ui::button("cmdRefresh", QStringLiteral("Refresh"));
     auto* printButton = ui::button("cmdPrint", QStringLiteral("Print"));
@@ -381,14 +348,7 @@ PurchaseScreen::PurchaseScreen(ScreenContext& ctx, QWidget* parent) : ui::Screen
     bottom->addLayout(ui::buttonRow({save, refreshButton, printButton, close}));
 
     auto* outer = new QVBoxLayout(this);
-    auto* heading = new QLabel(QStringLiteral("Purchase Stock"));
-    heading->setObjectName(QStringLiteral("lblHeading"));
-    QFont f = heading->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    f.setBold(true);
-    heading->setFont(f);
-    heading->setAlignment(Qt::AlignCenter);
-    outer->addWidget(heading);
+    outer->addWidget(ui::heading(QStringLiteral("Purchase Stock")));
     outer->addLayout(header);
     outer->addLayout(entry);
     outer->addWidget(m_search, 1);
@@ -439,8 +399,7 @@ void PurchaseScreen::fresh()
 void PurchaseScreen::showLines()
 {
     fillGrid(this, db(), m_card->lines(), *m_lineRows, m_lines);
-    storeWidths(*m_lineRows, {500, 1000, 2600, 800, 1000, 1000, 800, 1300});
-    applyGridModel(m_lines, m_lineRows);
+    applyGridModel(m_lines, m_lineRows, {500, 1000, 2600, 800, 1000, 1000, 800, 1300});
     qint64 total = 0;
     attempt([&] { total = m_card->total(); });
     m_total->setText(amountText(total));
@@ -498,8 +457,7 @@ void PurchaseScreen::findSupplier()
             rows.push_back({s.sid, s.name, s.address, s.balance});
         m_searchRows->setRows({QStringLiteral("SID"), QStringLiteral("Name"), QStringLiteral("Address"), QStringLiteral("Balance")},
                               std::move(rows));
-        storeWidths(*m_searchRows, {700, 3000, 3000, 1300});
-        applyGridModel(m_search, m_searchRows);
+        applyGridModel(m_search, m_searchRows, {700, 3000, 3000, 1300});
         m_searching = Searching::Suppliers;
         m_search->show();
         m_search->setFocus();
@@ -525,8 +483,7 @@ void PurchaseScreen::findItem()
         m_searchRows->setRows({QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("CostP"), QStringLiteral("SaleP"),
                                QStringLiteral("Qty")},
                               std::move(rows));
-        storeWidths(*m_searchRows, {1000, 3000, 1100, 1100, 900});
-        applyGridModel(m_search, m_searchRows);
+        applyGridModel(m_search, m_searchRows, {1000, 3000, 1100, 1100, 900});
         m_searching = Searching::Items;
         m_search->show();
         m_search->setFocus();

@@ -298,6 +298,11 @@ bool FeeGenScreen::mayGenerate() const
     return rights().can(Section::FeeCreation, Right::Save) && rights().can(Section::FeeCreation, Right::Edit);
 }
 
+bool FeeGenScreen::mayStartMonthWork()
+{
+    return !running() && allowed(Section::FeeCreation, Right::Save) && allowed(Section::FeeCreation, Right::Edit);
+}
+
 void FeeGenScreen::reload()
 {
     attempt([&] {
@@ -437,11 +442,7 @@ GenerationRequest FeeGenScreen::request() const
 
 void FeeGenScreen::generate()
 {
-    if (running())
-        return;
-    if (!allowed(Section::FeeCreation, Right::Save))
-        return;
-    if (!allowed(Section::FeeCreation, Right::Edit))
+    if (!mayStartMonthWork())
         return;
     const GenerationRequest q = request();
     if (m_classRun->isChecked() && !q.classRun()) {
@@ -569,11 +570,7 @@ void FeeGenScreen::runFinished()
 
 void FeeGenScreen::closeMonth()
 {
-    if (running())
-        return;
-    if (!allowed(Section::FeeCreation, Right::Save))
-        return;
-    if (!allowed(Section::FeeCreation, Right::Edit))
+    if (!mayStartMonthWork())
         return;
     QString question;
     if (!attempt([&] { question = closeMonthQuestion(m_month->currentText(), monthFigures(db(), m_month->currentText())); }))

@@ -66,6 +66,8 @@ private:
     struct RunState;
 
     bool mayGenerate() const;
+    // Not while a run goes on; and only with both rights, the rights message shown when one is missing.
+    bool mayStartMonthWork();
     void monthChosen();
     void showSettings(const MonthSettings& s, int fullDays);
     void classChosen();

@@ -3,6 +3,7 @@
 #include "fees/screens/FeeReportGrid.h"
 #include "core/screens/DateBox.h"
 #include "core/screens/RowsTableModel.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "reports/screens/GridView.h"
 
@@ -72,25 +73,19 @@ QWidget* FeeRepScreen::receivedTab()
 {
     QFormLayout* f = nullptr;
     QWidget* w = formWidget(f, "pgReceived");
-    m_month = ui::pickList("cmbMonth");
-    m_class = ui::pickList("cmbClass");
-    m_section = ui::pickList("cmbSection");
-    m_gender = ui::pickList("cmbGender");
     m_kind = ui::pickList("cmbKind");
     for (const char* k : kReceivedKinds)
         m_kind->addItem(QString::fromLatin1(k));
-    m_from = ui::dateBox("dtFrom");
-    m_to = ui::dateBox("dtTo");
     QPushButton* showKind = ui::button("cmdShow", QStringLiteral("Show"));
     QPushButton* showDates = ui::button("cmdShowDates", QStringLiteral("Show Receipts"));
-    f->addRow(QStringLiteral("Month:"), m_month);
-    f->addRow(QStringLiteral("Class:"), m_class);
-    f->addRow(QStringLiteral("Section:"), m_section);
-    f->addRow(QStringLiteral("Sec.Gender"), m_gender);
+    m_month = ui::formRow(f, QStringLiteral("Month:"), ui::pickList("cmbMonth"));
+    m_class = ui::formRow(f, QStringLiteral("Class:"), ui::pickList("cmbClass"));
+    m_section = ui::formRow(f, QStringLiteral("Section:"), ui::pickList("cmbSection"));
+    m_gender = ui::formRow(f, QStringLiteral("Sec.Gender"), ui::pickList("cmbGender"));
     f->addRow(QStringLiteral("Report:"), m_kind);
     f->addRow(QString(), showKind);
-    f->addRow(QStringLiteral("From Date:"), m_from);
-    f->addRow(QStringLiteral("To Date:"), m_to);
+    m_from = ui::formRow(f, QStringLiteral("From Date:"), ui::dateBox("dtFrom"));
+    m_to = ui::formRow(f, QStringLiteral("To Date:"), ui::dateBox("dtTo"));
     f->addRow(QString(), showDates);
     connect(showKind, &QPushButton::clicked, this, &FeeRepScreen::showReceived);
     connect(showDates, &QPushButton::clicked, this, &FeeRepScreen::showCollection);
@@ -102,9 +97,6 @@ QWidget* FeeRepScreen::arrearsTab()
 {
     QFormLayout* f = nullptr;
     QWidget* w = formWidget(f, "pgArrears");
-    m_arClass = ui::pickList("cmbArClass");
-    m_arSection = ui::pickList("cmbArSection");
-    m_arGender = ui::pickList("cmbArGender");
     m_arUseBalance = new QCheckBox(QStringLiteral("Balance"));
     m_arUseBalance->setObjectName(QStringLiteral("chkBalance"));
     m_arComparison = ui::pickList("cmbComparison");
@@ -112,9 +104,9 @@ QWidget* FeeRepScreen::arrearsTab()
         m_arComparison->addItem(balanceComparisonCaption(c), int(c));
     m_arAmount = ui::digitsEdit("txtAmount");
     QPushButton* show = ui::button("cmdShowArrears", QStringLiteral("Show"));
-    f->addRow(QStringLiteral("Class"), m_arClass);
-    f->addRow(QStringLiteral("Section"), m_arSection);
-    f->addRow(QStringLiteral("Sec. Gndr:"), m_arGender);
+    m_arClass = ui::formRow(f, QStringLiteral("Class"), ui::pickList("cmbArClass"));
+    m_arSection = ui::formRow(f, QStringLiteral("Section"), ui::pickList("cmbArSection"));
+    m_arGender = ui::formRow(f, QStringLiteral("Sec. Gndr:"), ui::pickList("cmbArGender"));
     auto* balance = new QHBoxLayout;
     balance->addWidget(m_arUseBalance);
     balance->addWidget(m_arComparison);
@@ -134,12 +126,10 @@ QWidget* FeeRepScreen::concessionTab()
     for (const char* k : {"Concessioned Students", "Monthly Fee Concession Amount", "Tution Fee Full Concessioned",
                           "Group Concession"})
         m_concKind->addItem(QString::fromLatin1(k));
-    m_concMonth = ui::pickList("cmbConcMonth");
-    m_group = ui::pickList("cmbGroup");
     QPushButton* show = ui::button("cmdShowConc", QStringLiteral("Show"));
     f->addRow(QStringLiteral("Report:"), m_concKind);
-    f->addRow(QStringLiteral("Month:"), m_concMonth);
-    f->addRow(QStringLiteral("Group:"), m_group);
+    m_concMonth = ui::formRow(f, QStringLiteral("Month:"), ui::pickList("cmbConcMonth"));
+    m_group = ui::formRow(f, QStringLiteral("Group:"), ui::pickList("cmbGroup"));
     f->addRow(QString(), show);
     connect(show, &QPushButton::clicked, this, &FeeRepScreen::showConcession);
     return w;
@@ -149,25 +139,19 @@ QWidget* FeeRepScreen::tuitionTab()
 {
     QFormLayout* f = nullptr;
     QWidget* w = formWidget(f, "pgTuition");
-    m_tuMonth = ui::pickList("cmbTuMonth");
-    m_tuClass = ui::pickList("cmbTuClass");
-    m_tuSection = ui::pickList("cmbTuSection");
-    m_tuGroup = ui::pickList("cmbTuGroup");
     m_tuActive = new QCheckBox(QStringLiteral("Active students only"));
     m_tuActive->setObjectName(QStringLiteral("chkActive"));
     m_tuActive->setChecked(true);
-    m_discFrom = ui::dateBox("dtDiscFrom");
-    m_discTo = ui::dateBox("dtDiscTo");
     QPushButton* showTuition = ui::button("cmdShowTuition", QStringLiteral("Show"));
     QPushButton* showDisc = ui::button("cmdShowDisc", QStringLiteral("Show Discounts"));
-    f->addRow(QStringLiteral("Month:"), m_tuMonth);
-    f->addRow(QStringLiteral("Class:"), m_tuClass);
-    f->addRow(QStringLiteral("Section:"), m_tuSection);
-    f->addRow(QStringLiteral("T. Fee Group:"), m_tuGroup);
+    m_tuMonth = ui::formRow(f, QStringLiteral("Month:"), ui::pickList("cmbTuMonth"));
+    m_tuClass = ui::formRow(f, QStringLiteral("Class:"), ui::pickList("cmbTuClass"));
+    m_tuSection = ui::formRow(f, QStringLiteral("Section:"), ui::pickList("cmbTuSection"));
+    m_tuGroup = ui::formRow(f, QStringLiteral("T. Fee Group:"), ui::pickList("cmbTuGroup"));
     f->addRow(QString(), m_tuActive);
     f->addRow(QString(), showTuition);
-    f->addRow(QStringLiteral("From Date:"), m_discFrom);
-    f->addRow(QStringLiteral("To Date:"), m_discTo);
+    m_discFrom = ui::formRow(f, QStringLiteral("From Date:"), ui::dateBox("dtDiscFrom"));
+    m_discTo = ui::formRow(f, QStringLiteral("To Date:"), ui::dateBox("dtDiscTo"));
     f->addRow(QString(), showDisc);
     connect(showTuition, &QPushButton::clicked, this, &FeeRepScreen::showTuition);
     connect(showDisc, &QPushButton::clicked, this, &FeeRepScreen::showDiscounts);

@@ -1,6 +1,7 @@
 #include "payroll/screens/AdvScreen.h"
 
 #include "core/InUse.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "payroll/PayrollReports.h"
@@ -24,13 +25,6 @@
 namespace school::payroll {
 
 namespace {
-
-QLabel* advValue(const char* name)
-{
-    auto* l = new QLabel;
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
 
 // Name beginning with the text, or the number typed.
 Query staffSearch(const QString& typed, const QString& state)
@@ -78,10 +72,6 @@ AdvScreen::AdvScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, 
     m_staffGrid = ui::gridView("grdStaff");
     m_model = new GridModel(this);
     m_grid = ui::gridView("grdAdvance");
-    m_employee = advValue("lblEmployee");
-    m_outstandingLabel = advValue("lblOutstanding");
-    m_newBalance = advValue("lblNewBalance");
-    m_amount = amountBox("txtAmount");
     auto* save = ui::button("cmdSave", QStringLiteral("Save"));
     auto* del = ui::button("cmdDelete", QStringLiteral("Delete"));
     auto* rep = ui::button("cmdReport", QStringLiteral("Report"));
@@ -95,10 +85,10 @@ AdvScreen::AdvScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, 
     left->addWidget(m_staffGrid, 1);
     auto* entry = new QGroupBox(QStringLiteral("New Advance"));
     auto* form = new QFormLayout(entry);
-    form->addRow(QStringLiteral("Employee:"), m_employee);
-    form->addRow(QStringLiteral("Outstanding Advance:"), m_outstandingLabel);
-    form->addRow(QStringLiteral("Amount:"), m_amount);
-    form->addRow(QStringLiteral("Balance:"), m_newBalance);
+    m_employee = ui::formRow(form, QStringLiteral("Employee:"), ui::valueLabel("lblEmployee", 0));
+    m_outstandingLabel = ui::formRow(form, QStringLiteral("Outstanding Advance:"), ui::valueLabel("lblOutstanding", 0));
+    m_amount = ui::formRow(form, QStringLiteral("Amount:"), amountBox("txtAmount"));
+    m_newBalance = ui::formRow(form, QStringLiteral("Balance:"), ui::valueLabel("lblNewBalance", 0));
     auto* right = new QVBoxLayout;
     right->addWidget(entry);
     right->addWidget(m_grid, 1);
@@ -196,12 +186,6 @@ SecurityScreen::SecurityScreen(ScreenContext& ctx, QWidget* parent) : ui::Screen
     m_staffGrid = ui::gridView("grdStaff");
     m_model = new GridModel(this);
     m_grid = ui::gridView("grdSecurity");
-    m_employee = advValue("lblEmployee");
-    m_deposited = advValue("lblDeposited");
-    m_paid = advValue("lblPaid");
-    m_balance = advValue("lblBalance");
-    m_month = advValue("lblMonth");
-    m_amount = amountBox("txtAmount");
     auto* save = ui::button("cmdSave", QStringLiteral("Save"));
     auto* rep = ui::button("cmdReport", QStringLiteral("Report"));
     auto* close = ui::button("cmdClose", QStringLiteral("Close"));
@@ -220,12 +204,12 @@ SecurityScreen::SecurityScreen(ScreenContext& ctx, QWidget* parent) : ui::Screen
     left->addWidget(m_staffGrid, 1);
     auto* entry = new QGroupBox(QStringLiteral("Security Deposite"));
     auto* form = new QFormLayout(entry);
-    form->addRow(QStringLiteral("Employee:"), m_employee);
-    form->addRow(QStringLiteral("Total Deposited:"), m_deposited);
-    form->addRow(QStringLiteral("Paid Back:"), m_paid);
-    form->addRow(QStringLiteral("Balance:"), m_balance);
-    form->addRow(QStringLiteral("Month:"), m_month);
-    form->addRow(QStringLiteral("Amount to pay back:"), m_amount);
+    m_employee = ui::formRow(form, QStringLiteral("Employee:"), ui::valueLabel("lblEmployee", 0));
+    m_deposited = ui::formRow(form, QStringLiteral("Total Deposited:"), ui::valueLabel("lblDeposited", 0));
+    m_paid = ui::formRow(form, QStringLiteral("Paid Back:"), ui::valueLabel("lblPaid", 0));
+    m_balance = ui::formRow(form, QStringLiteral("Balance:"), ui::valueLabel("lblBalance", 0));
+    m_month = ui::formRow(form, QStringLiteral("Month:"), ui::valueLabel("lblMonth", 0));
+    m_amount = ui::formRow(form, QStringLiteral("Amount to pay back:"), amountBox("txtAmount"));
     auto* right = new QVBoxLayout;
     right->addWidget(entry);
     right->addWidget(m_grid, 1);

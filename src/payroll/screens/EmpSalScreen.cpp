@@ -1,5 +1,6 @@
 #include "payroll/screens/EmpSalScreen.h"
 
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "payroll/PayrollReports.h"
@@ -22,18 +23,6 @@
 
 namespace school::payroll {
 
-namespace {
-
-QLabel* empSalValue(const char* name)
-{
-    auto* l = new QLabel;
-    l->setObjectName(QString::fromLatin1(name));
-    l->setMinimumWidth(160);
-    return l;
-}
-
-} // namespace
-
 EmpSalScreen::EmpSalScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent)
 {
     setObjectName(QStringLiteral("frmEmpSal"));
@@ -46,7 +35,7 @@ EmpSalScreen::EmpSalScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBase
     m_activeOnly->setChecked(true);
     m_model = new GridModel(this);
     m_grid = ui::gridView("grdEmp");
-    m_count = empSalValue("lblCount");
+    m_count = ui::valueLabel("lblCount", 160);
     auto* left = new QVBoxLayout;
     auto* searchRow = new QHBoxLayout;
     searchRow->addWidget(new QLabel(QStringLiteral("Search:")));
@@ -59,66 +48,46 @@ EmpSalScreen::EmpSalScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBase
     // Right: the employee, his structure, his advance.
     auto* basic = new QGroupBox(QStringLiteral("Basic Information"));
     auto* basicForm = new QFormLayout;
-    m_id = empSalValue("lblEID");
-    m_name = empSalValue("lblName");
-    m_fname = empSalValue("lblFName");
-    m_desig = empSalValue("lblDesig");
-    m_active = empSalValue("lblActive");
     m_photo = photographLabel("imgPhoto");
-    basicForm->addRow(QStringLiteral("Emp ID"), m_id);
-    basicForm->addRow(QStringLiteral("Name"), m_name);
-    basicForm->addRow(QStringLiteral("F. Name"), m_fname);
-    basicForm->addRow(QStringLiteral("Desig"), m_desig);
-    basicForm->addRow(QStringLiteral("Active"), m_active);
+    m_id = ui::formRow(basicForm, QStringLiteral("Emp ID"), ui::valueLabel("lblEID", 160));
+    m_name = ui::formRow(basicForm, QStringLiteral("Name"), ui::valueLabel("lblName", 160));
+    m_fname = ui::formRow(basicForm, QStringLiteral("F. Name"), ui::valueLabel("lblFName", 160));
+    m_desig = ui::formRow(basicForm, QStringLiteral("Desig"), ui::valueLabel("lblDesig", 160));
+    m_active = ui::formRow(basicForm, QStringLiteral("Active"), ui::valueLabel("lblActive", 160));
     auto* basicRow = new QHBoxLayout(basic);
     basicRow->addLayout(basicForm, 1);
     basicRow->addWidget(m_photo);
 
-    m_pay = amountBox("txtPay");
-    m_prevC = amountBox("txtPrevC");
-    m_pother = amountBox("txtPother");
-    m_dadv = amountBox("txtDAdv");
-    m_dop = amountBox("txtDOP");
-    m_dother = amountBox("txtDother");
-    m_dsec = amountBox("txtDSec");
-    m_monthly = shownBox("txtMonthlyTotal");
-    m_deductions = shownBox("txtDeductionsTotal");
-    m_payAllow = shownBox("txtPayAllow");
-    m_deduct2 = shownBox("txtDeductions");
-    m_net = shownBox("txtNet");
     auto* salary = new QGroupBox(QStringLiteral("Salary"));
     auto* salaryForm = new QFormLayout(salary);
-    salaryForm->addRow(QStringLiteral("Monthly Salary:"), m_pay);
+    m_pay = ui::formRow(salaryForm, QStringLiteral("Monthly Salary:"), amountBox("txtPay"));
     auto* adjust = new QGroupBox(QStringLiteral("Adjustment"));
     auto* adjustForm = new QFormLayout(adjust);
-    adjustForm->addRow(QStringLiteral("Previous Credet:"), m_prevC);
-    adjustForm->addRow(QStringLiteral("Other"), m_pother);
-    adjustForm->addRow(QStringLiteral("Monthly Total :"), m_monthly);
+    m_prevC = ui::formRow(adjustForm, QStringLiteral("Previous Credet:"), amountBox("txtPrevC"));
+    m_pother = ui::formRow(adjustForm, QStringLiteral("Other"), amountBox("txtPother"));
+    m_monthly = ui::formRow(adjustForm, QStringLiteral("Monthly Total :"), shownBox("txtMonthlyTotal"));
     auto* deduct = new QGroupBox(QStringLiteral("Deductions"));
     auto* deductForm = new QFormLayout(deduct);
-    deductForm->addRow(QStringLiteral("Deduction in Advance:"), m_dadv);
-    deductForm->addRow(QStringLiteral("Over Payment Adjustment:"), m_dop);
-    deductForm->addRow(QStringLiteral("Others:"), m_dother);
-    deductForm->addRow(QStringLiteral("Security:"), m_dsec);
-    deductForm->addRow(QStringLiteral("Deductions  Total :"), m_deductions);
+    m_dadv = ui::formRow(deductForm, QStringLiteral("Deduction in Advance:"), amountBox("txtDAdv"));
+    m_dop = ui::formRow(deductForm, QStringLiteral("Over Payment Adjustment:"), amountBox("txtDOP"));
+    m_dother = ui::formRow(deductForm, QStringLiteral("Others:"), amountBox("txtDother"));
+    m_dsec = ui::formRow(deductForm, QStringLiteral("Security:"), amountBox("txtDSec"));
+    m_deductions = ui::formRow(deductForm, QStringLiteral("Deductions  Total :"), shownBox("txtDeductionsTotal"));
     auto* net = new QGroupBox(QStringLiteral("Net"));
     auto* netForm = new QFormLayout(net);
-    netForm->addRow(QStringLiteral("Pay and Allowances"), m_payAllow);
-    netForm->addRow(QStringLiteral("Deductions:"), m_deduct2);
-    netForm->addRow(QStringLiteral("Net Payable:"), m_net);
+    m_payAllow = ui::formRow(netForm, QStringLiteral("Pay and Allowances"), shownBox("txtPayAllow"));
+    m_deduct2 = ui::formRow(netForm, QStringLiteral("Deductions:"), shownBox("txtDeductions"));
+    m_net = ui::formRow(netForm, QStringLiteral("Net Payable:"), shownBox("txtNet"));
 
     auto* advance = new QGroupBox(QStringLiteral("Advance Details"));
     advance->setObjectName(QStringLiteral("fraAdvance"));
-    m_advTaken = shownBox("txtAdvTaken");
-    m_recovery = shownBox("txtRecovery");
-    m_advBalance = shownBox("txtAdvBalance");
     m_advModel = new GridModel(this);
     m_advGrid = ui::gridView("grdAdvance");
     m_advGrid->setMinimumHeight(110);
     auto* advForm = new QFormLayout;
-    advForm->addRow(QStringLiteral("Advance Taken:"), m_advTaken);
-    advForm->addRow(QStringLiteral("Recovery:"), m_recovery);
-    advForm->addRow(QStringLiteral("Total Balance:"), m_advBalance);
+    m_advTaken = ui::formRow(advForm, QStringLiteral("Advance Taken:"), shownBox("txtAdvTaken"));
+    m_recovery = ui::formRow(advForm, QStringLiteral("Recovery:"), shownBox("txtRecovery"));
+    m_advBalance = ui::formRow(advForm, QStringLiteral("Total Balance:"), shownBox("txtAdvBalance"));
     auto* advRow = new QHBoxLayout(advance);
     advRow->addLayout(advForm);
     advRow->addWidget(m_advGrid, 1);

@@ -1,6 +1,7 @@
 #include "payroll/screens/SalaryAdjScreen.h"
 
 #include "core/InUse.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "payroll/PayrollReports.h"
@@ -24,14 +25,6 @@ namespace school::payroll {
 
 namespace {
 
-QLabel* adjValue(const char* name)
-{
-    auto* l = new QLabel;
-    l->setObjectName(QString::fromLatin1(name));
-    l->setMinimumWidth(180);
-    return l;
-}
-
 Query pickListQuery(const QString& text)
 {
     return {QStringLiteral("select EID, Name, Designation, BPS from ") + staffTable() + QStringLiteral(" where ACT = 1 and lower(Name) like ? escape '!' "
@@ -50,67 +43,45 @@ SalaryAdjScreen::SalaryAdjScreen(ScreenContext& ctx, QWidget* parent) : ui::Scre
     m_monthBox->setMaximumWidth(140);
     m_eidBox = ui::lineEdit("txtEID");
     m_eidBox->setMaximumWidth(180);
-    m_name = adjValue("lblName");
-    m_desig = adjValue("lblDesig");
-    m_categ = adjValue("lblCateg");
-    m_bps = adjValue("lblBPS");
-    m_contact = adjValue("lblContact");
     m_photo = photographLabel("imgPhoto");
 
     auto* who = new QGroupBox(QStringLiteral("Employee"));
     auto* whoForm = new QFormLayout;
     whoForm->addRow(QStringLiteral("Month"), m_monthBox);
     whoForm->addRow(QStringLiteral("Employee ID:"), m_eidBox);
-    whoForm->addRow(QStringLiteral("Name:"), m_name);
-    whoForm->addRow(QStringLiteral("Designation:"), m_desig);
-    whoForm->addRow(QStringLiteral("Category:"), m_categ);
-    whoForm->addRow(QStringLiteral("Basic Pay Scale:"), m_bps);
-    whoForm->addRow(QStringLiteral("Contact #"), m_contact);
+    m_name = ui::formRow(whoForm, QStringLiteral("Name:"), ui::valueLabel("lblName", 180));
+    m_desig = ui::formRow(whoForm, QStringLiteral("Designation:"), ui::valueLabel("lblDesig", 180));
+    m_categ = ui::formRow(whoForm, QStringLiteral("Category:"), ui::valueLabel("lblCateg", 180));
+    m_bps = ui::formRow(whoForm, QStringLiteral("Basic Pay Scale:"), ui::valueLabel("lblBPS", 180));
+    m_contact = ui::formRow(whoForm, QStringLiteral("Contact #"), ui::valueLabel("lblContact", 180));
     auto* whoRow = new QHBoxLayout(who);
     whoRow->addLayout(whoForm, 1);
     whoRow->addWidget(m_photo);
 
-    m_gpay = shownBox("txtGPay");
     m_days = amountBox("txtDys");
     m_days->setMaxLength(2);
-    m_pay = shownBox("txtPay");
-    m_prevC = amountBox("txtPrevC");
-    m_pother = amountBox("txtPother");
-    m_dadv = amountBox("txtDAdv");
-    m_dop = amountBox("txtDOP");
-    m_dsec = amountBox("txtDSec");
-    m_dother = amountBox("txtDother");
-    m_total = shownBox("txtTotal");
-    m_prevTBox = shownBox("txtPrevT");
-    m_grand = shownBox("txtGrandTotal");
-    m_paid = amountBox("txtPaid");
-    m_bal = shownBox("txtBal");
-    m_advBal = shownBox("txtAdvBal");
-    m_secTotal = shownBox("txtSecTotal");
-    m_secPaid = shownBox("txtSecPaid");
-    m_secBal = shownBox("txtSecBal");
 
     auto* pay = new QGroupBox(QStringLiteral("Salary"));
     auto* payForm = new QFormLayout;
-    payForm->addRow(QStringLiteral("Gross Basic Pay:"), m_gpay);
+    m_gpay = ui::formRow(payForm, QStringLiteral("Gross Basic Pay:"), shownBox("txtGPay"));
     payForm->addRow(QStringLiteral("Days:"), m_days);
-    payForm->addRow(QStringLiteral("Basic Pay:"), m_pay);
-    payForm->addRow(QStringLiteral("Previous Credit:"), m_prevC);
-    payForm->addRow(QStringLiteral("Other Credit:"), m_pother);
-    payForm->addRow(QStringLiteral("Deduction in Advance:"), m_dadv);
-    payForm->addRow(QStringLiteral("Deduction in Over Payment:"), m_dop);
-    payForm->addRow(QStringLiteral("Security Deposite:"), m_dsec);
-    payForm->addRow(QStringLiteral("Other Deductions:"), m_dother);
+    m_pay = ui::formRow(payForm, QStringLiteral("Basic Pay:"), shownBox("txtPay"));
+    m_prevC = ui::formRow(payForm, QStringLiteral("Previous Credit:"), amountBox("txtPrevC"));
+    m_pother = ui::formRow(payForm, QStringLiteral("Other Credit:"), amountBox("txtPother"));
+    m_dadv = ui::formRow(payForm, QStringLiteral("Deduction in Advance:"), amountBox("txtDAdv"));
+    m_dop = ui::formRow(payForm, QStringLiteral("Deduction in Over Payment:"), amountBox("txtDOP"));
+    m_dsec = ui::formRow(payForm, QStringLiteral("Security Deposite:"), amountBox("txtDSec"));
+    m_dother = ui::formRow(payForm, QStringLiteral("Other Deductions:"), amountBox("txtDother"));
     auto* sums = new QFormLayout;
-    sums->addRow(QStringLiteral("Total:"), m_total);
-    sums->addRow(QStringLiteral("Previous Balance:"), m_prevTBox);
-    sums->addRow(QStringLiteral("Grand Total:"), m_grand);
-    sums->addRow(QStringLiteral("Paid:"), m_paid);
-    sums->addRow(QStringLiteral("Balance:"), m_bal);
-    sums->addRow(QStringLiteral("Balance in Advance:"), m_advBal);
-    sums->addRow(QStringLiteral("Security Depoite Total:"), m_secTotal);
-    sums->addRow(QStringLiteral("Security Paid:"), m_secPaid);
-    sums->addRow(QStringLiteral("Security Balance:"), m_secBal);
+    m_total = ui::formRow(sums, QStringLiteral("Total:"), shownBox("txtTotal"));
+    m_prevTBox = ui::formRow(sums, QStringLiteral("Previous Balance:"), shownBox("txtPrevT"));
+    m_grand = ui::formRow(sums, QStringLiteral("Grand Total:"), shownBox("txtGrandTotal"));
+    m_paid = ui::formRow(sums, QStringLiteral("Paid:"), amountBox("txtPaid"));
+    m_bal = ui::formRow(sums, QStringLiteral("Balance:"), shownBox("txtBal"));
+    m_advBal = ui::formRow(sums, QStringLiteral("Balance in Advance:"), shownBox("txtAdvBal"));
+    m_secTotal = ui::formRow(sums, QStringLiteral("Security Depoite Total:"), shownBox("txtSecTotal"));
+    m_secPaid = ui::formRow(sums, QStringLiteral("Security Paid:"), shownBox("txtSecPaid"));
+    m_secBal = ui::formRow(sums, QStringLiteral("Security Balance:"), shownBox("txtSecBal"));
     auto* payRow = new QHBoxLayout(pay);
     payRow->addLayout(payForm);
     payRow->addSpacing(24);
@@ -243,37 +214,8 @@ void SalaryAdjScreen::loadEmployee(qint64 eid)
     m_secBal->setText(QString::number(row->securityBalance()));
 }
 
-void SalaryAdjScreen::recalculate()
+SalaryAdjustment SalaryAdjScreen::typedAdjustment() const
 {
-    if (m_eid <= 0)
-        return;
-    if (boxNumber(m_days) > 31) {
-        ui::showMessage(this, ui::MessageIcon::Warning, QStringLiteral("Days"), daysTooManyMessage());
-        m_days->setText(QStringLiteral("31"));
-    }
-    SalaryFigures f;
-    f.gpay = boxNumber(m_gpay);
-    f.days = boxNumber(m_days);
-    f.prevC = boxNumber(m_prevC);
-    f.pother = boxNumber(m_pother);
-    f.dadv = boxNumber(m_dadv);
-    f.dop = boxNumber(m_dop);
-    f.dother = boxNumber(m_dother);
-    f.dsec = boxNumber(m_dsec);
-    f.prevT = m_prevT;
-    f.paid = boxNumber(m_paid);
-    f.recompute();
-    m_pay->setText(QString::number(f.pay));
-    m_total->setText(QString::number(f.total));
-    m_grand->setText(QString::number(f.grandTotal()));
-    m_bal->setText(QString::number(f.bal));
-}
-
-void SalaryAdjScreen::save()
-{
-    if (m_eid <= 0)
-        return;
-    recalculate();
     SalaryAdjustment a;
     a.eid = m_eid;
     a.mont = m_month;
@@ -285,6 +227,30 @@ void SalaryAdjScreen::save()
     a.dother = boxNumber(m_dother);
     a.dsec = boxNumber(m_dsec);
     a.paid = boxNumber(m_paid);
+    return a;
+}
+
+void SalaryAdjScreen::recalculate()
+{
+    if (m_eid <= 0)
+        return;
+    if (boxNumber(m_days) > 31) {
+        ui::showMessage(this, ui::MessageIcon::Warning, QStringLiteral("Days"), daysTooManyMessage());
+        m_days->setText(QStringLiteral("31"));
+    }
+    const SalaryFigures f = typedAdjustment().figures(boxNumber(m_gpay), m_prevT);
+    m_pay->setText(QString::number(f.pay));
+    m_total->setText(QString::number(f.total));
+    m_grand->setText(QString::number(f.grandTotal()));
+    m_bal->setText(QString::number(f.bal));
+}
+
+void SalaryAdjScreen::save()
+{
+    if (m_eid <= 0)
+        return;
+    recalculate();
+    const SalaryAdjustment a = typedAdjustment();
     if (!attempt([&] { saveSalaryAdjustment(db(), rights(), app().currentUser, a); }))
         return;
     const qint64 eid = m_eid;

@@ -16,6 +16,8 @@ class GridModel;
 
 namespace school::payroll {
 
+struct SalaryAdjustment;
+
 class SalaryAdjScreen : public ui::ScreenBase {
     Q_OBJECT
 public:
@@ -30,6 +32,9 @@ public:
     void move(bool forward);
 
 private:
+    // The boxes as typed, for the figures shown and for Save.
+    SalaryAdjustment typedAdjustment() const;
+
     QString m_month;
     qint64 m_eid = 0;
     qint64 m_prevT = 0;

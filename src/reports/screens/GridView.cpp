@@ -23,6 +23,15 @@ void applyGridModel(QTableView* view, GridModel* model)
     applyGridWidths(view, *model);
 }
 
+void applyGridModel(QTableView* view, GridModel* model, std::initializer_list<int> twips)
+{
+    int c = 1;
+    for (int w : twips)
+        if (c < model->columnCount())
+            model->setColumnWidthTwips(c++, w);
+    applyGridModel(view, model);
+}
+
 void applyGridWidths(QTableView* view, const GridModel& model)
 {
     const qreal dpi = view->logicalDpiX();

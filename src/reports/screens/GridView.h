@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <initializer_list>
 
 #include "core/DataHelpers.h"
 
@@ -17,6 +18,9 @@ class GridModel;
 
 // Sets `model` on `view` and applies its widths; call again after changing widths.
 void applyGridModel(QTableView* view, GridModel* model);
+// The same, with the widths (twips) of columns 1, 2, ... first; the serial column keeps its own,
+// and widths beyond the model's columns are passed over.
+void applyGridModel(QTableView* view, GridModel* model, std::initializer_list<int> twips);
 // The model's column widths in pixels at the view's logical DPI; a width of 0 hides the column.
 void applyGridWidths(QTableView* view, const GridModel& model);
 

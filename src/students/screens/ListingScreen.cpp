@@ -75,15 +75,6 @@ void listingSetCount(QLabel* label, const GridModel& model)
     label->setText(QStringLiteral("Records  : %1").arg(model.rowCount()));
 }
 
-void listingSetWidthsOf(GridModel& model, QTableView* view, std::initializer_list<int> twips)
-{
-    int c = 1;
-    for (int w : twips)
-        if (c < model.columnCount())
-            model.setColumnWidthTwips(c++, w);
-    applyGridModel(view, &model);
-}
-
 } // namespace
 
 ListingScreen::ListingScreen(school::ScreenContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent), m_ctx(ctx)
@@ -423,7 +414,7 @@ void ListingScreen::showEnrolled()
     if (!allowed(kListingSection, Right::View))
         return;
     fillGrid(this, db(), enrolledQuery(enrolledFilter(), EnrolledList::Grid), *m_eModel, m_eGrid);
-    listingSetWidthsOf(*m_eModel, m_eGrid, {1000, 2800, 2500, 1100, 1300, 1500});
+    applyGridModel(m_eGrid, m_eModel, {1000, 2800, 2500, 1100, 1300, 1500});
     m_eExport->setEnabled(true);
     listingSetCount(m_eCount, *m_eModel);
 }
@@ -472,7 +463,7 @@ void ListingScreen::showAll()
     if (!allowed(kListingSection, Right::View))
         return;
     fillGrid(this, db(), allStudentsQuery(allFilter(), false), *m_aModel, m_aGrid);
-    listingSetWidthsOf(*m_aModel, m_aGrid, {1100, 600, 1400, 1500, 700, 1000, 700, 700, 1500, 3000});
+    applyGridModel(m_aGrid, m_aModel, {1100, 600, 1400, 1500, 700, 1000, 700, 700, 1500, 3000});
     m_aExport->setEnabled(true);
     listingSetCount(m_aCount, *m_aModel);
 }
@@ -506,7 +497,7 @@ void ListingScreen::showSpecial()
     const SpecialFilter f = specialFilter();
     attempt([&] { refreshAges(db(), specialIds(f)); });
     fillGrid(this, db(), specialQuery(f), *m_sModel, m_sGrid);
-    listingSetWidthsOf(*m_sModel, m_sGrid, {700, 2052, 1400, 1110, 705, 1000, 1335, 1155, 1500, 1500});
+    applyGridModel(m_sGrid, m_sModel, {700, 2052, 1400, 1110, 705, 1000, 1335, 1155, 1500, 1500});
     m_sExport->setEnabled(true);
     listingSetCount(m_sCount, *m_sModel);
 }

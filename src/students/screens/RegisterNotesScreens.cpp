@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/screens/DateBox.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenHost.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
@@ -38,40 +39,11 @@ namespace {
 constexpr Section kNotesScreenSection = Section::AttendanceComplaints;
 constexpr Section kContactScreenSection = Section::AdmissionWithdrawal;
 
-QLabel* notesHeading(const QString& text)
-{
-    auto* heading = new QLabel(text);
-    heading->setObjectName(QStringLiteral("lblHeading"));
-    QFont f = heading->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    f.setBold(true);
-    heading->setFont(f);
-    heading->setAlignment(Qt::AlignCenter);
-    return heading;
-}
-
-QLabel* notesValue(const char* name)
-{
-    auto* l = new QLabel;
-    l->setObjectName(QString::fromLatin1(name));
-    l->setMinimumWidth(80);
-    l->setFrameShape(QFrame::StyledPanel);
-    return l;
-}
-
 QLineEdit* notesBox(const char* name, const char* table, const char* column)
 {
     QLineEdit* box = ui::lineEdit(name);
     ui::limitLength(box, columnLength(QString::fromLatin1(table), QString::fromLatin1(column)));
     return box;
-}
-
-void notesWidths(GridModel& model, std::initializer_list<int> twips)
-{
-    int c = 1;
-    for (int w : twips)
-        if (c < model.columnCount())
-            model.setColumnWidthTwips(c++, w);
 }
 
 std::optional<qint64> notesChosen(const QComboBox* box)
@@ -92,24 +64,17 @@ ParInstScreen::ParInstScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBa
     m_pupils = new GridModel(this);
     m_instructions = new GridModel(this);
 
-    m_class = ui::pickList("cboClass");
-    m_section = ui::pickList("cboSection");
-    m_search = ui::lineEdit("txtSearch");
     m_pupilGrid = ui::gridView("grdStudents");
     auto* left = new QVBoxLayout;
     auto* leftForm = new QFormLayout;
-    leftForm->addRow(QStringLiteral("Class:"), m_class);
-    leftForm->addRow(QStringLiteral("Section:"), m_section);
-    leftForm->addRow(QStringLiteral("Search by Name:"), m_search);
+    m_class = ui::formRow(leftForm, QStringLiteral("Class:"), ui::pickList("cboClass"));
+    m_section = ui::formRow(leftForm, QStringLiteral("Section:"), ui::pickList("cboSection"));
+    m_search = ui::formRow(leftForm, QStringLiteral("Search by Name:"), ui::lineEdit("txtSearch"));
     left->addLayout(leftForm);
     left->addWidget(m_pupilGrid, 1);
 
-    m_snoLabel = notesValue("lblSNO");
-    m_stidLabel = notesValue("lblSTID");
-    m_date = ui::dateBox("dtpDate");
-    m_person = notesBox("txtPName", "ParentalInst", "PName");
-    m_relation = notesBox("txtRelation", "ParentalInst", "Relation");
-    m_detail = notesBox("txtDetail", "ParentalInst", "Detail");
+    m_snoLabel = ui::valueLabel("lblSNO", 80, true);
+    m_stidLabel = ui::valueLabel("lblSTID", 80, true);
     auto* ids = new QHBoxLayout;
     ids->addWidget(new QLabel(QStringLiteral("SNO:")));
     ids->addWidget(m_snoLabel);
@@ -119,10 +84,10 @@ ParInstScreen::ParInstScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBa
     ids->addStretch(1);
     auto* form = new QFormLayout;
     form->addRow(ids);
-    form->addRow(QStringLiteral("Date:"), m_date);
-    form->addRow(QStringLiteral("Person Name:"), m_person);
-    form->addRow(QStringLiteral("Relationship:"), m_relation);
-    form->addRow(QStringLiteral("Details:"), m_detail);
+    m_date = ui::formRow(form, QStringLiteral("Date:"), ui::dateBox("dtpDate"));
+    m_person = ui::formRow(form, QStringLiteral("Person Name:"), notesBox("txtPName", "ParentalInst", "PName"));
+    m_relation = ui::formRow(form, QStringLiteral("Relationship:"), notesBox("txtRelation", "ParentalInst", "Relation"));
+    m_detail = ui::formRow(form, QStringLiteral("Details:"), notesBox("txtDetail", "ParentalInst", "Detail"));
     auto* save = ui::button("cmdSave", QStringLiteral("Save"));
     auto* clearButton = ui::button("cmdClear", QStringLiteral("Clear"));
     auto* del = ui::button("cmdDelete", QStringLiteral("Delete"));
@@ -151,7 +116,7 @@ ParInstScreen::ParInstScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBa
     body->addLayout(left, 1);
     body->addLayout(right, 1);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(notesHeading(QStringLiteral("Parental Instructions")));
+    outer->addWidget(ui::heading(QStringLiteral("Parental Instructions")));
     outer->addLayout(body, 1);
     resize(1100, 620);
 
@@ -201,8 +166,7 @@ void ParInstScreen::refreshPupils()
 {
     fillGrid(this, db(), activePupilGrid(notesChosen(m_class), notesChosen(m_section), m_search->text()), *m_pupils,
              m_pupilGrid);
-    notesWidths(*m_pupils, {800, 1900, 1800, 900, 900});
-    applyGridModel(m_pupilGrid, m_pupils);
+    applyGridModel(m_pupilGrid, m_pupils, {800, 1900, 1800, 900, 900});
 }
 
 void ParInstScreen::choosePupil(int row)
@@ -219,8 +183,7 @@ void ParInstScreen::refreshInstructions()
 {
     m_chosenInstruction = 0;
     fillGrid(this, db(), instructionGrid(m_stid), *m_instructions, m_instGrid);
-    notesWidths(*m_instructions, {600, 800, 1300, 1500, 1200, 4500});
-    applyGridModel(m_instGrid, m_instructions);
+    applyGridModel(m_instGrid, m_instructions, {600, 800, 1300, 1500, 1200, 4500});
 }
 
 void ParInstScreen::proposeNumber()
@@ -308,35 +271,23 @@ ComplaintScreen::ComplaintScreen(ScreenContext& ctx, QWidget* parent) : ui::Scre
     m_complaints = new GridModel(this);
     m_searchRows = new GridModel(this);
 
-    m_stidBox = ui::digitsEdit("txtStID");
-    m_name = notesValue("lblName");
-    m_father = notesValue("lblFName");
-    m_class = notesValue("lblClass");
-    m_section = notesValue("lblSection");
     auto* pupil = new QGroupBox(QStringLiteral("Student Information"));
     pupil->setObjectName(QStringLiteral("fraStudent"));
     auto* pupilForm = new QFormLayout(pupil);
-    pupilForm->addRow(QStringLiteral("Student ID:"), m_stidBox);
-    pupilForm->addRow(QStringLiteral("Name:"), m_name);
-    pupilForm->addRow(QStringLiteral("Father Name:"), m_father);
-    pupilForm->addRow(QStringLiteral("Class:"), m_class);
-    pupilForm->addRow(QStringLiteral("Section:"), m_section);
+    m_stidBox = ui::formRow(pupilForm, QStringLiteral("Student ID:"), ui::digitsEdit("txtStID"));
+    m_name = ui::formRow(pupilForm, QStringLiteral("Name:"), ui::valueLabel("lblName", 80, true));
+    m_father = ui::formRow(pupilForm, QStringLiteral("Father Name:"), ui::valueLabel("lblFName", 80, true));
+    m_class = ui::formRow(pupilForm, QStringLiteral("Class:"), ui::valueLabel("lblClass", 80, true));
+    m_section = ui::formRow(pupilForm, QStringLiteral("Section:"), ui::valueLabel("lblSection", 80, true));
 
-    m_cpidLabel = notesValue("lblCpID");
-    m_date = ui::dateBox("dtpDate");
-    m_lodgedBy = notesBox("txtCompBy", "Complaints", "CompBy");
-    m_details = notesBox("txtDetails", "Complaints", "Details");
-    m_referTo = notesBox("txtReferTo", "Complaints", "ReferTo");
-    m_action = notesBox("txtAction", "Complaints", "ActionTaken");
-    m_resolved = notesBox("txtResolved", "Complaints", "Resolved");
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Complaint ID:"), m_cpidLabel);
-    form->addRow(QStringLiteral("Date:"), m_date);
-    form->addRow(QStringLiteral("Lodged by:"), m_lodgedBy);
-    form->addRow(QStringLiteral("Details:"), m_details);
-    form->addRow(QStringLiteral("Refered To:"), m_referTo);
-    form->addRow(QStringLiteral("Action Taken:"), m_action);
-    form->addRow(QStringLiteral("Resolved Status:"), m_resolved);
+    m_cpidLabel = ui::formRow(form, QStringLiteral("Complaint ID:"), ui::valueLabel("lblCpID", 80, true));
+    m_date = ui::formRow(form, QStringLiteral("Date:"), ui::dateBox("dtpDate"));
+    m_lodgedBy = ui::formRow(form, QStringLiteral("Lodged by:"), notesBox("txtCompBy", "Complaints", "CompBy"));
+    m_details = ui::formRow(form, QStringLiteral("Details:"), notesBox("txtDetails", "Complaints", "Details"));
+    m_referTo = ui::formRow(form, QStringLiteral("Refered To:"), notesBox("txtReferTo", "Complaints", "ReferTo"));
+    m_action = ui::formRow(form, QStringLiteral("Action Taken:"), notesBox("txtAction", "Complaints", "ActionTaken"));
+    m_resolved = ui::formRow(form, QStringLiteral("Resolved Status:"), notesBox("txtResolved", "Complaints", "Resolved"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(pupil, 2);
@@ -353,7 +304,7 @@ ComplaintScreen::ComplaintScreen(ScreenContext& ctx, QWidget* parent) : ui::Scre
     auto* edit = ui::button("cmdEdit", QStringLiteral("Edit"));
 
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(notesHeading(QStringLiteral("Complaints")));
+    outer->addWidget(ui::heading(QStringLiteral("Complaints")));
     outer->addLayout(top);
     outer->addWidget(m_searchGrid, 1);
     outer->addWidget(m_grid, 2);
@@ -417,8 +368,7 @@ void ComplaintScreen::findPupil()
         m_searchRows->setRows({QStringLiteral("StID"), QStringLiteral("Name"), QStringLiteral("FName"),
                                QStringLiteral("ClassName"), QStringLiteral("SecName")},
                               std::move(rows));
-        notesWidths(*m_searchRows, {600, 3000, 2325, 1890, 1400});
-        applyGridModel(m_searchGrid, m_searchRows);
+        applyGridModel(m_searchGrid, m_searchRows, {600, 3000, 2325, 1890, 1400});
         m_searchGrid->show();
         m_searchGrid->setFocus();
         m_searchGrid->selectRow(0);
@@ -451,8 +401,7 @@ void ComplaintScreen::showPupil(qint64 stid, const QString& name, const QString&
 void ComplaintScreen::refreshComplaints()
 {
     fillGrid(this, db(), complaintGrid(m_stid), *m_complaints, m_grid);
-    notesWidths(*m_complaints, {800, 1500, 1500, 990, 900, 700, 1300, 1500, 2430, 1500, 1500});
-    applyGridModel(m_grid, m_complaints);
+    applyGridModel(m_grid, m_complaints, {800, 1500, 1500, 990, 900, 700, 1300, 1500, 2430, 1500, 1500});
 }
 
 void ComplaintScreen::editRow(int row)
@@ -536,7 +485,7 @@ PersonScreen::PersonScreen(ScreenContext& ctx, int tab, QWidget* parent) : ui::S
     m_tabs->addTab(sms, QStringLiteral("SMS Sending"));
 
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(notesHeading(QStringLiteral("General Contact List")));
+    outer->addWidget(ui::heading(QStringLiteral("General Contact List")));
     outer->addWidget(m_tabs, 1);
     resize(1000, 640);
 
@@ -551,7 +500,6 @@ QWidget* PersonScreen::makeGroupsPage()
 {
     m_gid = ui::digitsEdit("txtGID");
     m_gid->setReadOnly(true);
-    m_groupName = notesBox("txtGroupName", "PersonGroup", "GroupName");
     auto* save = ui::button("cmdSaveGroup", QStringLiteral("Save"));
     auto* clearButton = ui::button("cmdClearGroup", QStringLiteral("Clear"));
     auto* del = ui::button("cmdDeleteGroup", QStringLiteral("Delete"));
@@ -559,7 +507,7 @@ QWidget* PersonScreen::makeGroupsPage()
     QFormLayout* form = nullptr;
     QWidget* page = ui::formPage(form, m_groupGrid, "fraGroup", QStringLiteral("Add Group"));
     form->addRow(QStringLiteral("Group ID:"), m_gid);
-    form->addRow(QStringLiteral("Group Name:"), m_groupName);
+    m_groupName = ui::formRow(form, QStringLiteral("Group Name:"), notesBox("txtGroupName", "PersonGroup", "GroupName"));
     form->addRow(ui::buttonRow({save, clearButton, del}, true));
     connect(save, &QPushButton::clicked, this, &PersonScreen::saveGroup);
     connect(clearButton, &QPushButton::clicked, this, &PersonScreen::clearGroup);
@@ -581,7 +529,6 @@ QWidget* PersonScreen::makePersonsPage()
     m_address->setObjectName(QStringLiteral("txtAddress"));
     m_address->setMaximumHeight(60);
     m_address->setTabChangesFocus(true);
-    m_group = ui::pickList("cboGroup");
     m_cell = notesBox("txtCell", "Persons", "CellNo");
     ui::setKeyFilter(m_cell, ui::KeyFilter::Kind::NoQuotes);
     m_active = new QCheckBox(QStringLiteral("Active"));
@@ -599,7 +546,7 @@ QWidget* PersonScreen::makePersonsPage()
     form->addRow(QStringLiteral("Code"), code);
     form->addRow(QStringLiteral("Name"), m_name);
     form->addRow(QStringLiteral("Address"), m_address);
-    form->addRow(QStringLiteral("Group Name"), m_group);
+    m_group = ui::formRow(form, QStringLiteral("Group Name"), ui::pickList("cboGroup"));
     form->addRow(QStringLiteral("Contact Number 1"), m_cell);
     form->addRow(QString(), m_active);
     form->addRow(ui::buttonRow({save, clearButton, del}, true));
@@ -682,8 +629,7 @@ QWidget* PersonScreen::makePersonsPage()
 void PersonScreen::refreshGroups()
 {
     fillGrid(this, db(), personGroupGrid(), *m_groups, m_groupGrid);
-    notesWidths(*m_groups, {600, 7260});
-    applyGridModel(m_groupGrid, m_groups);
+    applyGridModel(m_groupGrid, m_groups, {600, 7260});
     attempt([&] { ui::fillPickList(m_group, personGroupList(db()), ui::chosenId(m_group)); });
 }
 
@@ -788,8 +734,7 @@ void PersonScreen::refreshList()
                                                      : PersonSearch::Name;
     fillGrid(this, db(), personList(by, m_search->text(), m_orderName->isChecked() ? PersonOrder::Name : PersonOrder::SerialNo),
              *m_persons, m_list);
-    notesWidths(*m_persons, {570, 2400, 2800, 1700});
-    applyGridModel(m_list, m_persons);
+    applyGridModel(m_list, m_persons, {570, 2400, 2800, 1700});
 }
 
 void PersonScreen::report()

@@ -43,15 +43,6 @@ QLabel* sessionHeading(const char* name, const QString& text)
     return l;
 }
 
-void sessionWidths(GridModel& model, QTableView* view, std::initializer_list<int> twips)
-{
-    int c = 1;
-    for (int w : twips)
-        if (c < model.columnCount())
-            model.setColumnWidthTwips(c++, w);
-    applyGridModel(view, &model);
-}
-
 } // namespace
 
 SessionScreen::SessionScreen(school::ScreenContext& ctx, QWidget* parent) : ui::ScreenBase(ctx, parent)
@@ -157,10 +148,10 @@ void SessionScreen::load()
                              "PSecName from Promotion where SchSession = ? order by ClassID, SecID"),
               {m_session}},
              *m_mapModel, m_mapGrid);
-    sessionWidths(*m_mapModel, m_mapGrid, {700, 1300, 800, 1300, 800, 1300, 800, 1300});
+    applyGridModel(m_mapGrid, m_mapModel, {700, 1300, 800, 1300, 800, 1300, 800, 1300});
     fillGrid(this, db(), {QStringLiteral("select SNID, SNYr, SchSession, Act from Sessions order by SNID desc"), {}},
              *m_sessionModel, m_sessionGrid);
-    sessionWidths(*m_sessionModel, m_sessionGrid, {600, 600, 1000, 500});
+    applyGridModel(m_sessionGrid, m_sessionModel, {600, 600, 1000, 500});
 
     const bool mayRun = !m_promoted && !m_session.isEmpty() && rights().can(kSessionScreenSection, Right::Save)
         && rights().can(kSessionScreenSection, Right::Edit);

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include "core/screens/DateBox.h"
+#include "core/screens/FormRows.h"
 #include "fees/FeeStructure.h"
 #include <QFileDialog>
 #include <QFormLayout>
@@ -657,18 +658,13 @@ QWidget* StudentScreen::buildSiblingsTab()
     auto* f = new QFormLayout;
     f->setLabelAlignment(Qt::AlignRight);
     f->setVerticalSpacing(2);
-    m_sibId = digitsEdit("txtSibID", 9, 100);
-    m_sibName = valueLabel("lblSibName");
-    m_sibFName = valueLabel("lblSibFName");
-    m_sibCnic = valueLabel("lblSibCNIC");
-    m_sibClass = valueLabel("lblSibClass");
     m_sibGender = valueLabel("lblSibGender");
     m_sibDob = valueLabel("lblSibDOB");
-    f->addRow(QStringLiteral("St. Id:"), m_sibId);
-    f->addRow(QStringLiteral("Name:"), m_sibName);
-    f->addRow(QStringLiteral("F.Name:"), m_sibFName);
-    f->addRow(QStringLiteral("Father CNIC:"), m_sibCnic);
-    f->addRow(QStringLiteral("Class:"), m_sibClass);
+    m_sibId = ui::formRow(f, QStringLiteral("St. Id:"), digitsEdit("txtSibID", 9, 100));
+    m_sibName = ui::formRow(f, QStringLiteral("Name:"), valueLabel("lblSibName"));
+    m_sibFName = ui::formRow(f, QStringLiteral("F.Name:"), valueLabel("lblSibFName"));
+    m_sibCnic = ui::formRow(f, QStringLiteral("Father CNIC:"), valueLabel("lblSibCNIC"));
+    m_sibClass = ui::formRow(f, QStringLiteral("Class:"), valueLabel("lblSibClass"));
     auto* gd = new QHBoxLayout;
     gd->addWidget(m_sibGender);
     gd->addWidget(new QLabel(QStringLiteral("D.O.B:")));

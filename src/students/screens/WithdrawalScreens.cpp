@@ -3,6 +3,7 @@
 #include "academics/AcademicStructure.h"
 #include "academics/Sessions.h"
 #include "core/screens/DateBox.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "reports/GridModel.h"
@@ -44,24 +45,6 @@ std::vector<ListItem> wdSessionItems(Db& db)
     return items;
 }
 
-QLabel* wdValueLabel(const char* name)
-{
-    auto* l = new QLabel;
-    l->setObjectName(QString::fromLatin1(name));
-    l->setMinimumWidth(160);
-    l->setFrameShape(QFrame::StyledPanel);
-    return l;
-}
-
-void wdWidths(GridModel& model, QTableView* view, std::initializer_list<int> twips)
-{
-    int c = 1;
-    for (int w : twips)
-        if (c < model.columnCount())
-            model.setColumnWidthTwips(c++, w);
-    applyGridModel(view, &model);
-}
-
 // Opens a screen beside this one: in the main window when there is one.
 void wdOpenBeside(ui::ScreenBase* from, QWidget* screen)
 {
@@ -87,12 +70,9 @@ WithdrawalScreen::WithdrawalScreen(school::ScreenContext& ctx, QWidget* parent) 
     auto* pick = new QGroupBox(QStringLiteral("Select Student"));
     pick->setObjectName(QStringLiteral("fraSelect"));
     auto* pickForm = new QFormLayout;
-    m_class = ui::pickList("cboClass");
-    m_section = ui::pickList("cboSection");
-    m_search = ui::lineEdit("txtSearch");
-    pickForm->addRow(QStringLiteral("Class:"), m_class);
-    pickForm->addRow(QStringLiteral("Section:"), m_section);
-    pickForm->addRow(QStringLiteral("Search by Name:"), m_search);
+    m_class = ui::formRow(pickForm, QStringLiteral("Class:"), ui::pickList("cboClass"));
+    m_section = ui::formRow(pickForm, QStringLiteral("Section:"), ui::pickList("cboSection"));
+    m_search = ui::formRow(pickForm, QStringLiteral("Search by Name:"), ui::lineEdit("txtSearch"));
     auto* byName = new QRadioButton(QStringLiteral("Name"));
     byName->setObjectName(QStringLiteral("optName"));
     byName->setChecked(true);
@@ -111,16 +91,11 @@ WithdrawalScreen::WithdrawalScreen(school::ScreenContext& ctx, QWidget* parent) 
     auto* chosen = new QGroupBox(QStringLiteral("Struck off"));
     chosen->setObjectName(QStringLiteral("fraStruck"));
     auto* chosenForm = new QFormLayout;
-    m_id = wdValueLabel("lblSTID");
-    m_name = wdValueLabel("lblName");
-    m_father = wdValueLabel("lblFName");
-    m_className = wdValueLabel("lblClass");
-    m_sectionName = wdValueLabel("lblSection");
-    chosenForm->addRow(QStringLiteral("Student ID:"), m_id);
-    chosenForm->addRow(QStringLiteral("Student Name"), m_name);
-    chosenForm->addRow(QStringLiteral("Father Name"), m_father);
-    chosenForm->addRow(QStringLiteral("Class:"), m_className);
-    chosenForm->addRow(QStringLiteral("Section:"), m_sectionName);
+    m_id = ui::formRow(chosenForm, QStringLiteral("Student ID:"), ui::valueLabel("lblSTID", 160, true));
+    m_name = ui::formRow(chosenForm, QStringLiteral("Student Name"), ui::valueLabel("lblName", 160, true));
+    m_father = ui::formRow(chosenForm, QStringLiteral("Father Name"), ui::valueLabel("lblFName", 160, true));
+    m_className = ui::formRow(chosenForm, QStringLiteral("Class:"), ui::valueLabel("lblClass", 160, true));
+    m_sectionName = ui::formRow(chosenForm, QStringLiteral("Section:"), ui::valueLabel("lblSection", 160, true));
     auto* reasons = new QGroupBox(QStringLiteral("Struck off Reason"));
     reasons->setObjectName(QStringLiteral("fraReason"));
     auto* reasonLayout = new QVBoxLayout(reasons);
@@ -210,7 +185,7 @@ void WithdrawalScreen::refreshPupils()
              activePupilsQuery(cls.isValid() ? cls.toLongLong() : 0, sec.isValid() ? sec.toLongLong() : 0,
                                m_search->text(), m_byId->isChecked()),
              *m_pupilModel, m_pupilGrid);
-    wdWidths(*m_pupilModel, m_pupilGrid, {800, 2400, 2200, 1100, 900});
+    applyGridModel(m_pupilGrid, m_pupilModel, {800, 2400, 2200, 1100, 900});
 }
 
 void WithdrawalScreen::refreshWithdrawals()
@@ -272,12 +247,9 @@ WithdrawalReportScreen::WithdrawalReportScreen(school::ScreenContext& ctx, bool 
     setWindowTitle(balance ? QStringLiteral("Withdrawal Balance Report") : QStringLiteral("Withdrawal Report"));
     m_model = new GridModel(this);
     auto* form = new QFormLayout;
-    m_session = ui::pickList("cboSession");
-    m_class = ui::pickList("cboClass");
-    m_section = ui::pickList("cboSection");
-    form->addRow(QStringLiteral("Session"), m_session);
-    form->addRow(QStringLiteral("Class"), m_class);
-    form->addRow(QStringLiteral("Section"), m_section);
+    m_session = ui::formRow(form, QStringLiteral("Session"), ui::pickList("cboSession"));
+    m_class = ui::formRow(form, QStringLiteral("Class"), ui::pickList("cboClass"));
+    m_section = ui::formRow(form, QStringLiteral("Section"), ui::pickList("cboSection"));
     if (!balance) {
         m_from = ui::dateBox("dtpFrom");
         m_from->setDate(QDate::currentDate().addMonths(-3));
@@ -459,7 +431,7 @@ void PreviousRecordScreen::search()
              previousRecordsQuery(RecordSearch(m_by->checkedId()), m_text->text(),
                                   session.isValid() ? session.toString() : QString()),
              *m_model, m_grid);
-    wdWidths(*m_model, m_grid, {700, 2000, 2000, 800, 1000, 900, 1200, 1200, 1500, 2500});
+    applyGridModel(m_grid, m_model, {700, 2000, 2000, 800, 1000, 900, 1200, 1200, 1500, 2500});
 }
 
 void PreviousRecordScreen::chooseRow(int row)
