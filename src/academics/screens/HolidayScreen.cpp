@@ -4,12 +4,11 @@
 #include "academics/Holidays.h"
 #include "academics/Sessions.h"
 #include "core/screens/DateBox.h"
-#include "core/screens/ScreenHeading.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "reports/GridModel.h"
 #include "reports/screens/GridView.h"
-#include "reports/screens/GridWidths.h"
 #include "reports/screens/ReportPreview.h"
 
 #include <QButtonGroup>
@@ -88,7 +87,7 @@ HolidayScreen::HolidayScreen(school::ScreenContext& ctx, QWidget* parent)
     listLabel->setObjectName(QStringLiteral("lblList"));
 
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(ui::screenHeading(QStringLiteral("Calendar Holidays Management")));
+    outer->addWidget(ui::heading(QStringLiteral("Calendar Holidays Management")));
     outer->addLayout(top);
     outer->addWidget(listLabel);
     outer->addWidget(m_grid, 1);
@@ -151,7 +150,7 @@ void HolidayScreen::sessionChanged()
 void HolidayScreen::refreshGrid()
 {
     fillGrid(this, db(), holidayGrid(session()), *m_model, m_grid);
-    setGridWidths(m_grid, *m_model, {600, 4600, 1500, 2000, 2000});
+    applyGridModel(m_grid, m_model, {600, 4600, 1500, 2000, 2000});
 }
 
 void HolidayScreen::loadRow(int row)

@@ -7,7 +7,6 @@
 #include "core/screens/ScreenMessages.h"
 #include "reports/GridModel.h"
 #include "reports/screens/GridView.h"
-#include "reports/screens/GridWidths.h"
 #include "reports/screens/ReportPreview.h"
 
 #include <QComboBox>
@@ -171,7 +170,7 @@ void StudentGroupScreen::showTab(int tab)
 void StudentGroupScreen::refreshGroups()
 {
     fillGrid(this, db(), groupGrid(), *m_groupModel, m_groupGrid);
-    setGridWidths(m_groupGrid, *m_groupModel, {600, 7260});
+    applyGridModel(m_groupGrid, m_groupModel, {600, 7260});
     attempt([&] { ui::fillPickList(m_group, groupItems(db()), ui::chosenId(m_group)); });
 }
 
@@ -196,14 +195,14 @@ void StudentGroupScreen::refreshMembers()
     const QVariant gid = ui::chosenId(m_group);
     GroupFilter f{gid.isValid() ? gid.toLongLong() : -1, ui::chosenId(m_memberClass), ui::chosenId(m_memberSection)};
     fillGrid(this, db(), groupMembers(f), *m_memberModel, m_memberGrid);
-    setGridWidths(m_memberGrid, *m_memberModel, {700, 2200, 1300, 1200, 0});
+    applyGridModel(m_memberGrid, m_memberModel, {700, 2200, 1300, 1200, 0});
 }
 
 void StudentGroupScreen::refreshPupils()
 {
     fillGrid(this, db(), pupilsToAdd({ui::chosenId(m_pupilClass), ui::chosenId(m_pupilSection), m_search->text()}),
              *m_pupilModel, m_pupilGrid);
-    setGridWidths(m_pupilGrid, *m_pupilModel, {800, 2200, 1900, 1300, 1100, 600});
+    applyGridModel(m_pupilGrid, m_pupilModel, {800, 2200, 1900, 1300, 1100, 600});
 }
 
 void StudentGroupScreen::saveGroup()

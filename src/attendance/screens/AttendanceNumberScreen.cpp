@@ -156,7 +156,7 @@ AttendanceNumberScreen::AttendanceNumberScreen(school::ScreenContext& ctx, QWidg
     form->addRow(QStringLiteral("Class:"), m_class);
     form->addRow(QStringLiteral("Section:"), m_section);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(screenHeading(QStringLiteral("Students Attendance Numbers")));
+    outer->addWidget(ui::heading(QStringLiteral("Students Attendance Numbers")));
     outer->addLayout(form);
     outer->addWidget(m_grid, 1);
     outer->addLayout(ui::buttonRow({m_report, m_close}));

@@ -1,7 +1,7 @@
 // Small pieces shared by the attendance screens.
 #pragma once
 
-#include "core/screens/ScreenHeading.h"
+#include "core/screens/FormRows.h"
 
 #include <QString>
 
@@ -21,7 +21,6 @@ QLabel* holidayLabel();
 // "P : Present", "A : Absent", "L : On Leave", "S : Sick Leave" (object name lblLegend).
 QLabel* markLegend();
 // The screen's heading line (object name lblHeading).
-using ui::screenHeading;
 // Digits only (the "Class No." search).
 QValidator* digitsValidator(QLineEdit* owner);
 // The name of the chosen entry of an identifier-and-name list (its text after the identifier).

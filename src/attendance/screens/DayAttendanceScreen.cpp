@@ -102,7 +102,7 @@ void DayAttendanceScreen::layOut(const QString& heading, QFormLayout* form, std:
     middle->addLayout(gridCol, 3);
     middle->addWidget(m_smsBox, 1);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(screenHeading(heading));
+    outer->addWidget(ui::heading(heading));
     outer->addLayout(top);
     outer->addLayout(middle, 1);
     outer->addLayout(ui::buttonRow(buttons));

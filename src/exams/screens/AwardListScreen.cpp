@@ -1,7 +1,7 @@
 #include "exams/screens/AwardListScreen.h"
 
 #include "academics/AcademicStructure.h"
-#include "core/screens/ScreenHeading.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/ExamSlips.h"
@@ -34,7 +34,7 @@ AwardListScreen::AwardListScreen(ScreenContext& ctx, QWidget* parent) : ui::Scre
     form->addRow(QStringLiteral("Section:"), m_section);
     form->addRow(QStringLiteral("Subject:"), m_subject);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(ui::screenHeading(QStringLiteral("Award List")));
+    outer->addWidget(ui::heading(QStringLiteral("Award List")));
     outer->addLayout(form);
     outer->addWidget(m_selected);
     outer->addStretch(1);

@@ -3,7 +3,7 @@
 #include "academics/AcademicStructure.h"
 #include "academics/Sessions.h"
 #include "core/screens/DateBox.h"
-#include "core/screens/ScreenHeading.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/DateSheet.h"
@@ -63,7 +63,7 @@ DateSheetScreen::DateSheetScreen(ScreenContext& ctx, QWidget* parent) : ui::Scre
     f2->addRow(QStringLiteral("From"), times);
     auto* lists = listsFrame({f1, f2});
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(ui::screenHeading(QStringLiteral("Date Sheet")));
+    outer->addWidget(ui::heading(QStringLiteral("Date Sheet")));
     outer->addWidget(lists);
     outer->addWidget(m_grid, 1);
     outer->addLayout(ui::buttonRow({m_save, m_edit, m_delete, m_report, m_close}));

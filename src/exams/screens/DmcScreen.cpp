@@ -3,7 +3,7 @@
 #include "academics/AcademicStructure.h"
 #include "academics/Sessions.h"
 #include "core/Refusal.h"
-#include "core/screens/ScreenHeading.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/Exams.h"
@@ -72,7 +72,7 @@ DmcScreen::DmcScreen(ScreenContext& ctx, const QString& variant, QWidget* parent
     bar->addWidget(new QLabel(QStringLiteral("Internal Spacing:")));
     bar->addWidget(m_spacing);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(ui::screenHeading(QStringLiteral("Detailed Marks Certificate")));
+    outer->addWidget(ui::heading(QStringLiteral("Detailed Marks Certificate")));
     outer->addWidget(lists);
     outer->addLayout(search);
     outer->addWidget(m_grid, 1);

@@ -4,7 +4,7 @@
 #include "academics/Sessions.h"
 #include "core/Options.h"
 #include "core/Refusal.h"
-#include "core/screens/ScreenHeading.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/Exams.h"
@@ -57,7 +57,7 @@ ExamAssScreen::ExamAssScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBa
     f->addRow(QStringLiteral("Report Heading:"), m_heading);
     f->addRow(QStringLiteral("Adjustment Height for DMCs:"), m_spacing);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(ui::screenHeading(QStringLiteral("Exam Assessment")));
+    outer->addWidget(ui::heading(QStringLiteral("Exam Assessment")));
     outer->addLayout(f);
     outer->addStretch(1);
     outer->addLayout(ui::buttonRow({m_result1, m_result2, m_resultAgg}));

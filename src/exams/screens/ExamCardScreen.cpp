@@ -2,7 +2,7 @@
 
 #include "academics/AcademicStructure.h"
 #include "core/Refusal.h"
-#include "core/screens/ScreenHeading.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/ExamSlips.h"
@@ -70,7 +70,7 @@ ExamCardScreen::ExamCardScreen(ScreenContext& ctx, QWidget* parent) : ui::Screen
     auto* school = new QFormLayout;
     school->addRow(QStringLiteral("School Name:"), m_school);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(ui::screenHeading(QStringLiteral("Examination Cards")));
+    outer->addWidget(ui::heading(QStringLiteral("Examination Cards")));
     outer->addLayout(top, 1);
     outer->addWidget(m_listGrid, 1);
     outer->addWidget(m_count);

@@ -2,7 +2,7 @@
 
 #include "academics/AcademicStructure.h"
 #include "academics/Sessions.h"
-#include "core/screens/ScreenHeading.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/ExamSheets.h"
@@ -65,7 +65,7 @@ ExamReportScreen::ExamReportScreen(ScreenContext& ctx, QWidget* parent) : ui::Sc
     m_tabs->addTab(m_percentGrid, QStringLiteral("Percentage Results"));
 
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(ui::screenHeading(QStringLiteral("Exam Reports")));
+    outer->addWidget(ui::heading(QStringLiteral("Exam Reports")));
     outer->addWidget(lists);
     outer->addWidget(m_tabs, 1);
     outer->addLayout(ui::buttonRow({m_list, m_report, m_close}));

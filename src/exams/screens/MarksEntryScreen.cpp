@@ -1,7 +1,7 @@
 #include "exams/screens/MarksEntryScreen.h"
 
 #include "academics/AcademicStructure.h"
-#include "core/screens/ScreenHeading.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/ExamReports.h"
@@ -77,7 +77,7 @@ MarksEntryScreen::MarksEntryScreen(ScreenContext& ctx, QWidget* parent) : ui::Sc
     below->addWidget(m_records);
     below->addStretch(1);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(ui::screenHeading(QStringLiteral("Marks Entry")));
+    outer->addWidget(ui::heading(QStringLiteral("Marks Entry")));
     outer->addWidget(choose);
     outer->addWidget(m_grid, 1);
     outer->addLayout(below);

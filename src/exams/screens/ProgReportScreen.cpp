@@ -3,7 +3,7 @@
 #include "academics/AcademicStructure.h"
 #include "academics/Sessions.h"
 #include "core/Refusal.h"
-#include "core/screens/ScreenHeading.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/JointReport.h"
@@ -62,7 +62,7 @@ ProgReportScreen::ProgReportScreen(ScreenContext& ctx, QWidget* parent) : ui::Sc
     f->addRow(QStringLiteral("Class:"), m_class);
     f->addRow(QStringLiteral("Section:"), m_section);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(ui::screenHeading(QStringLiteral("Joint Report")));
+    outer->addWidget(ui::heading(QStringLiteral("Joint Report")));
     outer->addLayout(f, 1);
     outer->addLayout(ui::buttonRow({m_update, m_print, m_close}));
     resize(620, 520);

@@ -2,7 +2,7 @@
 
 #include "academics/AcademicStructure.h"
 #include "academics/Sessions.h"
-#include "core/screens/ScreenHeading.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/ExamReports.h"
@@ -93,7 +93,7 @@ ResultCompileScreen::ResultCompileScreen(ScreenContext& ctx, QWidget* parent) : 
     bar->addWidget(m_progress, 2);
     bar->addWidget(m_percent);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(ui::screenHeading(QStringLiteral("Result Compiling")));
+    outer->addWidget(ui::heading(QStringLiteral("Result Compiling")));
     outer->addWidget(lists);
     outer->addWidget(m_grid, 1);
     outer->addLayout(bar);

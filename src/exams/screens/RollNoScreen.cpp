@@ -1,7 +1,7 @@
 #include "exams/screens/RollNoScreen.h"
 
 #include "academics/AcademicStructure.h"
-#include "core/screens/ScreenHeading.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/RollNumbers.h"
@@ -88,7 +88,7 @@ RollNoScreen::RollNoScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBase
     top->addWidget(format, 1);
     top->addWidget(check, 1);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(ui::screenHeading(QStringLiteral("Manage Roll Numbers")));
+    outer->addWidget(ui::heading(QStringLiteral("Manage Roll Numbers")));
     outer->addLayout(top, 1);
     outer->addWidget(m_editGrid, 1);
     outer->addWidget(m_records);

@@ -2,7 +2,7 @@
 
 #include "academics/AcademicStructure.h"
 #include "core/Refusal.h"
-#include "core/screens/ScreenHeading.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/ExamSlips.h"
@@ -71,7 +71,7 @@ RollNoSlipScreen::RollNoSlipScreen(ScreenContext& ctx, QWidget* parent) : ui::Sc
     bar->addWidget(new QLabel(QStringLiteral("Blank lines after each slip:")));
     bar->addWidget(m_lines);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(ui::screenHeading(QStringLiteral("Roll Number Slips")));
+    outer->addWidget(ui::heading(QStringLiteral("Roll Number Slips")));
     outer->addLayout(top);
     outer->addWidget(m_grid, 1);
     outer->addLayout(bar);

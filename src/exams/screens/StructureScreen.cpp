@@ -1,11 +1,10 @@
 #include "exams/screens/StructureScreen.h"
 
-#include "core/screens/ScreenHeading.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "exams/screens/ExamScreenKit.h"
 #include "reports/GridModel.h"
 #include "reports/screens/GridView.h"
-#include "reports/screens/GridWidths.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -67,7 +66,7 @@ void StructureScreen::layOut(const QString& extraLabel, QWidget* extraRow, QLayo
     top->addWidget(active, 2);
 
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(ui::screenHeading(m_words.heading));
+    outer->addWidget(ui::heading(m_words.heading));
     outer->addLayout(top);
     outer->addWidget(m_grid, 1);
     if (bar)
@@ -99,7 +98,7 @@ bool StructureScreen::isCurrentSession() const
 void StructureScreen::reloadGrid(const Query& q, std::initializer_list<int> widths)
 {
     fillGrid(this, db(), q, *m_model, m_grid);
-    setGridWidths(m_grid, *m_model, widths);
+    applyGridModel(m_grid, m_model, widths);
 }
 
 bool StructureScreen::takeRow(int row)

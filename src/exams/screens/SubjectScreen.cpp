@@ -2,7 +2,7 @@
 
 #include "academics/AcademicStructure.h"
 #include "academics/Sessions.h"
-#include "core/screens/ScreenHeading.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/ExamReports.h"
@@ -10,7 +10,6 @@
 #include "exams/screens/ExamScreenKit.h"
 #include "reports/GridModel.h"
 #include "reports/screens/GridView.h"
-#include "reports/screens/GridWidths.h"
 #include "reports/screens/ReportPreview.h"
 
 #include <QApplication>
@@ -95,7 +94,7 @@ SubjectScreen::SubjectScreen(ScreenContext& ctx, QWidget* parent) : ui::ScreenBa
     fl->addLayout(prac, 2);
 
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(ui::screenHeading(QStringLiteral("Manage Examination Subjects")));
+    outer->addWidget(ui::heading(QStringLiteral("Manage Examination Subjects")));
     outer->addLayout(lists);
     outer->addWidget(fields);
     outer->addWidget(m_grid, 1);
@@ -154,7 +153,7 @@ void SubjectScreen::reload()
         return;
     }
     fillGrid(this, db(), subjectGrid(session(), classId()), *m_model, m_grid);
-    setGridWidths(m_grid, *m_model, {600, 2600, 1400, 1000, 1000, 900, 1000, 1000});
+    applyGridModel(m_grid, m_model, {600, 2600, 1400, 1000, 1000, 900, 1000, 1000});
     updateButtons();
 }
 

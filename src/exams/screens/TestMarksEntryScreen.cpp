@@ -1,7 +1,7 @@
 #include "exams/screens/TestMarksEntryScreen.h"
 
 #include "academics/AcademicStructure.h"
-#include "core/screens/ScreenHeading.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/TestReports.h"
@@ -53,7 +53,7 @@ TestMarksEntryScreen::TestMarksEntryScreen(ScreenContext& ctx, QWidget* parent) 
     totalRow->addStretch(1);
     f->addRow(QStringLiteral("Set Total Marks"), totalRow);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(ui::screenHeading(QStringLiteral("Test Marks Entry")));
+    outer->addWidget(ui::heading(QStringLiteral("Test Marks Entry")));
     outer->addLayout(f);
     outer->addWidget(m_grid, 1);
     outer->addLayout(ui::buttonRow({m_report, m_speak, m_close}));

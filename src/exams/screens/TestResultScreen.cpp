@@ -2,7 +2,7 @@
 
 #include "academics/AcademicStructure.h"
 #include "academics/Sessions.h"
-#include "core/screens/ScreenHeading.h"
+#include "core/screens/FormRows.h"
 #include "core/screens/ScreenKit.h"
 #include "core/screens/ScreenMessages.h"
 #include "exams/ClassTests.h"
@@ -45,7 +45,7 @@ TestResultScreen::TestResultScreen(ScreenContext& ctx, QWidget* parent) : ui::Sc
     f->addRow(QStringLiteral("Class:"), m_class);
     f->addRow(QStringLiteral("Section:"), m_section);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(ui::screenHeading(QStringLiteral("Test Results")));
+    outer->addWidget(ui::heading(QStringLiteral("Test Results")));
     outer->addLayout(f);
     outer->addWidget(m_grid, 1);
     outer->addLayout(ui::buttonRow({m_report, m_close}));
