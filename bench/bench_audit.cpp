@@ -7,10 +7,8 @@
 // Aim: FeeGenerationRun counter overhead_pct at most 10
 //
 // Arguments: database (0 = SQLite, 1 = PostgreSQL when SCHOOL_TEST_PG_HOST is set), pupils.
-#include "common/PreparedDbs.h"
-#include "common/SchoolGenerator.h"
+#include "common/FeeRunSchool.h"
 #include "core/AuditTrail.h"
-#include "fees/FeeGeneration.h"
 #include "fees/Receipts.h"
 
 #include <benchmark/benchmark.h>
@@ -21,38 +19,11 @@ using namespace school;
 
 namespace {
 
-bench::PreparedDbs<bench::GeneratedSchool>& schools()
-{
-    static bench::PreparedDbs<bench::GeneratedSchool> all(
-        [](Db& db, int pupils) { return bench::generateSchool(db, pupils); });
-    return all;
-}
+using bench::feeRunRequest;
+using bench::feeRunSchools;
+using bench::forgetFeeMonth;
 
 const QDate kToday(2016, 1, 2);
-
-void forgetMonth(Db& db, const QString& month)
-{
-    Transaction t(db);
-    db.exec(QStringLiteral("delete from RecDetail where Mont = ?"), {month});
-    db.exec(QStringLiteral("delete from MonthFee where Mont = ?"), {month});
-    db.exec(QStringLiteral("delete from FeeMonthCrt where Mont = ?"), {month});
-    t.commit();
-    db.exec(db.isPostgres() ? QStringLiteral("vacuum analyze") : QStringLiteral("analyze"));
-}
-
-fees::GenerationRequest runRequest(const QString& month)
-{
-    fees::GenerationRequest q;
-    q.month = month;
-    q.heads.exam = q.heads.sports = q.heads.transport = true;
-    q.transportDays = 20;
-    q.fullDays = 30;
-    q.lateFine = true;
-    q.finePercent = 2;
-    q.fineThreshold = 1000;
-    q.dueDate = QDate(2016, 1, 10);
-    return q;
-}
 
 double generateOnce(Db& db, const fees::GenerationContext& ctx, const fees::GenerationRequest& q, bool trail,
                     benchmark::State& state)
@@ -71,13 +42,13 @@ double generateOnce(Db& db, const fees::GenerationContext& ctx, const fees::Gene
 
 void FeeGenerationRun(benchmark::State& state)
 {
-    auto* p = schools().get(state);
+    auto* p = feeRunSchools().get(state);
     if (!p)
         return;
     Db& db = p->db->db();
     const fees::GenerationContext ctx{p->data.session, kToday, UserRights::all()};
-    const fees::GenerationRequest q = runRequest(p->data.nextMonth);
-    forgetMonth(db, q.month);
+    const fees::GenerationRequest q = feeRunRequest(p->data.nextMonth);
+    forgetFeeMonth(db, q.month);
     double with = 0, without = 0;
     int n = 0;
     for (auto _ : state) {
@@ -85,13 +56,13 @@ void FeeGenerationRun(benchmark::State& state)
         const bool trailFirst = n % 2 == 0;
         for (bool trail : {trailFirst, !trailFirst}) {
             state.PauseTiming();
-            forgetMonth(db, q.month);
+            forgetFeeMonth(db, q.month);
             state.ResumeTiming();
             (trail ? with : without) += generateOnce(db, ctx, q, trail, state);
         }
         ++n;
     }
-    forgetMonth(db, q.month);
+    forgetFeeMonth(db, q.month);
     state.counters["with_ms"] = with / n;
     state.counters["without_ms"] = without / n;
     state.counters["overhead_pct"] = (with / without - 1) * 100;
@@ -101,12 +72,12 @@ void FeeGenerationRun(benchmark::State& state)
 // its receipt number lock, its pupil's lock and the carry.
 void ReceiptPosting(benchmark::State& state)
 {
-    auto* p = schools().get(state);
+    auto* p = feeRunSchools().get(state);
     if (!p)
         return;
     Db& db = p->db->db();
-    const fees::GenerationRequest q = runRequest(p->data.nextMonth);
-    forgetMonth(db, q.month);
+    const fees::GenerationRequest q = feeRunRequest(p->data.nextMonth);
+    forgetFeeMonth(db, q.month);
     generateOnce(db, fees::GenerationContext{p->data.session, kToday, UserRights::all()}, q, true, state);
     const fees::FeeContext ctx{p->data.session, q.month, kToday};
     constexpr int kBatch = 200;
@@ -138,7 +109,7 @@ void ReceiptPosting(benchmark::State& state)
             (trail ? with : without) += batch(trail);
         ++n;
     }
-    forgetMonth(db, q.month);
+    forgetFeeMonth(db, q.month);
     state.counters["with_ms"] = with / n;
     state.counters["without_ms"] = without / n;
     state.counters["overhead_pct"] = (with / without - 1) * 100;
@@ -155,7 +126,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
-    schools().clear();
+    feeRunSchools().clear();
     benchmark::Shutdown();
     return 0;
 }

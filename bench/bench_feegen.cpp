@@ -12,9 +12,7 @@
 // Aim (SQLite): FeeGenerationRun counter per_pupil at most 1.2x the smallest
 //
 // Arguments: database (0 = SQLite, 1 = PostgreSQL when SCHOOL_TEST_PG_HOST is set), pupils.
-#include "common/PreparedDbs.h"
-#include "common/SchoolGenerator.h"
-#include "fees/FeeGeneration.h"
+#include "common/FeeRunSchool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,49 +21,20 @@ using namespace school;
 
 namespace {
 
-// One school per database and size, kept for every benchmark of this program.
-bench::PreparedDbs<bench::GeneratedSchool>& schools()
-{
-    static bench::PreparedDbs<bench::GeneratedSchool> all(
-        [](Db& db, int pupils) { return bench::generateSchool(db, pupils); });
-    return all;
-}
-
-// Takes the generated month away again, so that the next iteration opens it anew.
-void forgetMonth(Db& db, const QString& month)
-{
-    Transaction t(db);
-    db.exec(QStringLiteral("delete from MonthFee where Mont = ?"), {month});
-    db.exec(QStringLiteral("delete from FeeMonthCrt where Mont = ?"), {month});
-    t.commit();
-    // Each iteration starts from the same tables, without the dead rows of the one before.
-    db.exec(db.isPostgres() ? QStringLiteral("vacuum analyze") : QStringLiteral("analyze"));
-}
-
-fees::GenerationRequest runRequest(const QString& month)
-{
-    fees::GenerationRequest q;
-    q.month = month;
-    q.heads.exam = q.heads.sports = q.heads.transport = true;
-    q.transportDays = 20;
-    q.fullDays = 30;
-    q.lateFine = true;
-    q.finePercent = 2;
-    q.fineThreshold = 1000;
-    q.dueDate = QDate(2016, 1, 10);
-    return q;
-}
+using bench::feeRunRequest;
+using bench::feeRunSchools;
+using bench::forgetFeeMonth;
 
 void FeeGenerationRun(benchmark::State& state)
 {
     const int pupils = int(state.range(1));
-    auto* p = schools().get(state);
+    auto* p = feeRunSchools().get(state);
     if (!p)
         return;
     Db& db = p->db->db();
     fees::GenerationContext ctx{p->data.session, QDate(2016, 1, 2), UserRights::all()};
-    const fees::GenerationRequest q = runRequest(p->data.nextMonth);
-    forgetMonth(db, q.month);
+    const fees::GenerationRequest q = feeRunRequest(p->data.nextMonth);
+    forgetFeeMonth(db, q.month);
     // Linear growth shows inside one run too: the second half of the pupils should take about
     // as long as the first.
     bench::HalfTimes halves;
@@ -76,7 +45,7 @@ void FeeGenerationRun(benchmark::State& state)
             return;
         }
         state.PauseTiming();
-        forgetMonth(db, q.month);
+        forgetFeeMonth(db, q.month);
         state.ResumeTiming();
     }
     state.counters["pupils"] = pupils;
@@ -88,13 +57,13 @@ void FeeGenerationRun(benchmark::State& state)
 void RawMonthRowInsert(benchmark::State& state)
 {
     const int pupils = int(state.range(1));
-    auto* p = schools().get(state);
+    auto* p = feeRunSchools().get(state);
     if (!p)
         return;
     Db& db = p->db->db();
     const QString month = p->data.nextMonth;
     const QDate today(2016, 1, 2);
-    forgetMonth(db, month);
+    forgetFeeMonth(db, month);
     for (auto _ : state) {
         Transaction t(db);
         for (int stid = 1; stid <= pupils; ++stid)
@@ -104,7 +73,7 @@ void RawMonthRowInsert(benchmark::State& state)
                     {stid, 13, month, today, p->data.session});
         t.commit();
         state.PauseTiming();
-        forgetMonth(db, month);
+        forgetFeeMonth(db, month);
         state.ResumeTiming();
     }
     state.counters["pupils"] = pupils;
@@ -115,14 +84,14 @@ void RawMonthRowInsert(benchmark::State& state)
 void StatementAtATimeRun(benchmark::State& state)
 {
     const int pupils = int(state.range(1));
-    auto* p = schools().get(state);
+    auto* p = feeRunSchools().get(state);
     if (!p)
         return;
     Db& db = p->db->db();
     fees::GenerationContext ctx{p->data.session, QDate(2016, 1, 2), UserRights::all()};
-    fees::GenerationRequest q = runRequest(p->data.nextMonth);
+    fees::GenerationRequest q = feeRunRequest(p->data.nextMonth);
     q.pupilByPupil = true;
-    forgetMonth(db, q.month);
+    forgetFeeMonth(db, q.month);
     for (auto _ : state) {
         fees::GenerationResult r;
         {
@@ -134,7 +103,7 @@ void StatementAtATimeRun(benchmark::State& state)
             return;
         }
         state.PauseTiming();
-        forgetMonth(db, q.month);
+        forgetFeeMonth(db, q.month);
         state.ResumeTiming();
     }
     state.counters["pupils"] = pupils;
@@ -152,7 +121,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
-    schools().clear();
+    feeRunSchools().clear();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "academics/Transport.h"
 
+#include "core/AuditTrail.h"
 #include "core/InUse.h"
 #include "core/Refusal.h"
 #include "core/DataHelpers.h"
@@ -34,6 +35,24 @@ std::optional<qint64> parseFee(const QString& text)
     return m->wholeUnits();
 }
 
+namespace {
+
+// A route's fee is what its pupils are charged for transport: the trail keeps each change.
+void auditRoute(Db& db, const char* action, qint64 id, const Lookup& before, std::optional<qint64> after)
+{
+    audit::Entry line = audit::Entry::about(audit::kind::FeeStructure, action, QStringLiteral("TripFee"),
+                                            QStringLiteral("Route %1").arg(id));
+    if (before.found() && after)
+        line.change(QStringLiteral("Fee"), Money::unitsOf(before.value), *after);
+    else if (after)
+        line.value(QStringLiteral("Fee"), *after);
+    else
+        line.was(QStringLiteral("Fee"), Money::unitsOf(before.value));
+    audit::record(db, line);
+}
+
+} // namespace
+
 qint64 saveRoute(Db& db, const UserRights& rights, const RouteInput& in)
 {
     requireRight(rights, kTransportSection, Right::Save);
@@ -50,12 +69,15 @@ qint64 saveRoute(Db& db, const UserRights& rights, const RouteInput& in)
     checkTypedAmount(*fee, QStringLiteral("The trip fee"), QStringLiteral("txtTripFee"));
 
     Transaction tx(db);
-    const bool existing = exists(db, QStringLiteral("select ID from TripFee where ID = ?"), id);
+    const Lookup before = db.lookup(QStringLiteral("select Fee from TripFee where ID = ?"), {id});
+    const bool existing = before.found();
     requireSaveRights(rights, kTransportSection, existing);
     if (existing)
         db.exec(QStringLiteral("update TripFee set Name = ?, Fee = ? where ID = ?"), {name, *fee, id});
     else
         db.exec(QStringLiteral("insert into TripFee (ID, Name, Fee) values (?, ?, ?)"), {id, name, *fee});
+    if (!existing || Money::unitsOf(before.value) != *fee)
+        auditRoute(db, existing ? "Update" : "Insert", id, before, *fee);
     tx.commit();
     return id;
 }
@@ -127,7 +149,10 @@ void deleteRoute(Db& db, const UserRights& rights, qint64 routeId)
                                {routeId});
     if (!uses.empty())
         throw Refusal(QStringLiteral("Delete"), inUseMessage(QStringLiteral("Rout is in use. Cannot delete."), uses));
+    const Lookup before = db.lookup(QStringLiteral("select Fee from TripFee where ID = ?"), {routeId});
     db.exec(QStringLiteral("delete from TripFee where ID = ?"), {routeId});
+    if (before.found())
+        auditRoute(db, "Delete", routeId, before, std::nullopt);
     tx.commit();
 }
 

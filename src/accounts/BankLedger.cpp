@@ -4,6 +4,8 @@
 #include "core/InputLimits.h"
 #include "store/ColumnLimits.h"
 
+#include <tuple>
+
 namespace school::accounts {
 
 namespace {
@@ -127,6 +129,29 @@ Money parseBankAmount(const QString& text, const QString& field)
 
 // ---- banks ----------------------------------------------------------------------------------
 
+namespace {
+
+// The trail's line of a bank added, changed or removed (`before`/`after` empty when absent).
+void auditBank(Db& db, const char* action, qint64 bsno, const std::optional<BankRow>& before, const std::optional<BankRow>& after)
+{
+    audit::Entry line = audit::Entry::about(audit::kind::Bank, action, QStringLiteral("Bank"), QStringLiteral("BSNO %1").arg(bsno));
+    line.docNo = bsno;
+    const BankRow none;
+    const BankRow& b = before ? *before : none;
+    const BankRow& a = after ? *after : none;
+    for (const auto& [name, was, now] : {std::tuple{QStringLiteral("Name"), b.name, a.name},
+                                         std::tuple{QStringLiteral("AccNo"), b.accountNo, a.accountNo},
+                                         std::tuple{QStringLiteral("Contact"), b.contact, a.contact}}) {
+        if (before)
+            line.was(name, was);
+        if (after)
+            line.value(name, now);
+    }
+    audit::record(db, line);
+}
+
+} // namespace
+
 void saveBank(Db& db, const UserRights& rights, const BankInput& in)
 {
     if (in.code.trimmed().isEmpty())
@@ -146,7 +171,8 @@ void saveBank(Db& db, const UserRights& rights, const BankInput& in)
                                               {"AccNo", in.accountNo.trimmed(), QStringLiteral("Account No."), QStringLiteral("txtAccNo")},
                                               {"Contact", in.contact.trimmed(), QStringLiteral("Contact #"), QStringLiteral("txtContact")}});
     Transaction tx(db);
-    const bool existing = db.lookup(QStringLiteral("select BSNO from Bank where BSNO = ?"), {bsno}).found();
+    const std::optional<BankRow> before = loadBank(db, bsno);
+    const bool existing = before.has_value();
     requireRight(rights, kBankSection, existing ? Right::Edit : Right::Save);
     if (existing)
         db.exec(QStringLiteral("update Bank set Name = ?, AccNo = ?, Contact = ? where BSNO = ?"),
@@ -154,6 +180,7 @@ void saveBank(Db& db, const UserRights& rights, const BankInput& in)
     else
         db.exec(QStringLiteral("insert into Bank (BSNO, Name, AccNo, Contact) values (?, ?, ?, ?)"),
                 {bsno, in.name.trimmed(), in.accountNo.trimmed(), in.contact.trimmed()});
+    auditBank(db, existing ? "Update" : "Insert", bsno, before, loadBank(db, bsno));
     tx.commit();
 }
 
@@ -162,11 +189,13 @@ void deleteBank(Db& db, const UserRights& rights, qint64 bsno)
     Transaction tx(db);
     requireRight(rights, kBankSection, Right::Delete);
     lockBankLedger(db);
-    if (!db.lookup(QStringLiteral("select BSNO from Bank where BSNO = ?"), {bsno}).found())
+    const std::optional<BankRow> before = loadBank(db, bsno);
+    if (!before)
         throw Refusal(QStringLiteral("Bank"), QStringLiteral("Enter a valid Bank  please"), QStringLiteral("txtCode"));
     if (db.scalar(QStringLiteral("select count(*) from BStat where BSNO = ?"), {bsno}).toLongLong() > 0)
         throw Refusal(QStringLiteral("Bank"), QStringLiteral("Bank Can not be deleted. Some records are attached to the Bank."));
     db.exec(QStringLiteral("delete from Bank where BSNO = ?"), {bsno});
+    auditBank(db, "Delete", bsno, before, std::nullopt);
     tx.commit();
 }
 

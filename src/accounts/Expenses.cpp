@@ -1,5 +1,6 @@
 #include "accounts/Expenses.h"
 
+#include "core/AuditTrail.h"
 #include "core/InputLimits.h"
 #include "store/ColumnLimits.h"
 
@@ -50,6 +51,30 @@ QString expenseWhere(const ExpenseFilter& f, QVariantList& binds)
         binds << *f.user;
     }
     return w;
+}
+
+QString expenseFigures(const std::optional<Expense>& e)
+{
+    if (!e)
+        return {};
+    return QStringLiteral("Dat=%1; Head=%2 %3; Amount=%4; Details=%5")
+        .arg(e->date.toString(Qt::ISODate))
+        .arg(e->head)
+        .arg(e->headName.trimmed())
+        .arg(e->amount)
+        .arg(e->details);
+}
+
+// The trail's line of an expense saved, changed or deleted (`before`/`after` empty when absent).
+void auditExpense(Db& db, const char* action, qint64 sno, const std::optional<Expense>& before,
+                  const std::optional<Expense>& after)
+{
+    audit::Entry line = audit::Entry::about(audit::kind::Expense, action, QStringLiteral("Exp"), QStringLiteral("SNO %1").arg(sno));
+    line.docNo = sno;
+    line.docDate = after ? after->date : (before ? before->date : QDate());
+    line.before = expenseFigures(before);
+    line.after = expenseFigures(after);
+    audit::record(db, line);
 }
 
 } // namespace
@@ -124,6 +149,7 @@ qint64 saveExpense(Db& db, const UserRights& rights, const ExpenseInput& in)
     if (!head.found())
         throw Refusal(QStringLiteral("Exp"), QStringLiteral("Enter expense head Please"), QStringLiteral("cboHead"));
     qint64 sno = in.sno;
+    const std::optional<Expense> before = sno > 0 ? loadExpense(db, sno) : std::nullopt;
     if (sno > 0) {
         if (db.execAffected(QStringLiteral("update Exp set Dat = ?, EHead = ?, HName = ?, Details = ?, Amount = ?, USR = ? "
                                            "where SNO = ?"),
@@ -137,6 +163,7 @@ qint64 saveExpense(Db& db, const UserRights& rights, const ExpenseInput& in)
         db.exec(QStringLiteral("insert into Exp (SNO, Dat, EHead, HName, Details, Amount, USR) values (?, ?, ?, ?, ?, ?, ?)"),
                 {sno, in.date, in.head, head.text(), in.details.trimmed(), amount, in.user});
     }
+    auditExpense(db, before ? "Update" : "Insert", sno, before, loadExpense(db, sno));
     tx.commit();
     return sno;
 }
@@ -146,8 +173,10 @@ void deleteExpense(Db& db, const UserRights& rights, qint64 sno)
     Transaction tx(db);
     requireRight(rights, Section::Expenses, Right::Delete);
     requireRight(rights, Section::OtherAccounts, Right::Delete);
+    const std::optional<Expense> before = loadExpense(db, sno);
     if (db.execAffected(QStringLiteral("delete from Exp where SNO = ?"), {sno}) != 1)
         throw Refusal(QStringLiteral("Exp"), QStringLiteral("There is no expense %1 to delete.").arg(sno));
+    auditExpense(db, "Delete", sno, before, std::nullopt);
     tx.commit();
 }
 

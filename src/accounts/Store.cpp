@@ -1,5 +1,6 @@
 #include "accounts/Store.h"
 
+#include "core/AuditTrail.h"
 #include "core/InputLimits.h"
 #include "core/Money.h"
 #include "core/Refusal.h"
@@ -130,6 +131,18 @@ void deleteSupplier(Db& db, const UserRights& rights, qint64 sid)
     Transaction tx(db);
     if (CountRows(db, QStringLiteral("PurchM"), QStringLiteral("SID = ?"), {sid}) > 0)
         refuseInUse("Supplier");
+    const auto account = db.rows(QStringLiteral("select count(*), coalesce(sum(Credit), 0), coalesce(sum(Debit), 0) "
+                                                "from SuppAcc where SID = ?"),
+                                 {sid});
+    if (Money::unitsOf(account.at(0).at(0)) > 0) {
+        // The supplier's account goes with him: the trail keeps what it held.
+        audit::Entry line = audit::Entry::about(audit::kind::SupplierAccount, "Delete", QStringLiteral("SuppAcc"),
+                                                QStringLiteral("SID %1").arg(sid));
+        line.was(QStringLiteral("Entries"), Money::unitsOf(account[0][0]))
+            .was(QStringLiteral("Credit"), Money::unitsOf(account[0][1]))
+            .was(QStringLiteral("Debit"), Money::unitsOf(account[0][2]));
+        audit::record(db, line);
+    }
     db.exec(QStringLiteral("delete from SuppAcc where SID = ?"), {sid});
     db.exec(QStringLiteral("delete from Supplier where SID = ?"), {sid});
     tx.commit();
@@ -434,7 +447,17 @@ qint64 PurchaseCard::save(const UserRights& rights, const QString& supplierText,
                              "values (?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?)"),
               {sno, day, card, sid, QStringLiteral("Purchase Card # %1").arg(card), total.wholeUnits(), total.wholeUnits(),
                userId, m_computer.left(columnLength(QStringLiteral("SuppAcc"), QStringLiteral("CompN")))});
-    recalcSupplierBalance(m_db, sid);
+    const qint64 balanceBefore = Money::unitsOf(m_db.scalar(QStringLiteral("select Balance from Supplier where SID = ?"), {sid}));
+    const qint64 balanceAfter = recalcSupplierBalance(m_db, sid);
+    audit::Entry line = audit::Entry::about(audit::kind::SupplierAccount, "Insert", QStringLiteral("SuppAcc"),
+                                            QStringLiteral("SID %1, SNO %2").arg(sid).arg(sno));
+    line.docNo = card;
+    line.docDate = day;
+    line.change(QStringLiteral("Balance"), balanceBefore, balanceAfter)
+        .value(QStringLiteral("Card"), card)
+        .value(QStringLiteral("Bill"), total.wholeUnits())
+        .value(QStringLiteral("Items"), qint64(lines.size()));
+    audit::record(m_db, line);
     tx.commit();
     m_state = State::Saved;
     m_saved = card;

@@ -36,15 +36,28 @@ QVariant numberOrNull(qint64 n)
 
 QStringList kinds()
 {
-    return {QString::fromLatin1(kind::Receipt),      QString::fromLatin1(kind::ReceiptDeleted),
-            QString::fromLatin1(kind::MonthFee),     QString::fromLatin1(kind::Discount),
-            QString::fromLatin1(kind::Concession),   QString::fromLatin1(kind::FeeRun),
-            QString::fromLatin1(kind::MonthClosed),  QString::fromLatin1(kind::BalanceAdjustment),
-            QString::fromLatin1(kind::BankEntry),    QString::fromLatin1(kind::SalaryRun),
+    return {QString::fromLatin1(kind::Receipt), QString::fromLatin1(kind::ReceiptDeleted),
+            QString::fromLatin1(kind::MonthFee), QString::fromLatin1(kind::Discount),
+            QString::fromLatin1(kind::Concession), QString::fromLatin1(kind::FeeStructure),
+            QString::fromLatin1(kind::FeeRun), QString::fromLatin1(kind::MonthClosed),
+            QString::fromLatin1(kind::BalanceAdjustment), QString::fromLatin1(kind::BankEntry),
+            QString::fromLatin1(kind::Bank), QString::fromLatin1(kind::Expense),
+            QString::fromLatin1(kind::SupplierAccount), QString::fromLatin1(kind::SalaryRun),
             QString::fromLatin1(kind::SalaryPayment), QString::fromLatin1(kind::Advance),
-            QString::fromLatin1(kind::Security),     QString::fromLatin1(kind::User),
-            QString::fromLatin1(kind::Rights),       QString::fromLatin1(kind::DatabaseTool),
-            QString::fromLatin1(kind::DataClearing)};
+            QString::fromLatin1(kind::Security), QString::fromLatin1(kind::User),
+            QString::fromLatin1(kind::Rights), QString::fromLatin1(kind::DatabaseTool),
+            QString::fromLatin1(kind::DataClearing), QString::fromLatin1(kind::Promotion),
+            QString::fromLatin1(kind::Import)};
+}
+
+Entry Entry::about(const char* kind, const char* action, const QString& table, const QString& key)
+{
+    Entry e;
+    e.kind = QString::fromLatin1(kind);
+    e.action = QString::fromLatin1(action);
+    e.table = table;
+    e.key = key;
+    return e;
 }
 
 Entry& Entry::change(const QString& name, qint64 b, qint64 a)

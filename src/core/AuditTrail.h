@@ -22,10 +22,14 @@ inline constexpr const char* ReceiptDeleted = "Receipt Deleted";        // a rec
 inline constexpr const char* MonthFee = "Month Fee";                    // a month row's heads, fine or discount changed
 inline constexpr const char* Discount = "Discount";                     // a discount granted, changed or removed
 inline constexpr const char* Concession = "Concession";                 // a pupil's standing concession
+inline constexpr const char* FeeStructure = "Fee Structure";             // what a class is charged in a session
 inline constexpr const char* FeeRun = "Fee Generation";                 // one line per run, with its totals
 inline constexpr const char* MonthClosed = "Fee Month Closed";
 inline constexpr const char* BalanceAdjustment = "Balance Adjustment";
 inline constexpr const char* BankEntry = "Bank Entry";
+inline constexpr const char* Bank = "Bank Account";                     // a bank of the school added, changed or removed
+inline constexpr const char* Expense = "Expense";
+inline constexpr const char* SupplierAccount = "Supplier Account";      // a purchase card billed, a supplier's account removed
 inline constexpr const char* SalaryRun = "Salary Generation";           // one line per run, with its totals
 inline constexpr const char* SalaryPayment = "Salary Payment";
 inline constexpr const char* Advance = "Advance";
@@ -34,6 +38,8 @@ inline constexpr const char* User = "User";
 inline constexpr const char* Rights = "Rights";
 inline constexpr const char* DatabaseTool = "Database Tool";
 inline constexpr const char* DataClearing = "Data Clearing";
+inline constexpr const char* Promotion = "Promotion";                   // one line per run: pupils moved, fee structures copied
+inline constexpr const char* Import = "Import";                         // one line per import, with its counts
 } // namespace kind
 
 // Every kind, in the order the pick list shows them.
@@ -55,6 +61,8 @@ struct Entry {
     QString after;
     QString reason;               // what the user gave as the reason, where a screen asks one
 
+    // The usual start of a line: of `kind`, doing `action` to the row `key` of `table`.
+    static Entry about(const char* kind, const char* action, const QString& table, const QString& key);
     // Adds "name=before" / "name=after" to the figures (money in whole units).
     Entry& change(const QString& name, qint64 before, qint64 after);
     Entry& change(const QString& name, const QString& before, const QString& after);

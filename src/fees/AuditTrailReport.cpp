@@ -52,7 +52,7 @@ report::ReportLayout auditTrailLayout(const audit::Filter& filter)
     r.captionRow(QStringLiteral("lblHeading"), auditTrailHeading(filter));
     r.font.pointSize = 7;
     r.columns({{QStringLiteral("Date"), 900, FieldFormat::date(shortDateFormat())},
-               {QStringLiteral("Time"), 600},
+               {QStringLiteral("Time"), 750},
                {QStringLiteral("User"), 900},
                {QStringLiteral("Workstation"), 1000},
                {QStringLiteral("Kind"), 1100},
@@ -63,7 +63,7 @@ report::ReportLayout auditTrailLayout(const audit::Filter& filter)
                {QStringLiteral("Month"), 700},
                {QStringLiteral("Before"), 2300},
                {QStringLiteral("After"), 2300},
-               {QStringLiteral("Reason"), 1200}},
+               {QStringLiteral("Reason"), 1050}},
               0);
     return r;
 }

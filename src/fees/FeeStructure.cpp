@@ -1,6 +1,7 @@
 #include "fees/FeeStructure.h"
 
 #include "fees/FeeStructureReport.h"
+#include "core/AuditTrail.h"
 #include "core/Refusal.h"
 
 #include <QRegularExpression>
@@ -38,6 +39,32 @@ QVariantList amountBinds(const FeeAmounts& a)
     for (qint64 v : a)
         out << v;
     return out;
+}
+
+// The trail's line of a structure saved or removed: the class and session, and the heads that
+// changed (every charged head of a new or removed one).
+void auditStructure(Db& db, const char* action, const std::optional<FeeStructure>& before,
+                    const std::optional<FeeStructure>& after)
+{
+    const FeeStructure& s = after ? *after : *before;
+    audit::Entry line = audit::Entry::about(audit::kind::FeeStructure, action, QStringLiteral("Fee"),
+                                            QStringLiteral("ID %1, %2, %3").arg(s.id).arg(s.className.trimmed(), s.session));
+    line.docNo = s.id;
+    if (before && after && before->classId != after->classId)
+        line.change(QStringLiteral("Class"), before->className.trimmed(), after->className.trimmed());
+    for (FeeColumn c : kFeeColumns) {
+        const qint64 was = before ? before->amount(c) : 0;
+        const qint64 now = after ? after->amount(c) : 0;
+        if (before && after) {
+            if (was != now)
+                line.change(feeColumnName(c), was, now);
+        } else if (before && was != 0) {
+            line.was(feeColumnName(c), was);
+        } else if (after && now != 0) {
+            line.value(feeColumnName(c), now);
+        }
+    }
+    audit::record(db, line);
 }
 
 } // namespace
@@ -162,6 +189,7 @@ FeeStructure FeeStructures::save(Db& db, const UserRights& rights, const QString
                     .arg(feeColumnList(), QStringLiteral(", ?").repeated(kFeeColumnCount)),
                 binds);
     }
+    auditStructure(db, editing ? "Update" : "Insert", editing, saved);
     tx.commit();
     return saved;
 }
@@ -178,6 +206,7 @@ void FeeStructures::remove(Db& db, const UserRights& rights, const QString& curr
     if (s->session != currentSession)
         throw Refusal(kStructureTitle, QStringLiteral("The fee structure of a past session cannot be changed."));
     db.exec(QStringLiteral("delete from Fee where ID = ?"), {id});
+    auditStructure(db, "Delete", s, std::nullopt);
     tx.commit();
 }
 
@@ -196,6 +225,12 @@ int FeeStructures::copyToSession(Db& db, const QString& fromSession, const QStri
                 binds);
         ++id;
         ++copied;
+    }
+    if (copied > 0) {
+        audit::Entry line = audit::Entry::about(audit::kind::FeeStructure, "Run", QStringLiteral("Fee"),
+                                                QStringLiteral("%1 to %2").arg(fromSession, toSession));
+        line.value(QStringLiteral("Copied"), copied);
+        audit::record(db, line);
     }
     tx.commit();
     return copied;

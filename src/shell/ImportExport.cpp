@@ -1,5 +1,6 @@
 #include "shell/ImportExport.h"
 
+#include "core/AuditTrail.h"
 #include "store/Schema.h"
 
 #include <QDateTime>
@@ -287,6 +288,11 @@ void importGroup(Db& db, const ReadOnlyFile& file, const ExchangeGroupInfo& g, M
             }
         }
     }
+    audit::Entry line = audit::Entry::about(audit::kind::Import, "Run", QString(), QStringLiteral("Exchange file: %1").arg(g.caption));
+    line.value(QStringLiteral("File"), QFileInfo(file.handle().databaseName()).fileName());
+    for (const auto& [name, n] : rows)
+        line.value(name, n);
+    audit::record(db, line);
     t.commit();
     for (const auto& [name, n] : rows)
         out.rows[name] = n;

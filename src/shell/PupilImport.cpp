@@ -1,5 +1,6 @@
 #include "shell/PupilImport.h"
 
+#include "core/AuditTrail.h"
 #include "core/Refusal.h"
 
 #include <QFile>
@@ -343,6 +344,10 @@ int importPupils(Db& db, const UserRights& rights, const PupilPreview& preview, 
                      session});
         ++n;
     }
+    audit::Entry line = audit::Entry::about(audit::kind::Import, "Run", QStringLiteral("Student"), QStringLiteral("Pupils from a sheet"));
+    line.value(QStringLiteral("Imported"), n).value(QStringLiteral("Refused"), preview.refused)
+        .value(QStringLiteral("Session"), session);
+    audit::record(db, line);
     t.commit();
     return n;
 }

@@ -1,5 +1,6 @@
 #include "students/Admission.h"
 
+#include "core/AuditTrail.h"
 #include "core/Refusal.h"
 #include "fees/FeeEngine.h"
 #include "fees/FeeStructure.h"
@@ -102,11 +103,49 @@ fees::FeeContext feeContext(const AdmissionContext& ctx)
     return {ctx.session, ctx.feeMonth, ctx.today};
 }
 
+// The figures of a pupil's month row that the trail records when admission builds or rebuilds
+// it; empty when the pupil has no row for the month.
+const char* const kMonthRowFigures[] = {"Total", "Prev", "StatF", "Disc", "Gtotal", "Rec", "Bal"};
+
+std::vector<qint64> monthRowFigures(Db& db, qint64 stid, const QString& mont)
+{
+    const auto rows = db.rows(QStringLiteral("select Total, Prev, StatF, Disc, Gtotal, Rec, Bal from MonthFee "
+                                             "where STID = ? and Mont = ?"),
+                              {stid, mont});
+    std::vector<qint64> out;
+    if (!rows.empty())
+        for (const QVariant& v : rows.front())
+            out.push_back(Money::unitsOf(v));
+    return out;
+}
+
+// The trail's line of a month row made or remade from the pupil's admission details: a new
+// row with its figures, a rebuilt one only when its figures moved.
+void auditMonthRowBuilt(Db& db, qint64 stid, const QString& mont, const std::vector<qint64>& before)
+{
+    const std::vector<qint64> after = monthRowFigures(db, stid, mont);
+    if (after.empty() || before == after)
+        return;
+    audit::Entry line = audit::Entry::about(audit::kind::MonthFee, before.empty() ? "Insert" : "Update", QStringLiteral("MonthFee"),
+                                            QStringLiteral("STID %1, %2").arg(stid).arg(mont));
+    line.stid = stid;
+    line.mont = mont;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const QString name = QString::fromLatin1(kMonthRowFigures[i]);
+        if (before.empty())
+            line.value(name, after[i]);
+        else
+            line.change(name, before[i], after[i]);
+    }
+    audit::record(db, line);
+}
+
 // The pupil's row for the chosen month, with the Month Fees tab's balance and stationery.
 fees::BuildResult buildChosenMonth(Db& db, const AdmissionContext& ctx, qint64 stid, const MonthFeeChoice& choice)
 {
     const QString mont = choice.mont.trimmed().isEmpty() ? ctx.feeMonth : choice.mont.trimmed();
     Transaction tx(db);
+    const std::vector<qint64> before = monthRowFigures(db, stid, mont);
     fees::FeeEngine engine(db, feeContext(ctx));
     fees::MonthRowRequest req;
     req.stid = stid;
@@ -136,6 +175,7 @@ fees::BuildResult buildChosenMonth(Db& db, const AdmissionContext& ctx, qint64 s
         engine.rechainReceipts(stid);
     }
     engine.refreshSessionPivot(stid, mont, QString());
+    auditMonthRowBuilt(db, stid, mont, before);
     tx.commit();
     return built;
 }
@@ -172,7 +212,9 @@ void refreshAccount(Db& db, const AdmissionContext& ctx, qint64 stid)
             req.mont = ctx.feeMonth;
             req.heads = s;
             req.lateFine = fees::LateFineRule::keep();
+            const std::vector<qint64> before = monthRowFigures(db, stid, ctx.feeMonth);
             engine.buildMonthRow(req);
+            auditMonthRowBuilt(db, stid, ctx.feeMonth, before);
             return;
         }
     }

@@ -1,6 +1,7 @@
 #include "students/Promotion.h"
 
 #include "academics/Sessions.h"
+#include "core/AuditTrail.h"
 #include "core/DataHelpers.h"
 #include "core/Refusal.h"
 #include "fees/FeeHeads.h"
@@ -372,6 +373,14 @@ PromotionResult runPromotion(Db& db, const UserRights& rights, const PromotionRe
                        "S.PrExist, S.PMTotal, S.PMPass from Subjects S where S.SchSession = ? and not exists "
                        "(select 1 from Subjects T where T.SchSession = ? and T.ClassID = S.ClassID and T.SBID = S.SBID)"),
         {next.text, session, next.text});
+
+    // What the pupils are charged follows their new classes and the copied structures: one line
+    // for the whole run.
+    audit::Entry line = audit::Entry::about(audit::kind::Promotion, "Run", QStringLiteral("Student"),
+                                            QStringLiteral("%1 to %2").arg(session, next.text));
+    line.value(QStringLiteral("Promoted"), result.promoted).value(QStringLiteral("Kept in class"), result.keptInClass)
+        .value(QStringLiteral("Withdrawn"), result.withdrawn).value(QStringLiteral("Fee structures copied"), result.feeRowsCopied);
+    audit::record(db, line);
 
     step(PromotionStep::Done);
     tx.commit();

@@ -1,6 +1,9 @@
+#include "core/AuditTrail.h"
 #include "core/Refusal.h"
 #include "academics/Transport.h"
 #include "AcademicsFixture.h"
+
+#include <functional>
 
 using namespace school;
 using namespace school::academics;
@@ -72,6 +75,45 @@ TEST_P(TransportDb, RouteUnderAnExistingNumberIsOverwritten)
     EXPECT_THROW(saveRoute(db(), allBut(Section::GeneralSections, Right::Edit), {"1", "X", "1"}), RightsError);
     EXPECT_THROW(saveRoute(db(), allBut(Section::GeneralSections, Right::Save), {"3", "X", "1"}), RightsError);
     EXPECT_EQ(nextRouteId(db()), 3);
+}
+
+// A route's fee is what its pupils pay: each change is a line of the audit trail; a rename, a
+// refused change and a refused delete write none.
+TEST_P(TransportDb, RouteFeesChangedLeaveTheirTrailLines)
+{
+    const auto trail = [&] { return audit::read(db(), {.kind = QString::fromLatin1(audit::kind::FeeStructure)}); };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* action;   // null: no line
+        const char* before;
+        const char* after;
+    };
+    const Step steps[] = {
+        {"route added", [&] { addRoute(1, "North", "1500"); }, "Insert", "", "Fee=1500"},
+        {"fee raised", [&] { addRoute(1, "North", "1750"); }, "Update", "Fee=1500", "Fee=1750"},
+        {"renamed only", [&] { addRoute(1, "North-East", "1750"); }, nullptr, nullptr, nullptr},
+        {"change refused", [&] { EXPECT_THROW(saveRoute(db(), allBut(Section::GeneralSections, Right::Edit), {"1", "X", "9"}), RightsError); },
+         nullptr, nullptr, nullptr},
+        {"delete refused", [&] { addVehicle(1, 1); EXPECT_THROW(deleteRoute(db(), allRights(), 1), Refusal); }, nullptr, nullptr, nullptr},
+        {"second route", [&] { addRoute(2, "South", "900"); }, "Insert", "", "Fee=900"},
+        {"second route deleted", [&] { deleteRoute(db(), allRights(), 2); }, "Delete", "Fee=900", ""},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const std::size_t had = trail().size();
+        s.act();
+        const auto got = trail();
+        if (!s.action) {
+            EXPECT_EQ(got.size(), had);
+            continue;
+        }
+        ASSERT_EQ(got.size(), had + 1);
+        EXPECT_EQ(got.back().action, QString::fromLatin1(s.action));
+        EXPECT_EQ(got.back().table, "TripFee");
+        EXPECT_EQ(got.back().before, QString::fromLatin1(s.before));
+        EXPECT_EQ(got.back().after, QString::fromLatin1(s.after));
+    }
 }
 
 TEST_P(TransportDb, NewVehicleGetsItsTimingRowOnceAndDefaults)

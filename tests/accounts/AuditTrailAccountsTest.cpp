@@ -3,8 +3,11 @@
 
 #include "accounts/BalanceAdjustment.h"
 #include "accounts/BankLedger.h"
+#include "accounts/Expenses.h"
 #include "core/AuditTrail.h"
 #include "fees/ReceiptTrailCheck.h"
+
+#include <functional>
 
 using namespace school;
 using namespace school::accounts;
@@ -88,6 +91,74 @@ TEST_P(AuditTrailAccountsTest, BankEntriesSavedChangedAndDeleted)
     EXPECT_THROW(saveBankEntry(db(), UserRights::all(), {0, 1, d, EntryKind::Deposit, QString(), QStringLiteral("10"), QStringLiteral("u")}),
                  Refusal);
     EXPECT_EQ(lines(audit::kind::BankEntry).size(), 3u);
+}
+
+// The bank's own record and the expenses share the shape of their lines: each step writes one
+// line of its kind with the figures before and after; a refused step writes none.
+TEST_P(AuditTrailAccountsTest, BanksAndExpensesSavedChangedAndDeleted)
+{
+    addHead(3, QStringLiteral("Electricity"));
+    addHead(4, QStringLiteral("Water"));
+    const QDate d(2015, 4, 2);
+    const UserRights all = UserRights::all();
+    UserRights noDelete = UserRights::all();
+    noDelete.set(Section::OtherAccounts, Right::Delete, false);
+    qint64 expense = 0;
+    struct Step {
+        const char* what;
+        const char* kind;
+        std::function<void()> act;
+        const char* action;   // null: refused, no line
+        const char* before;
+        const char* after;
+    };
+    const Step steps[] = {
+        {"bank added", audit::kind::Bank,
+         [&] { saveBank(db(), all, {QStringLiteral("2"), QStringLiteral("City Bank"), QStringLiteral("0012"), QStringLiteral("042-1")}); },
+         "Insert", "", "Name=City Bank; AccNo=0012; Contact=042-1"},
+        {"bank renamed", audit::kind::Bank,
+         [&] { saveBank(db(), all, {QStringLiteral("2"), QStringLiteral("City Bank Ltd"), QStringLiteral("0012"), QStringLiteral("042-1")}); },
+         "Update", "Name=City Bank; AccNo=0012; Contact=042-1", "Name=City Bank Ltd; AccNo=0012; Contact=042-1"},
+        {"bank with a box empty", audit::kind::Bank,
+         [&] { saveBank(db(), all, {QStringLiteral("2"), QStringLiteral("City Bank"), QString(), QStringLiteral("042-1")}); },
+         nullptr, nullptr, nullptr},
+        {"bank removed", audit::kind::Bank, [&] { deleteBank(db(), all, 2); },
+         "Delete", "Name=City Bank Ltd; AccNo=0012; Contact=042-1", ""},
+        {"bank that is not there", audit::kind::Bank, [&] { deleteBank(db(), all, 2); }, nullptr, nullptr, nullptr},
+        {"expense saved", audit::kind::Expense,
+         [&] { expense = saveExpense(db(), all, {0, d, 3, QStringLiteral("April bill"), QStringLiteral("4200"), QStringLiteral("clerk")}); },
+         "Insert", "", "Dat=2015-04-02; Head=3 Electricity; Amount=4200; Details=April bill"},
+        {"expense changed", audit::kind::Expense,
+         [&] { saveExpense(db(), all, {expense, d.addDays(1), 4, QStringLiteral("April bill"), QStringLiteral("3900"), QStringLiteral("clerk")}); },
+         "Update", "Dat=2015-04-02; Head=3 Electricity; Amount=4200; Details=April bill",
+         "Dat=2015-04-03; Head=4 Water; Amount=3900; Details=April bill"},
+        {"expense without an amount", audit::kind::Expense,
+         [&] { saveExpense(db(), all, {expense, d, 4, QStringLiteral("April bill"), QString(), QStringLiteral("clerk")}); },
+         nullptr, nullptr, nullptr},
+        {"expense deleted without the right", audit::kind::Expense, [&] { deleteExpense(db(), noDelete, expense); },
+         nullptr, nullptr, nullptr},
+        {"expense deleted", audit::kind::Expense, [&] { deleteExpense(db(), all, expense); },
+         "Delete", "Dat=2015-04-03; Head=4 Water; Amount=3900; Details=April bill", ""},
+        {"expense that is not there", audit::kind::Expense, [&] { deleteExpense(db(), all, expense); }, nullptr, nullptr, nullptr},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const std::size_t had = lines(s.kind).size();
+        if (!s.action) {
+            EXPECT_ANY_THROW(s.act());
+            EXPECT_EQ(lines(s.kind).size(), had);
+            continue;
+        }
+        s.act();
+        const auto got = lines(s.kind);
+        ASSERT_EQ(got.size(), had + 1);
+        const audit::Line& l = got.back();
+        EXPECT_EQ(l.action, QString::fromLatin1(s.action));
+        EXPECT_EQ(l.before, QString::fromLatin1(s.before));
+        EXPECT_EQ(l.after, QString::fromLatin1(s.after));
+        EXPECT_EQ(l.user, QStringLiteral("Accountant"));
+        EXPECT_EQ(l.workstation, QStringLiteral("BACK-OFFICE"));
+    }
 }
 
 INSTANTIATE_DB_TEST_SUITE_P(AuditTrailAccountsTest);

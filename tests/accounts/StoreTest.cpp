@@ -3,6 +3,7 @@
 #include "AccountsFixture.h"
 
 #include "accounts/Store.h"
+#include "core/AuditTrail.h"
 #include "core/Refusal.h"
 
 #include <barrier>
@@ -220,6 +221,38 @@ TEST_P(StoreTest, ItemsCategoriesAndSuppliersInUseAreNotDeleted)
     EXPECT_EQ(count("select count(*) from Stock"), 2);
     EXPECT_EQ(count("select count(*) from Supplier"), 1);
     EXPECT_THROW(deleteItem(db(), allBut(Section::OtherAccounts, Right::Delete), QStringLiteral("P2")), RightsError);
+}
+
+// What the school owes its suppliers is money: a card billed and an account removed each leave
+// one line of the audit trail; a card refused leaves none.
+TEST_P(StoreTest, ACardBilledAndAnAccountRemovedLeaveTheirTrailLines)
+{
+    const auto trail = [&] { return audit::read(db(), {.kind = QString::fromLatin1(audit::kind::SupplierAccount)}); };
+    PurchaseCard card(db(), QStringLiteral("OFFICE-1"));
+    card.refresh();
+    addLine(card, "P1", "50", "60", "10");
+    EXPECT_THROW(card.save(allBut(Section::OtherAccounts, Right::Save), QStringLiteral("1"), 7, QDate(2020, 1, 5)), RightsError);
+    EXPECT_THROW(card.save(all(), QStringLiteral("9"), 7, QDate(2020, 1, 5)), Refusal);
+    EXPECT_TRUE(trail().empty());
+    const qint64 no = card.save(all(), QStringLiteral("1"), 7, QDate(2020, 1, 5));
+    auto got = trail();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].action, "Insert");
+    EXPECT_EQ(got[0].key, "SID 1, SNO 1");
+    EXPECT_EQ(got[0].docNo, no);
+    EXPECT_EQ(got[0].docDate, QDate(2020, 1, 5));
+    EXPECT_EQ(got[0].before, "Balance=0");
+    EXPECT_EQ(got[0].after, QStringLiteral("Balance=500; Card=%1; Bill=500; Items=1").arg(no));
+
+    // An account without cards (brought in from elsewhere) goes with its supplier, on the trail.
+    db().exec("insert into SuppAcc (SNO, Dat, RefNo, SID, Details, BillTot, Credit, Debit, Balance) "
+              "values (1, ?, 0, 2, 'Opening', 0, 700, 200, 500)", {QDate(2020, 1, 1)});
+    deleteSupplier(db(), all(), 2);
+    got = trail();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].action, "Delete");
+    EXPECT_EQ(got[1].before, "Entries=1; Credit=700; Debit=200");
+    EXPECT_TRUE(got[1].after.isEmpty());
 }
 
 TEST_P(StoreTest, SavingItemsKeepsNumberAndQuantityAndRefusesEqualPrices)

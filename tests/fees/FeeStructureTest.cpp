@@ -4,6 +4,7 @@
 
 #include "fees/FeeStructure.h"
 #include "fees/FeeStructureReport.h"
+#include "core/AuditTrail.h"
 #include "core/Options.h"
 
 using namespace school;
@@ -140,6 +141,49 @@ TEST_P(StructureTest, SecondStructureForAClassAndSessionIsRefused)
     // The same class in another session is another structure.
     setFee(1, {{FeeColumn::Tuition, 900}}, QStringLiteral("2014-15"));
     EXPECT_EQ(feeRows(), 3);
+}
+
+// What a class is charged is money: each change of a structure is one line of the trail with the
+// heads before and after; a refused one writes none.
+TEST_P(StructureTest, EachChangeOfAStructureIsOneTrailLine)
+{
+    const auto trail = [&] { return audit::read(db(), {.kind = QString::fromLatin1(audit::kind::FeeStructure)}); };
+    const QString tuition = feeColumnName(FeeColumn::Tuition);
+    const FeeStructure first = FeeStructures::save(db(), rights, kSession, form(1));
+    auto got = trail();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].action, "Insert");
+    EXPECT_EQ(got[0].key, "ID 1, Nursery, 2015-16");
+    EXPECT_TRUE(got[0].before.isEmpty());
+    EXPECT_TRUE(got[0].after.contains(tuition + "=1000")) << got[0].after.toStdString();
+
+    EXPECT_THROW(FeeStructures::save(db(), rights, kSession, form(1, "2000")), Refusal);
+    UserRights noDelete = UserRights::all();
+    noDelete.set(Section::FeeDefining, Right::Delete, false);
+    EXPECT_THROW(FeeStructures::remove(db(), noDelete, kSession, first.id), RightsError);
+    EXPECT_EQ(trail().size(), 1u);
+
+    auto edit = form(1, "1500");
+    edit.editingId = first.id;
+    FeeStructures::save(db(), rights, kSession, edit);
+    got = trail();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].action, "Update");
+    EXPECT_EQ(got[1].before, tuition + "=1000");
+    EXPECT_EQ(got[1].after, tuition + "=1500");
+
+    EXPECT_EQ(FeeStructures::copyToSession(db(), kSession, QStringLiteral("2016-17")), 1);
+    got = trail();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[2].action, "Run");
+    EXPECT_EQ(got[2].after, "Copied=1");
+
+    FeeStructures::remove(db(), rights, kSession, first.id);
+    got = trail();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[3].action, "Delete");
+    EXPECT_TRUE(got[3].before.contains(tuition + "=1500")) << got[3].before.toStdString();
+    EXPECT_TRUE(got[3].after.isEmpty());
 }
 
 TEST_P(StructureTest, RightsAreCheckedWhereTheStructureIsWritten)

@@ -23,6 +23,7 @@ TEST_P(AuditTrailPayrollTest, ASalaryRunIsOneLineWithItsTotals)
     const auto got = lines(audit::kind::SalaryRun);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].after, QStringLiteral("Staff=2; Rows added=2; Month rows=2; Month total=35000; Opened=yes"));
+    EXPECT_EQ(got[0].mont, QStringLiteral("Mar-2024"));
     EXPECT_EQ(audit::read(db(), {}).size(), 1u);
 }
 

@@ -4,7 +4,12 @@
 #include "core/AuditTrail.h"
 #include "shell/DataClearing.h"
 #include "shell/DatabaseTools.h"
+#include "shell/ImportExport.h"
+#include "shell/PupilImport.h"
 #include "shell/Users.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace school::test {
 namespace {
@@ -101,6 +106,54 @@ TEST_P(AuditTrailShellTest, TheDatabaseToolsRecordTheirRunsAndCannotWriteIntoThe
         EXPECT_FALSE(del.ok);
         EXPECT_EQ(lines(audit::kind::DatabaseTool).size(), 3u);
     }
+}
+
+TEST_P(AuditTrailShellTest, EachImportRecordsOneLineWithItsCounts)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Pupils from a sheet: one line for the import, none for one refused.
+    const QString sheetPath = dir.filePath(QStringLiteral("pupils.csv"));
+    {
+        QFile f(sheetPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Name;Class;Section\r\nAli;One;A\r\nSara;One;B\r\nOmar;One;A\r\n");
+    }
+    const SheetTable sheet = readSheet(sheetPath);
+    const PupilPreview preview = previewPupils(db(), sheet, guessMapping(sheet.headers));
+    EXPECT_THROW(importPupils(db(), UserRights(), preview, QStringLiteral("2026-27")), RightsError);
+    EXPECT_TRUE(lines(audit::kind::Import).empty());
+    ASSERT_EQ(importPupils(db(), UserRights::all(), preview, QStringLiteral("2026-27")), 2);
+    auto got = lines(audit::kind::Import);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].table, QStringLiteral("Student"));
+    EXPECT_EQ(got[0].after, QStringLiteral("Imported=2; Refused=1; Session=2026-27"));
+    EXPECT_EQ(got[0].user, QStringLiteral("Administrator"));
+
+    // An exchange file: one line per group brought in, with the rows of each table.
+    const QString file = dir.filePath(QStringLiteral("school.sdb"));
+    ASSERT_TRUE(exportData(db(), *admin, file, {ExchangeGroup::Students}).ok);
+    const qint64 pupils = db().scalar(QStringLiteral("select count(*) from Student")).toLongLong();
+    ExchangeOutcome i = importData(db(), *admin, file, {ExchangeGroup::Students}, false);
+    ASSERT_TRUE(i.ok) << i.message.toStdString();
+    got = lines(audit::kind::Import);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].key, QStringLiteral("Exchange file: %1").arg(exchangeGroup(ExchangeGroup::Students).caption));
+    EXPECT_TRUE(got[1].after.startsWith(QStringLiteral("File=school.sdb; "))) << got[1].after.toStdString();
+    EXPECT_TRUE(got[1].after.contains(QStringLiteral("Student=%1").arg(pupils))) << got[1].after.toStdString();
+
+    // A group that fails comes in with no line: the file withdraws a pupil it does not have.
+    {
+        ConnectionSettings cs;
+        cs.kind = Dialect::SQLite;
+        cs.sqlitePath = file;
+        auto x = Db::open(cs);
+        x->exec(QStringLiteral("insert into Withdraw (SNO, STID, Name) values (1, 999, 'Nobody')"));
+        x->exec(QStringLiteral("pragma journal_mode=delete"));
+    }
+    i = importData(db(), *admin, file, {ExchangeGroup::Students}, false);
+    EXPECT_FALSE(i.ok);
+    EXPECT_EQ(lines(audit::kind::Import).size(), 2u);
 }
 
 INSTANTIATE_DB_TEST_SUITE_P(AuditTrailShellTest);

@@ -3,6 +3,7 @@
 #include "students/StudentsFixture.h"
 
 #include "academics/Sessions.h"
+#include "core/AuditTrail.h"
 #include "core/Refusal.h"
 #include "students/Promotion.h"
 #include "shell/DemoPromotion.h"
@@ -219,6 +220,11 @@ TEST_P(PromotionTest, TheRunPromotesWithdrawsTheFinalClassAndCopiesTheYear)
     EXPECT_EQ(count("select count(*) from Subjects where SchSession = '2017-18' and SBID = 2 and ClassID = 4 and "
                     "PMTotal = 20"),
               1);
+    // The run is one line of the audit trail with its counts.
+    const auto trail = audit::read(db(), {.kind = QString::fromLatin1(audit::kind::Promotion)});
+    ASSERT_EQ(trail.size(), 1u);
+    EXPECT_EQ(trail[0].key, session() + " to 2017-18");
+    EXPECT_EQ(trail[0].after, "Promoted=3; Kept in class=0; Withdrawn=2; Fee structures copied=2");
 }
 
 TEST_P(PromotionTest, ASecondRunForTheSameSessionIsRefused)
@@ -236,6 +242,7 @@ TEST_P(PromotionTest, ASecondRunForTheSameSessionIsRefused)
     }
     EXPECT_EQ(snapshot(), after);
     EXPECT_EQ(placeOf(1), std::make_pair(qint64(2), qint64(3)));
+    EXPECT_EQ(audit::read(db(), {.kind = QString::fromLatin1(audit::kind::Promotion)}).size(), 1u);
 }
 
 TEST_P(PromotionTest, ARunWhoseNextSessionExistsIsRefused)

@@ -146,7 +146,7 @@ void AuditTrailPanel::showLines()
         report::ReportTable t = auditTrailTable(*m_app.db, filter());
         const int n = int(t.rows.size());
         m_model->setRows(t.columns, std::move(t.rows));
-        const int widths[] = {1500, 900, 1600, 1900, 2000, 900, 2300, 800, 1100, 1100, 3800, 4800, 3600};
+        const int widths[] = {1500, 1200, 1600, 1900, 2000, 900, 2300, 800, 1100, 1100, 3800, 4800, 3600};
         for (int i = 0; i < 13; ++i)
             m_model->setColumnWidthTwips(i + 1, widths[i]);
         applyGridModel(m_grid, m_model);

@@ -29,14 +29,14 @@ protected:
         app.currentUser = QStringLiteral("Administrator");
         screen = std::make_unique<ScreenContext>(ScreenContext{app, nullptr});
         struct Made { const char* user; const char* desk; const char* kind; const char* act; const char* key; qint64 stid; qint64 eid;
-                      const char* before; const char* after; const char* reason; };
+                      const char* mont; const char* before; const char* after; const char* reason; };
         const Made lines[] = {
-            {"demo", "FRONT-DESK", audit::kind::FeeRun, "Run", "Apr-2026", 0, 0, "", "Pupils=600; Rows built=600; Month total=1,512,300", ""},
-            {"demo", "FRONT-DESK", audit::kind::Receipt, "Insert", "STID 12, SNO 3", 12, 0, "Balance=3500", "Balance=1000; Received=2500; RecNo=1041", ""},
-            {"Administrator", "OFFICE-SERVER", audit::kind::Rights, "Update", "USRID 2 demo", 0, 0, "Fee Collection=S--V", "Fee Collection=SE-V", ""},
-            {"demo", "FRONT-DESK", audit::kind::Discount, "Update", "STID 14, Apr-2026", 14, 0, "Disc=0", "Disc=500", "Father lost his job"},
-            {"Administrator", "OFFICE-SERVER", audit::kind::Discount, "Update", "STID 14, Apr-2026", 14, 0, "Disc=500", "Disc=0", "Waiver not approved"},
-            {"demo", "FRONT-DESK", audit::kind::Advance, "Insert", "EID 3, SNO 1", 0, 3, "Advance balance=0", "Advance balance=5000; Credit=5000", ""},
+            {"demo", "FRONT-DESK", audit::kind::FeeRun, "Run", "Apr-2026", 0, 0, "Apr-2026", "", "Pupils=600; Rows built=600; Month total=1,512,300", ""},
+            {"demo", "FRONT-DESK", audit::kind::Receipt, "Insert", "STID 12, SNO 3", 12, 0, "Apr-2026", "Balance=3500", "Balance=1000; Received=2500; RecNo=1041", ""},
+            {"Administrator", "OFFICE-SERVER", audit::kind::Rights, "Update", "USRID 2 demo", 0, 0, "", "Fee Collection=S--V", "Fee Collection=SE-V", ""},
+            {"demo", "FRONT-DESK", audit::kind::Discount, "Update", "STID 14, Apr-2026", 14, 0, "Apr-2026", "Disc=0", "Disc=500", "Father lost his job"},
+            {"Administrator", "OFFICE-SERVER", audit::kind::Discount, "Update", "STID 14, Apr-2026", 14, 0, "Apr-2026", "Disc=500", "Disc=0", "Waiver not approved"},
+            {"demo", "FRONT-DESK", audit::kind::Advance, "Insert", "EID 3, SNO 1", 0, 3, "Apr-2026", "Advance balance=0", "Advance balance=5000; Credit=5000", ""},
         };
         for (const Made& m : lines) {
             audit::setActor(db(), {QString::fromLatin1(m.user), QString::fromLatin1(m.desk)});
@@ -47,6 +47,7 @@ protected:
             e.key = QString::fromLatin1(m.key);
             e.stid = m.stid;
             e.eid = m.eid;
+            e.mont = QString::fromLatin1(m.mont);
             e.before = QString::fromLatin1(m.before);
             e.after = QString::fromLatin1(m.after);
             e.reason = QString::fromLatin1(m.reason);
@@ -74,6 +75,9 @@ TEST_P(AuditTrailScreenTest, WhoGaveThisPupilADiscountAndWhen)
     ui::AuditTrailScreen w(*screen);
     auto* panel = w.panel();
     EXPECT_EQ(panel->model().rowCount(), 6);
+    // The fee run's line shows its month.
+    EXPECT_EQ(panel->model().value(0, int(panel->model().headings().indexOf(QStringLiteral("Month")))).toString(),
+              QStringLiteral("Apr-2026"));
     child<QLineEdit>(panel, "txtTrailSTID")->setText(QStringLiteral("14"));
     child<QComboBox>(panel, "cboTrailKind")->setCurrentText(QString::fromLatin1(audit::kind::Discount));
     clickButton(panel, "cmdTrailShow");
