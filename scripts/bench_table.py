@@ -123,7 +123,9 @@ class Source:
         self.aims = [Aim(l) for l in leading if l.startswith("Aim")]
         self.intro = " ".join(l for l in leading if l and not l.startswith("Aim"))
         text = "\n".join(lines)
-        self.database_argument = re.search(r"Dialect\(\s*state\.range\(\s*0\s*\)\s*\)", text) is not None
+        # Directly, or through the shared prepared databases (bench/common/PreparedDbs.h), whose
+        # get(state) reads the dialect from the first argument.
+        self.database_argument = re.search(r"Dialect\(\s*state\.range\(\s*0\s*\)\s*\)|\.get\(\s*state\s*\)", text) is not None
         for i, line in enumerate(lines):
             m = re.match(r"\s*(?:static\s+)?void\s+(\w+)\s*\(\s*benchmark::State\s*&", line)
             if not m:
