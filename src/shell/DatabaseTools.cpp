@@ -1,4 +1,5 @@
 #include "shell/DatabaseTools.h"
+#include "core/DataHelpers.h"
 
 #include "core/AuditTrail.h"
 #include "shell/Commands.h"
@@ -140,13 +141,10 @@ DatabaseToolResult transferTableRecords(Db& db, const AdminSession&, const QStri
             return r;
         }
         const QString cols = shared.join(QStringLiteral(", "));
-        QStringList marks;
-        for (int i = 0; i < shared.size(); ++i)
-            marks << QStringLiteral("?");
         Transaction t(db);
         const std::vector<Row> rows = db.rows(QStringLiteral("select %1 from %2").arg(cols, identifier(source->name)));
         PreparedStatement insert(db, QStringLiteral("insert into %1 (%2) values (%3)")
-                                         .arg(identifier(target->name), cols, marks.join(QStringLiteral(", "))));
+                                         .arg(identifier(target->name), cols, placeholders(shared.size())));
         qint64 n = 0;
         for (const Row& row : rows) {
             if (progress && progress->cancel.load()) {

@@ -1,4 +1,5 @@
 #include "shell/ImportExport.h"
+#include "core/DataHelpers.h"
 
 #include "core/AuditTrail.h"
 #include "store/Schema.h"
@@ -146,10 +147,7 @@ QString columnList(const std::vector<const ColumnDef*>& cols)
 
 QString insertSql(const QString& table, const std::vector<const ColumnDef*>& cols)
 {
-    QStringList marks;
-    for (std::size_t i = 0; i < cols.size(); ++i)
-        marks << QStringLiteral("?");
-    return QStringLiteral("insert into %1 (%2) values (%3)").arg(identifier(table), columnList(cols), marks.join(QStringLiteral(", ")));
+    return QStringLiteral("insert into %1 (%2) values (%3)").arg(identifier(table), columnList(cols), placeholders(qsizetype(cols.size())));
 }
 
 // Counts rows for the progress bar and checks the run has not been cancelled.

@@ -1,4 +1,5 @@
 #include "students/Admission.h"
+#include "core/DataHelpers.h"
 
 #include "core/AuditTrail.h"
 #include "core/Refusal.h"
@@ -48,14 +49,6 @@ QVariantList registerValues(const StudentRecord& r, bool slcReceived)
 QStringList writtenColumns()
 {
     return QString::fromLatin1(kWrittenColumns).split(QStringLiteral(", "));
-}
-
-QString placeholders(int n)
-{
-    QStringList marks;
-    for (int i = 0; i < n; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
 }
 
 QStringList concessionColumns()

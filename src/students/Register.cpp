@@ -165,11 +165,8 @@ bool writeStudent(Db& db, const UserRights& rights, StudentRecord r, const QStri
         const QString session = r.session.isEmpty() ? currentSession : r.session;
         QVariantList binds{sno, r.stid, session};
         binds << values;
-        QStringList marks;
-        for (int i = 0; i < binds.size(); ++i)
-            marks << QStringLiteral("?");
         db.exec(QStringLiteral("insert into Student (SNO, sTID, SchSession, %1, ACT, GID, SMStmp) values (%2, 1, 0, 0)")
-                    .arg(QString::fromLatin1(kColumns), marks.join(QStringLiteral(", "))),
+                    .arg(QString::fromLatin1(kColumns), placeholders(binds.size())),
                 binds);
     } else {
         QStringList sets;
