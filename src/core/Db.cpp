@@ -1,4 +1,6 @@
 #include "core/Db.h"
+#include "core/RowWriter.h"
+#include "core/SqliteDirect.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -9,6 +11,8 @@
 #include <QSqlRecord>
 
 #include <cmath>
+
+#include <sqlite3.h>
 
 namespace school {
 
@@ -206,6 +210,9 @@ void Db::configureSession()
         // to a parent must survive a power cut a moment later (in WAL mode NORMAL may lose the
         // last commits then). Long runs are one transaction each, so this costs one flush a run.
         execOnce(QStringLiteral("PRAGMA synchronous = FULL"), {});
+        // A whole-school run reads and writes a few tens of megabytes in one transaction; with
+        // SQLite's default 2 MB of cache it spills pages to the log half way and reads them back.
+        execOnce(QStringLiteral("PRAGMA cache_size = -65536"), {});
     } else {
         execOnce(QStringLiteral("SET client_min_messages TO warning"), {});
         if (!m_settings.schema.isEmpty())
@@ -239,6 +246,8 @@ QString Db::reconnectedMessage()
 bool Db::reconnect()
 {
     m_kept.clear();
+    if (m_direct)
+        m_direct->clear();
     QSqlDatabase h = handle();
     h.close();
     m_inTransaction = false;
@@ -279,7 +288,7 @@ void Db::fail(const QSqlError& error, const QString& sql)
 }
 
 Db::Db(const ConnectionSettings& settings, QString name)
-    : m_settings(settings), m_name(std::move(name))
+    : m_settings(settings), m_name(std::move(name)), m_direct(std::make_unique<sqlite_direct::StatementCache>())
 {
 }
 
@@ -291,10 +300,14 @@ Db::~Db()
             if (m_depth > 0)
                 QSqlQuery(h).exec(QStringLiteral("ROLLBACK"));
             m_kept.clear();
+            if (m_direct)
+                m_direct->clear();
             h.close();
         }
     }
     m_kept.clear();
+    if (m_direct)
+        m_direct->clear();
     QSqlDatabase::removeDatabase(m_name);
 }
 
@@ -345,6 +358,8 @@ QSqlQuery Db::exec(const QString& sql, const QVariantList& binds)
     // statement whose answer would change its columns.
     if (binds.isEmpty() && changesSchema(sql))
         m_kept.clear();
+        if (m_direct)
+            m_direct->clear();
     const bool wasInTransaction = m_inTransaction;
     const int reconnectionsBefore = m_reconnections;
     try {
@@ -412,6 +427,8 @@ QSqlQuery& Db::execKeptOnce(const QString& sql, const QVariantList& binds)
     if (it == m_kept.end()) {
         if (m_kept.size() >= kMostKept)
             m_kept.clear();
+            if (m_direct)
+                m_direct->clear();
         QSqlQuery q(h);
         q.setNumericalPrecisionPolicy(QSql::HighPrecision);
         q.setForwardOnly(true);
@@ -441,6 +458,10 @@ void Db::failKept(QSqlQuery& q, const QString& sql)
 
 int Db::execAffected(const QString& sql, const QVariantList& binds)
 {
+    if (readsDirect(binds)) {
+        readDirect(sql, binds, [](sqlite3_stmt*) { return true; });
+        return sqlite3_changes(sqlite_direct::connectionOf(handle()));
+    }
     if (binds.isEmpty())
         return exec(sql, binds).numRowsAffected();
     QSqlQuery& q = execKept(sql, binds);
@@ -465,11 +486,64 @@ void Db::refreshPlannerStatistics(const QStringList& tables)
     exec(QStringLiteral("analyze ") + names.join(QStringLiteral(", ")));
 }
 
+void Db::readDirect(const QString& sql, const QVariantList& binds, const std::function<bool(sqlite3_stmt*)>& onRow)
+{
+    sqlite3* c = sqlite_direct::connectionOf(handle());
+    if (!c)
+        throw DbError(DbErrorKind::ConnectionLost, explainDbError(DbErrorKind::ConnectionLost),
+                      QStringLiteral("The connection to the database is closed."), sql);
+    if (m_direct->size() >= kMostKept)
+        m_direct->clear();
+    int rc = SQLITE_OK;
+    sqlite3_stmt* s = m_direct->get(c, sql, &rc);
+    auto failWith = [&](int code, const QString& driverText) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(c));
+        if (s) {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+        fail(QSqlError(driverText, message, QSqlError::StatementError, QString::number(code & 0xff)), sql);
+    };
+    if (!s)
+        failWith(rc, QStringLiteral("Unable to execute statement"));
+    if (binds.size() != sqlite3_bind_parameter_count(s)) {
+        sqlite3_clear_bindings(s);
+        fail(QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError), sql);
+    }
+    for (qsizetype i = 0; i < binds.size(); ++i)
+        if ((rc = sqlite_direct::bind(s, int(i + 1), binds.at(i))) != SQLITE_OK)
+            failWith(rc, QStringLiteral("Unable to bind parameters"));
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        bool more = false;
+        try {
+            more = onRow(s);
+        } catch (...) {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+            throw;
+        }
+        if (!more)
+            break;
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        failWith(sqlite3_reset(s), QStringLiteral("Unable to fetch row"));
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+}
+
 Lookup Db::lookup(const QString& sql, const QVariantList& binds)
 {
+    Lookup r;
+    if (readsDirect(binds)) {
+        readDirect(sql, binds, [&](sqlite3_stmt* s) {
+            r.value = sqlite_direct::column(s, 0);
+            r.state = r.value.isNull() ? Lookup::State::Null : Lookup::State::Value;
+            return false;
+        });
+        return r;
+    }
     QSqlQuery fresh;
     QSqlQuery& q = binds.isEmpty() ? (fresh = exec(sql, binds)) : execKept(sql, binds);
-    Lookup r;
     if (q.next()) {
         const QVariant v = q.value(0);
         r.state = v.isNull() ? Lookup::State::Null : Lookup::State::Value;
@@ -483,9 +557,16 @@ Lookup Db::lookup(const QString& sql, const QVariantList& binds)
 
 QVariant Db::scalar(const QString& sql, const QVariantList& binds)
 {
+    QVariant v;
+    if (readsDirect(binds)) {
+        readDirect(sql, binds, [&](sqlite3_stmt* s) {
+            v = sqlite_direct::column(s, 0);
+            return false;
+        });
+        return v;
+    }
     QSqlQuery fresh;
     QSqlQuery& q = binds.isEmpty() ? (fresh = exec(sql, binds)) : execKept(sql, binds);
-    QVariant v;
     if (q.next())
         v = q.value(0);
     if (q.lastError().isValid())
@@ -496,9 +577,21 @@ QVariant Db::scalar(const QString& sql, const QVariantList& binds)
 
 std::vector<Row> Db::rows(const QString& sql, const QVariantList& binds)
 {
+    std::vector<Row> out;
+    if (readsDirect(binds)) {
+        readDirect(sql, binds, [&](sqlite3_stmt* s) {
+            const int n = sqlite3_column_count(s);
+            Row r;
+            r.reserve(n);
+            for (int i = 0; i < n; ++i)
+                r.append(sqlite_direct::column(s, i));
+            out.push_back(std::move(r));
+            return true;
+        });
+        return out;
+    }
     QSqlQuery fresh;
     QSqlQuery& q = binds.isEmpty() ? (fresh = exec(sql, binds)) : execKept(sql, binds);
-    std::vector<Row> out;
     const int n = q.record().count();
     while (q.next()) {
         Row r;
@@ -517,9 +610,16 @@ std::vector<Row> Db::rows(const QString& sql, const QVariantList& binds)
 
 QVariantList Db::column(const QString& sql, const QVariantList& binds)
 {
+    QVariantList out;
+    if (readsDirect(binds)) {
+        readDirect(sql, binds, [&](sqlite3_stmt* s) {
+            out.append(sqlite_direct::column(s, 0));
+            return true;
+        });
+        return out;
+    }
     QSqlQuery fresh;
     QSqlQuery& q = binds.isEmpty() ? (fresh = exec(sql, binds)) : execKept(sql, binds);
-    QVariantList out;
     while (q.next())
         out.append(q.value(0));
     if (q.lastError().isValid())
@@ -532,15 +632,9 @@ void Db::execMany(const QString& sql, const std::vector<QVariantList>& rows)
 {
     if (rows.empty())
         return;
-    QSqlQuery q(handle());
-    if (!q.prepare(sql))
-        fail(q.lastError(), sql);
-    for (const QVariantList& r : rows) {
-        for (int i = 0; i < r.size(); ++i)
-            q.bindValue(i, r.at(i));
-        if (!q.exec())
-            fail(q.lastError(), sql);
-    }
+    RowWriter writer(*this, sql);
+    for (const QVariantList& r : rows)
+        writer.write(r);
 }
 
 bool Db::tableExists(const QString& table)

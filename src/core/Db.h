@@ -19,7 +19,13 @@
 #include <stdexcept>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace school {
+
+namespace sqlite_direct {
+class StatementCache;
+}
 
 enum class Dialect { SQLite, PostgreSQL };
 
@@ -153,6 +159,7 @@ private:
     friend class Transaction;
     friend class JoinNestedTransactions;
     friend class CommitEachStatement;
+    friend class RowWriter;
     explicit Db(const ConnectionSettings& settings, QString name);
     void prepareAndBind(QSqlQuery& q, const QString& sql, const QVariantList& binds);
     QSqlQuery execOnce(const QString& sql, const QVariantList& binds);
@@ -161,6 +168,10 @@ private:
     QSqlQuery& execKept(const QString& sql, const QVariantList& binds);
     QSqlQuery& execKeptOnce(const QString& sql, const QVariantList& binds);
     [[noreturn]] void failKept(QSqlQuery& q, const QString& sql);
+    // On SQLite, a read with bound values runs through the connection's own compiled statement
+    // (see SqliteDirect.h); onRow is called for each row until it returns false.
+    bool readsDirect(const QVariantList& binds) const { return isSqlite() && !binds.isEmpty(); }
+    void readDirect(const QString& sql, const QVariantList& binds, const std::function<bool(sqlite3_stmt*)>& onRow);
     void configureSession();
     bool reconnect();
     // Turns a failure of the driver into a DbError; restores a lost connection (see exec).
@@ -180,6 +191,7 @@ private:
     // one; on SQLite it saves parsing. Only statements with bound values are kept, and only for
     // the readers that consume the whole answer at once and for writes that return no rows.
     QHash<QString, QSqlQuery> m_kept;
+    std::unique_ptr<sqlite_direct::StatementCache> m_direct;
 };
 
 // RAII transaction. Nested guards become savepoints, so an operation that runs in its own

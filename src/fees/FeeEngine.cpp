@@ -3,6 +3,7 @@
 #include "core/DataHelpers.h"
 
 #include "core/Money.h"
+#include "core/RowWriter.h"
 
 #include <functional>
 #include <map>
@@ -540,10 +541,10 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
         routeFeeByVehicle.emplace(Money::unitsOf(r[0]), r[1]);
 
     // Kept for the run.
-    PreparedStatement updateRow(m_db, builtRowUpdateSql());
-    PreparedStatement carryKeepingPrev(m_db, carryUpdateSql(true));
-    PreparedStatement carryWithPrev(m_db, carryUpdateSql(false));
-    PreparedStatement rechain(m_db, QStringLiteral("update RecDetail set Gtotal = ?, Bal = ? where STID = ? and SNO = ?"));
+    RowWriter updateRow(m_db, builtRowUpdateSql());
+    RowWriter carryKeepingPrev(m_db, carryUpdateSql(true));
+    RowWriter carryWithPrev(m_db, carryUpdateSql(false));
+    RowWriter rechain(m_db, QStringLiteral("update RecDetail set Gtotal = ?, Bal = ? where STID = ? and SNO = ?"));
     const QStringList& columns = builtRowColumns();
     const int iPrev = builtColumn(QStringLiteral("Prev")), iRec = builtColumn(QStringLiteral("Rec"));
     const int iFine = builtColumn(QStringLiteral("Fine")), iDisc = builtColumn(QStringLiteral("Disc"));
@@ -552,35 +553,17 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
     std::vector<int> iNet;
     for (const QString& c : monthRowNetColumns())
         iNet.push_back(builtColumn(c));
-    const QString insertHead = QStringLiteral("insert into MonthFee (STID, SNO, Mont, MonthNo, Dat, FRecpt, %1) values ")
-                                   .arg(join(columns));
-    const QString insertRow = QStringLiteral("(?, ?, ?, ?, ?, 0, %1)").arg(placeholders(columns.size()));
-    const QString pivotHead = QStringLiteral("insert into SessionFee (STID, SchSession, %1, %2, %3) values ")
-                                  .arg(identifier(pivot.due), identifier(pivot.received), identifier(pivot.balance));
-    const QString pivotTail = QStringLiteral(" on conflict (STID, SchSession) do update set %1 = excluded.%1, "
-                                             "%2 = excluded.%2, %3 = excluded.%3")
-                                  .arg(identifier(pivot.due), identifier(pivot.received), identifier(pivot.balance));
-
-    // Many rows in one statement on PostgreSQL (one round trip); on SQLite, which has no round
-    // trips to save and whose Qt driver binds the values of a long statement slowly, one prepared
-    // statement run per row.
-    PreparedStatement insertOne(m_db, insertHead + insertRow);
-    PreparedStatement pivotOne(m_db, pivotHead + QStringLiteral("(?, ?, ?, ?, ?)") + pivotTail);
-    auto writeRows = [this](const QString& head, const QString& tuple, PreparedStatement& one, const QVariantList& binds,
-                            int rows, const QString& tail = QString()) {
-        if (rows == 0)
-            return;
-        if (m_db.isSqlite()) {
-            const qsizetype width = binds.size() / rows;
-            for (int i = 0; i < rows; ++i)
-                one.exec(binds.mid(i * width, width));
-            return;
-        }
-        QStringList tuples;
-        for (int i = 0; i < rows; ++i)
-            tuples << tuple;
-        m_db.exec(head + join(tuples) + tail, binds);
-    };
+    // Rows gathered for a batch and written at its end: on PostgreSQL each batch's new month rows
+    // (and pivot rows) go in with one statement, on SQLite row by row through a compiled statement.
+    BulkInsert monthRows(m_db, QStringLiteral("MonthFee"),
+                         QStringList{QStringLiteral("STID"), QStringLiteral("SNO"), QStringLiteral("Mont"),
+                                     QStringLiteral("MonthNo"), QStringLiteral("Dat"), QStringLiteral("FRecpt")}
+                             + columns);
+    BulkInsert pivotRows(m_db, QStringLiteral("SessionFee"),
+                         {QStringLiteral("STID"), QStringLiteral("SchSession"), pivot.due, pivot.received, pivot.balance},
+                         QStringLiteral("on conflict (STID, SchSession) do update set %1 = excluded.%1, "
+                                        "%2 = excluded.%2, %3 = excluded.%3")
+                             .arg(identifier(pivot.due), identifier(pivot.received), identifier(pivot.balance)));
 
     for (qsizetype from = 0; from < stids.size(); from += kPupilsPerBatch) {
         const QVariantList batch = stids.mid(from, kPupilsPerBatch);
@@ -595,12 +578,13 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
                                 batch))
             pupils.emplace(Money::unitsOf(r[0]), std::move(r));
 
-        // Each pupil's last three rows, and the month's row wherever it stands.
+        // Each pupil's last three rows, and the month's row wherever it stands. The pupils' rows
+        // are reached by the key (a join with a grouped sub-query of the batch is planned by
+        // PostgreSQL as a scan of the whole table once it holds a few years of a large school).
         std::map<qint64, std::vector<Row>> rowsByPupil;
         for (Row& r : m_db.rows(QStringLiteral("select m.STID, m.Mont, m.StatF, m.Bal, m.Total, m.Gtotal, %1 from MonthFee m "
-                                               "inner join (select STID, max(SNO) as Top from MonthFee where STID in (%2) "
-                                               "group by STID) t on t.STID = m.STID "
-                                               "where m.SNO >= t.Top - 2 or m.Mont = ? order by m.STID, m.SNO")
+                                               "where m.STID in (%2) and (m.Mont = ? or m.SNO >= (select max(t.SNO) "
+                                               "from MonthFee t where t.STID = m.STID) - 2) order by m.STID, m.SNO")
                                     .arg(carryColumnsSelect(QStringLiteral("m.")), in),
                                 batch + QVariantList{req.mont}))
             rowsByPupil[Money::unitsOf(r[kmStid])].push_back(std::move(r));
@@ -612,12 +596,10 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
                                 QVariantList{m_ctx.session, req.mont} + batch))
             receiptsByPupil[Money::unitsOf(r[0])].push_back(std::move(r));
 
-        QVariantList newRows;          // binds of the month rows to insert
-        int newRowCount = 0;
+        std::vector<QVariantList> newRows;   // the month rows to insert
         std::vector<QVariantList> rebuilt, carries, carriesWithPrev, receipts;
         QVariantList concOn, concOff;  // pupils whose Conc mark changes
-        QVariantList pivotRows;
-        int pivotCount = 0;
+        std::vector<QVariantList> pivots;
 
         for (const QVariant& id : batch) {
             const qint64 stid = Money::unitsOf(id);
@@ -731,16 +713,15 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
                     due -= paid;
                 }
             }
-            pivotRows << stid << m_ctx.session << gtotal << Money::unitsOf(values[iRec]) << Money::unitsOf(values[iBal]);
-            ++pivotCount;
+            pivots.push_back({stid, m_ctx.session, gtotal, Money::unitsOf(values[iRec]), Money::unitsOf(values[iBal])});
 
             if (existing) {
                 values << stid << sno;
                 rebuilt.push_back(std::move(values));
             } else {
-                newRows << stid << sno << req.mont << monthNo << m_ctx.today;
-                newRows += values;
-                ++newRowCount;
+                QVariantList row{stid, sno, req.mont, monthNo, m_ctx.today, 0};
+                row += values;
+                newRows.push_back(std::move(row));
                 result.created = true;
             }
             result.sno = int(sno);
@@ -749,20 +730,24 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
         }
 
         // The batch's writes.
-        writeRows(insertHead, insertRow, insertOne, newRows, newRowCount);
+        for (const QVariantList& r : newRows)
+            monthRows.add(r);
+        monthRows.flush();
         for (const QVariantList& b : rebuilt)
-            updateRow.exec(b);
+            updateRow.write(b);
         for (const QVariantList& b : carries)
-            carryKeepingPrev.exec(b);
+            carryKeepingPrev.write(b);
         for (const QVariantList& b : carriesWithPrev)
-            carryWithPrev.exec(b);
+            carryWithPrev.write(b);
         for (const QVariantList& b : receipts)
-            rechain.exec(b);
+            rechain.write(b);
         if (!concOn.isEmpty())
             m_db.exec(QStringLiteral("update Student set Conc = 1 where STID in (%1)").arg(placeholders(concOn.size())), concOn);
         if (!concOff.isEmpty())
             m_db.exec(QStringLiteral("update Student set Conc = 0 where STID in (%1)").arg(placeholders(concOff.size())), concOff);
-        writeRows(pivotHead, QStringLiteral("(?, ?, ?, ?, ?)"), pivotOne, pivotRows, pivotCount, pivotTail);
+        for (const QVariantList& r : pivots)
+            pivotRows.add(r);
+        pivotRows.flush();
     }
     tx.commit();
     return true;
