@@ -1,10 +1,10 @@
 // One fee generation run over a whole generated school (1,000, 10,000 and, on SQLite, 50,000
 // pupils, a year of history each), opening the next month with examination, sports and
 // transport charged and the late fine on: the batch path every run takes. Beside it, measured
-// in the same program, the references: the same number of month rows inserted with plain
-// statements in one transaction, and the same run built pupil by pupil with every statement
-// committed on its own (the one-statement-at-a-time design the program replaces; 1,000 pupils,
-// and 10,000 on SQLite). half2/half1 is the second half of the pupils' time over the first's.
+// in the same program, the references: the month rows the run writes, every column of them,
+// inserted with one plain statement a row in one transaction, and the same run built pupil by
+// pupil with every statement committed on its own (the one-statement-at-a-time design the
+// program replaces; 1,000 pupils, and 10,000 on SQLite). half2/half1 is the second half of the pupils' time over the first's.
 //
 // Aim: FeeGenerationRun at most 3x RawMonthRowInsert
 // Aim (SQLite): FeeGenerationRun at most 0.02x StatementAtATimeRun
@@ -14,6 +14,11 @@
 // Arguments: database (0 = SQLite, 1 = PostgreSQL when SCHOOL_TEST_PG_HOST is set), pupils.
 #include "common/FeeRunSchool.h"
 
+#include "core/DataHelpers.h"
+#include "core/RowWriter.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <benchmark/benchmark.h>
 
 
@@ -53,7 +58,9 @@ void FeeGenerationRun(benchmark::State& state)
     halves.report(state);
 }
 
-// The reference: one month row per pupil, inserted with plain statements in one transaction.
+// The reference: the very month rows the run writes (every column, made by one run before the
+// timing and kept in memory), inserted one plain statement a row in one transaction, their
+// values bound as the program binds them.
 void RawMonthRowInsert(benchmark::State& state)
 {
     const int pupils = int(state.range(1));
@@ -61,22 +68,37 @@ void RawMonthRowInsert(benchmark::State& state)
     if (!p)
         return;
     Db& db = p->db->db();
-    const QString month = p->data.nextMonth;
-    const QDate today(2016, 1, 2);
-    forgetFeeMonth(db, month);
+    fees::GenerationContext ctx{p->data.session, QDate(2016, 1, 2), UserRights::all()};
+    const fees::GenerationRequest q = feeRunRequest(p->data.nextMonth);
+    forgetFeeMonth(db, q.month);
+    if (const fees::GenerationResult r = fees::generateFees(db, ctx, q); !r.ok()) {
+        state.SkipWithError(r.message.toStdString().c_str());
+        return;
+    }
+    QStringList columns;
+    {
+        QSqlQuery probe = db.exec(QStringLiteral("select * from MonthFee where 1 = 0"));
+        for (int i = 0; i < probe.record().count(); ++i)
+            columns << probe.record().fieldName(i);
+    }
+    const std::vector<Row> rows = db.rows(QStringLiteral("select %1 from MonthFee where Mont = ? order by STID")
+                                              .arg(columns.join(QStringLiteral(", "))),
+                                          {q.month});
+    forgetFeeMonth(db, q.month);
+    const QString insert = QStringLiteral("insert into MonthFee (%1) values (%2)")
+                               .arg(columns.join(QStringLiteral(", ")), placeholders(columns.size()));
     for (auto _ : state) {
         Transaction t(db);
-        for (int stid = 1; stid <= pupils; ++stid)
-            db.exec(QStringLiteral("insert into MonthFee (STID, SNO, Mont, MonthNo, Dat, SchSession, ClassID, SecID, Conc, "
-                                   "TutionFT, TutionC, TutionCT, TutionF, ExamF, SportF, Prev, Total, Gtotal, Rec, Bal) "
-                                   "values (?, ?, ?, 1, ?, ?, 1, 1, 0, 1500, 'None', 0, 1500, 200, 50, 0, 1750, 1750, 0, 1750)"),
-                    {stid, 13, month, today, p->data.session});
+        RowWriter w(db, insert);
+        for (const Row& r : rows)
+            w.write(r);
         t.commit();
         state.PauseTiming();
-        forgetFeeMonth(db, month);
+        forgetFeeMonth(db, q.month);
         state.ResumeTiming();
     }
     state.counters["pupils"] = pupils;
+    state.counters["rows"] = double(rows.size());
     state.counters["per_pupil"] = bench::perItem(pupils);
 }
 
