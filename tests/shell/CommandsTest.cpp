@@ -200,8 +200,27 @@ TEST(CommandDecision, ToolbarChecksTheStructureBeforeTheRightMenuAfter)
     EXPECT_EQ(decide(*findCommand("M19"), nobody, noClass).kind, Decision::Kind::Run);
 }
 
+// While it lives, no screen is registered (a screen test before this one in the same process
+// may have registered them all); the registry is restored afterwards.
+struct NothingRegistered {
+    std::vector<std::pair<QString, ScreenFactory>> saved;
+    NothingRegistered()
+    {
+        for (const QString& s : ScreenRegistry::names()) {
+            saved.emplace_back(s, *ScreenRegistry::find(s));
+            ScreenRegistry::remove(s);
+        }
+    }
+    ~NothingRegistered()
+    {
+        for (auto& [name, factory] : saved)
+            ScreenRegistry::add(name, std::move(factory));
+    }
+};
+
 TEST(CommandVisibility, ScreensShowWhenRegisteredJointReportOnlyForCode23)
 {
+    NothingRegistered clean;
     const CommandEntry& joint = *findCommand("mnuJointRep");
     const CommandEntry& resultCards = *findCommand("mnuResulcard");
     EXPECT_FALSE(commandVisible(joint, 23));

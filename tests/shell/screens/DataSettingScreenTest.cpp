@@ -21,6 +21,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (!m_db)
+            return;
         makeExchangeSchool(db());
         setFirstAdminPassword(db(), QStringLiteral("secret"));
         ASSERT_TRUE(folder.isValid());
