@@ -48,7 +48,7 @@ std::vector<ReceiptTrailProblem> checkReceiptTrail(Db& db, const QDate& from, co
     const QVariantList trailBinds = QVariantList{QString::fromLatin1(audit::kind::Receipt),
                                                  QString::fromLatin1(audit::kind::ReceiptDeleted), since} + binds;
     for (const Row& r : db.rows(QStringLiteral("select STID, DocNo, Kind, Amount, Mont from AuditTrail where Kind in (?, ?) and SNO > ?")
-                                    + range.arg(QStringLiteral("DocDate")) + QStringLiteral(" order by SNO"),
+                                    + QString(range).replace(QStringLiteral("%1"), QStringLiteral("DocDate")) + QStringLiteral(" order by SNO"),
                                 trailBinds)) {
         TrailReceipt& t = receipts[{Money::unitsOf(r[0]), Money::unitsOf(r[1])}];
         t.trail += Money::unitsOf(r[3]);
@@ -59,7 +59,7 @@ std::vector<ReceiptTrailProblem> checkReceiptTrail(Db& db, const QDate& from, co
     // the trail saw posted are compared too).
     const QVariantList storedBinds = QVariantList{first} + binds;
     for (const Row& r : db.rows(QStringLiteral("select STID, SNO, Rec, Mont, dat from RecDetail where dat >= ?")
-                                    + range.arg(QStringLiteral("dat")),
+                                    + QString(range).replace(QStringLiteral("%1"), QStringLiteral("dat")),
                                 storedBinds)) {
         TrailReceipt& t = receipts[{Money::unitsOf(r[0]), Money::unitsOf(r[1])}];
         t.stored += Money::unitsOf(r[2]);
