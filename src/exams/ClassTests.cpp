@@ -328,7 +328,11 @@ int saveTestMarksSheet(Db& db, const UserRights& rights, const TestMarksSelectio
                                                "and ShortName = ?"),
                                 {s.session, s.testId, s.shortName}))
         totals.insert(r[0].toLongLong(), Lookup{r[1].isNull() ? Lookup::State::Null : Lookup::State::Value, r[1]});
+    // One row of values per pupil; a pupil typed twice keeps the later marks, as saving the
+    // sheet row by row would.
     std::vector<QVariantList> rows;
+    rows.reserve(sheet.size());
+    QHash<qint64, std::size_t> rowOf;
     for (const auto& [stid, typed] : sheet) {
         const QString marks = testMarksText(typed);
         const auto total = totals.constFind(stid);
@@ -338,14 +342,21 @@ int saveTestMarksSheet(Db& db, const UserRights& rights, const TestMarksSelectio
             throw Refusal(QStringLiteral("Incorrect Marks"),
                           QStringLiteral("Obtained marks cannot be greater that total Marks. Please Correct."), {},
                           Refusal::Severity::Warning);
-        rows.push_back({marks, s.session, s.testId, stid, s.shortName});
+        const auto seen = rowOf.constFind(stid);
+        if (seen != rowOf.constEnd()) {
+            rows[*seen] = {stid, marks};
+        } else {
+            rowOf.insert(stid, rows.size());
+            rows.push_back({stid, marks});
+        }
     }
-    if (!rows.empty())
-        db.execMany(QStringLiteral("update StdTestMarks set Marks = ? where SchSession = ? and TestID = ? and STID = ? "
-                                   "and ShortName = ?"),
-                    rows);
+    execValueRows(db, QStringLiteral("update StdTestMarks set Marks = v.column2 from (values "),
+                  QStringLiteral("(cast(? as integer), cast(? as varchar))"),
+                  QStringLiteral(") as v where StdTestMarks.SchSession = ? and StdTestMarks.TestID = ? "
+                                 "and StdTestMarks.ShortName = ? and StdTestMarks.STID = v.column1"),
+                  rows, {s.session, s.testId, s.shortName});
     tx.commit();
-    return int(rows.size());
+    return int(sheet.size());
 }
 
 bool setTestTotal(Db& db, const UserRights& rights, const TestMarksSelection& s, const QString& typed,

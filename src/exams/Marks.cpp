@@ -157,8 +157,11 @@ int saveMarksSheet(Db& db, const UserRights& rights, const QString& session, qin
                                                "where EXID = ? and SchSession = ? and ClassID = ? and SBID = ?"),
                                 {exid, session, classId, sbid}))
         papers.insert(r[0].toLongLong(), {r[1].toLongLong(), r[2].toLongLong() != 0, r[3].toLongLong()});
+    // One row of values per pupil; a pupil typed twice keeps the later marks, as saving the
+    // sheet row by row would.
     std::vector<QVariantList> updates;
     updates.reserve(sheet.size());
+    QHash<qint64, std::size_t> rowOf;
     for (const SheetMarks& m : sheet) {
         const auto it = papers.constFind(m.stid);
         if (it == papers.constEnd())
@@ -171,12 +174,26 @@ int saveMarksSheet(Db& db, const UserRights& rights, const QString& session, qin
             requireWithinTotal(other, it->practicalTotal);
         }
         const QString grand = grandObtained(theory, other);
-        updates.push_back({theory, other, it->total + (it->practical ? it->practicalTotal : 0), grand, marksInWords(grand),
-                           exid, session, m.stid, classId, sbid});
+        QVariantList row{m.stid, theory, other, it->total + (it->practical ? it->practicalTotal : 0), grand,
+                         marksInWords(grand)};
+        const auto seen = rowOf.constFind(m.stid);
+        if (seen != rowOf.constEnd()) {
+            updates[*seen] = std::move(row);
+        } else {
+            rowOf.insert(m.stid, updates.size());
+            updates.push_back(std::move(row));
+        }
     }
-    db.execMany(kStoreMarks, updates);
+    execValueRows(db,
+                  QStringLiteral("update StdExam set MObt = v.column2, PMObt = v.column3, GMTotal = v.column4, "
+                                 "GMObt = v.column5, inWords = v.column6 from (values "),
+                  QStringLiteral("(cast(? as integer), cast(? as varchar), cast(? as varchar), cast(? as integer), "
+                                 "cast(? as varchar), cast(? as varchar))"),
+                  QStringLiteral(") as v where StdExam.EXID = ? and StdExam.SchSession = ? and StdExam.ClassID = ? "
+                                 "and StdExam.SBID = ? and StdExam.STID = v.column1"),
+                  updates, {exid, session, classId, sbid});
     tx.commit();
-    return int(updates.size());
+    return int(sheet.size());
 }
 
 int refreshMarksRows(Db& db, const UserRights& rights, const QString& session, qint64 exid, qint64 classId, qint64 sbid)
