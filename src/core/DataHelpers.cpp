@@ -259,8 +259,12 @@ qint64 execValueRows(Db& db, const QString& head, const QString& firstRow, const
         if (row.size() != width)
             throw DbError(QStringLiteral("A row of values has %1 values where the list has %2.").arg(row.size()).arg(width),
                           head);
-    constexpr qsizetype kMostValues = 30000;
-    const qsizetype perChunk = std::max<qsizetype>(1, std::min(maxRows, (kMostValues - after.size()) / width));
+    // Binding a statement's values through Qt's SQLite driver costs more than linear time (a
+    // statement of 8,000 values takes ten times as long per value as one of 800), so SQLite's
+    // chunks stay near 1,000 values; PostgreSQL's are best at a few thousand.
+    const qsizetype mostValues = db.isSqlite() ? 1000 : 5000;
+    const qsizetype perChunk =
+        std::max<qsizetype>(1, std::min(maxRows, (mostValues - std::min(after.size(), mostValues / 2)) / width));
     const QString plainRow = QStringLiteral(", (") + placeholders(width) + QLatin1Char(')');
     qint64 changed = 0;
     for (std::size_t from = 0; from < rows.size(); from += std::size_t(perChunk)) {

@@ -294,7 +294,7 @@ CompileOutcome compileResults(Db& db, const UserRights& rights, const QString& s
                                       "cast(? as varchar(50)), cast(? as integer), cast(? as integer), cast(? as integer))"),
                        QStringLiteral(") as v where StdExam.EXID = ? and StdExam.SchSession = ? and StdExam.STID = v.column6 "
                                       "and StdExam.ClassID = v.column7 and StdExam.SBID = v.column8"),
-                       values, {exid, session}, 1000, tellRows);
+                       values, {exid, session}, 100, tellRows);
         } else {
             PreparedStatement updateRow(db, QStringLiteral(
                 "update StdExam set PMTotal = ?, PMObt = ?, GMTotal = ?, GMObt = ?, Remarks = ? "
@@ -337,7 +337,7 @@ CompileOutcome compileResults(Db& db, const UserRights& rights, const QString& s
                                   "PMTotal, PMObt, GMTotal, GMObt, Percentage, Remarks, Result, Grade, PinSec, PinClass, "
                                   "PinSch, inWords, RNs, AgrPr, AgrPos) values "),
                    QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), QString(),
-                   summaries, {}, 500, tellRows);
+                   summaries, {}, 40, tellRows);
         out.pupils = int(all.size());
         tx.commit();
         total = done;
