@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <algorithm>
+
 namespace school {
 
 namespace {
@@ -245,6 +247,42 @@ QString placeholders(qsizetype n)
     for (qsizetype i = 0; i < n; ++i)
         s += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
     return s;
+}
+
+qint64 execValueRows(Db& db, const QString& head, const QString& firstRow, const QString& tail,
+                     const std::vector<QVariantList>& rows, const QVariantList& after, qsizetype maxRows)
+{
+    const qsizetype width = firstRow.count(QLatin1Char('?'));
+    if (width == 0 || maxRows <= 0)
+        throw DbError(QStringLiteral("A list of values needs a row with values."), head);
+    for (const QVariantList& row : rows)
+        if (row.size() != width)
+            throw DbError(QStringLiteral("A row of values has %1 values where the list has %2.").arg(row.size()).arg(width),
+                          head);
+    // Binding a statement's values through Qt's SQLite driver costs more than linear time (a
+    // statement of 8,000 values takes ten times as long per value as one of 800), so SQLite's
+    // chunks stay near 1,000 values; PostgreSQL's are best at a few thousand.
+    const qsizetype mostValues = db.isSqlite() ? 1000 : 5000;
+    const qsizetype perChunk =
+        std::max<qsizetype>(1, std::min(maxRows, (mostValues - std::min(after.size(), mostValues / 2)) / width));
+    const QString plainRow = QStringLiteral(", (") + placeholders(width) + QLatin1Char(')');
+    qint64 changed = 0;
+    for (std::size_t from = 0; from < rows.size(); from += std::size_t(perChunk)) {
+        const std::size_t n = std::min(rows.size() - from, std::size_t(perChunk));
+        QString sql = head + firstRow;
+        sql.reserve(head.size() + firstRow.size() + plainRow.size() * qsizetype(n) + tail.size());
+        QVariantList binds;
+        binds.reserve(width * qsizetype(n) + after.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i > 0)
+                sql += plainRow;
+            binds += rows[from + i];
+        }
+        sql += tail;
+        binds += after;
+        changed += db.execAffected(sql, binds);
+    }
+    return changed;
 }
 
 } // namespace school

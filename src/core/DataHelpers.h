@@ -81,4 +81,17 @@ QString likeContains(const QString& text);
 // "?, ?, ?": the placeholders of an "in (...)" list or a row of values, `n` of them.
 QString placeholders(qsizetype n);
 
+// Many rows written by one statement: `head` + a list of value rows + `tail`, run once for each
+// chunk of `rows`: at most `maxRows` rows, and about 1,000 bound values on SQLite or 5,000 on
+// PostgreSQL, where each is fastest. Each chunk's first row is written as `firstRow`, which
+// carries the casts PostgreSQL needs (it types a list of values by its first row, and bound
+// values reach it untyped), e.g. "(cast(? as integer), cast(? as varchar))" (a text is cast to
+// no length: PostgreSQL would cut it, where the column refuses it); the others as plain "(?, ?)".
+// A chunk binds its rows' values in order, then `after` (the `?` of `tail`). The list's columns
+// are v.column1, v.column2... on both databases: head "update T set c = v.column2 from (values ",
+// tail ") as v where T.k = v.column1 and T.s = ?". Returns the number of rows changed. Rows with
+// the same key in one list update their row with one of them, unpredictably: give each key once.
+qint64 execValueRows(Db& db, const QString& head, const QString& firstRow, const QString& tail,
+                     const std::vector<QVariantList>& rows, const QVariantList& after = {}, qsizetype maxRows = 1000);
+
 } // namespace school

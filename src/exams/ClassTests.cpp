@@ -49,6 +49,13 @@ void requireActiveTest(Db& db, const TestMarksSelection& s, const QString& curre
         throw Refusal(QStringLiteral("Test"), QStringLiteral("This test is closed: its marks cannot be changed."));
 }
 
+// The same check on the first column (Tests.Act) of a read that joins the test's rows to it.
+void requireActiveTestRow(const std::vector<Row>& rows)
+{
+    if (rows.empty() || rows.front()[0].toLongLong() == 0)
+        throw Refusal(QStringLiteral("Test"), QStringLiteral("This test is closed: its marks cannot be changed."));
+}
+
 QString sectionFilter(const TestMarksSelection& s, QVariantList& binds)
 {
     QString w;
@@ -319,16 +326,25 @@ QString saveTestMarks(Db& db, const UserRights& rights, const TestMarksSelection
 int saveTestMarksSheet(Db& db, const UserRights& rights, const TestMarksSelection& s,
                        const std::vector<std::pair<qint64, QString>>& sheet, const QString& currentSession)
 {
-    requireActiveTest(db, s, currentSession);
+    requireTestSession(s.session, currentSession);
+    Transaction tx(db);
+    // The test and the subject's marks rows in one read.
+    const std::vector<Row> stored = db.rows(
+        QStringLiteral("select x.Act, m.STID, m.Total from Tests x left join StdTestMarks m on m.SchSession = x.SchSession "
+                       "and m.TestID = x.TestID and m.ShortName = ? where x.SchSession = ? and x.TestID = ?"),
+        {s.shortName, s.session, s.testId});
+    requireActiveTestRow(stored);
     requireRight(rights, kTestSection, Right::Save);
     requireRight(rights, kTestSection, Right::Edit);
-    Transaction tx(db);
     QHash<qint64, Lookup> totals;
-    for (const Row& r : db.rows(QStringLiteral("select STID, Total from StdTestMarks where SchSession = ? and TestID = ? "
-                                               "and ShortName = ?"),
-                                {s.session, s.testId, s.shortName}))
-        totals.insert(r[0].toLongLong(), Lookup{r[1].isNull() ? Lookup::State::Null : Lookup::State::Value, r[1]});
+    for (const Row& r : stored)
+        if (!r[1].isNull())
+            totals.insert(r[1].toLongLong(), Lookup{r[2].isNull() ? Lookup::State::Null : Lookup::State::Value, r[2]});
+    // One row of values per pupil; a pupil typed twice keeps the later marks, as saving the
+    // sheet row by row would.
     std::vector<QVariantList> rows;
+    rows.reserve(sheet.size());
+    QHash<qint64, std::size_t> rowOf;
     for (const auto& [stid, typed] : sheet) {
         const QString marks = testMarksText(typed);
         const auto total = totals.constFind(stid);
@@ -338,14 +354,21 @@ int saveTestMarksSheet(Db& db, const UserRights& rights, const TestMarksSelectio
             throw Refusal(QStringLiteral("Incorrect Marks"),
                           QStringLiteral("Obtained marks cannot be greater that total Marks. Please Correct."), {},
                           Refusal::Severity::Warning);
-        rows.push_back({marks, s.session, s.testId, stid, s.shortName});
+        const auto seen = rowOf.constFind(stid);
+        if (seen != rowOf.constEnd()) {
+            rows[*seen] = {stid, marks};
+        } else {
+            rowOf.insert(stid, rows.size());
+            rows.push_back({stid, marks});
+        }
     }
-    if (!rows.empty())
-        db.execMany(QStringLiteral("update StdTestMarks set Marks = ? where SchSession = ? and TestID = ? and STID = ? "
-                                   "and ShortName = ?"),
-                    rows);
+    execValueRows(db, QStringLiteral("update StdTestMarks set Marks = v.column2 from (values "),
+                  QStringLiteral("(cast(? as integer), cast(? as varchar))"),
+                  QStringLiteral(") as v where StdTestMarks.SchSession = ? and StdTestMarks.TestID = ? "
+                                 "and StdTestMarks.ShortName = ? and StdTestMarks.STID = v.column1"),
+                  rows, {s.session, s.testId, s.shortName});
     tx.commit();
-    return int(rows.size());
+    return int(sheet.size());
 }
 
 bool setTestTotal(Db& db, const UserRights& rights, const TestMarksSelection& s, const QString& typed,
@@ -359,17 +382,27 @@ bool setTestTotal(Db& db, const UserRights& rights, const TestMarksSelection& s,
         throw Refusal(QStringLiteral("Total Marks"), QStringLiteral("Type the total marks in digits (at most 999)."),
                       QStringLiteral("txtTotal"));
     const qint64 total = text.toLongLong();
-    requireActiveTest(db, s, currentSession);
+    requireTestSession(s.session, currentSession);
+    Transaction tx(db);
+    // The test and the pupils of the class and section first (one read), then their marks rows
+    // by the whole key: a join of the pupils and the marks is planned as a loop over every pupil
+    // of the test whenever the database holds no statistics for rows this young (the demo
+    // school, a test saved a minute ago).
+    QVariantList pupilBinds;
+    QString filter = sectionFilter(s, pupilBinds);
+    pupilBinds << s.session << s.testId;
+    const std::vector<Row> pupils =
+        db.rows(QStringLiteral("select x.Act, t.STID from Tests x left join StdTest t on t.SchSession = x.SchSession "
+                               "and t.TestID = x.TestID") +
+                    filter + QStringLiteral(" where x.SchSession = ? and x.TestID = ?"),
+                pupilBinds);
+    requireActiveTestRow(pupils);
     requireRight(rights, kTestSection, Right::Save);
     requireRight(rights, kTestSection, Right::Edit);
-    Transaction tx(db);
-    // The pupils of the class and section first, then their marks rows by the whole key: a join
-    // of the two tables is planned as a loop over every pupil of the test whenever the database
-    // holds no statistics for rows this young (the demo school, a test saved a minute ago).
-    QVariantList pupilBinds{s.session, s.testId};
-    const QString filter = sectionFilter(s, pupilBinds);
-    const QVariantList stids =
-        db.column(QStringLiteral("select t.STID from StdTest t where t.SchSession = ? and t.TestID = ?") + filter, pupilBinds);
+    QVariantList stids;
+    for (const Row& r : pupils)
+        if (!r[1].isNull())
+            stids << r[1];
     constexpr qsizetype kPupilsPerStatement = 500;
     const auto eachChunk = [&](const std::function<void(const QString&, const QVariantList&)>& run) {
         for (qsizetype from = 0; from < stids.size(); from += kPupilsPerStatement) {

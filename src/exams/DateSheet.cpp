@@ -63,14 +63,17 @@ void saveDateSheetRow(Db& db, const UserRights& rights, const DateSheetInput& in
     requireRight(rights, kDateSheetSection, Right::Save);
 
     Transaction tx(db);
-    const Lookup subject = db.lookup(QStringLiteral("select Subject from Subjects where SchSession = ? and ClassID = ? and SBID = ?"),
-                                     {in.session, in.classId, in.sbid});
-    if (!subject.found())
+    // The subject's name, and whether its paper has a row already, in one read.
+    const std::vector<Row> subject =
+        db.rows(QStringLiteral("select s.Subject, (select count(*) from DateSheet d where d.SchSession = s.SchSession "
+                               "and d.ExID = ? and d.ClassID = s.ClassID and d.SBID = s.SBID) "
+                               "from Subjects s where s.SchSession = ? and s.ClassID = ? and s.SBID = ?"),
+                {in.exid, in.session, in.classId, in.sbid});
+    if (subject.empty())
         throw Refusal(QStringLiteral("Subject"), QStringLiteral("The class has no such subject."), QStringLiteral("cboSubject"));
     const QVariantList key{in.session, in.exid, in.classId, in.sbid};
-    const QVariantList values{subject.value, in.date, weekdayName(in.date), from, to};
-    if (db.lookup(QStringLiteral("select 1 from DateSheet where SchSession = ? and ExID = ? and ClassID = ? and SBID = ?"), key)
-            .found()) {
+    const QVariantList values{subject.front()[0], in.date, weekdayName(in.date), from, to};
+    if (subject.front()[1].toLongLong() > 0) {
         requireRight(rights, kDateSheetSection, Right::Edit);
         db.exec(QStringLiteral("update DateSheet set Subject = ?, Dat = ?, DY = ?, FromTime = ?, ToTime = ? "
                                "where SchSession = ? and ExID = ? and ClassID = ? and SBID = ?"),

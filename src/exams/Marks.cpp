@@ -146,19 +146,28 @@ int saveMarksSheet(Db& db, const UserRights& rights, const QString& session, qin
     requireRight(rights, kMarksSection, Right::Save);
     requireRight(rights, kMarksSection, Right::Edit);
     Transaction tx(db);
-    requireMarksExamActive(db, session, exid);
     struct Paper2 {
         qint64 total = 0;
         bool practical = false;
         qint64 practicalTotal = 0;
     };
+    // The exam and the sheet's marks rows in one read: no row, or the exam closed, is refused.
     QHash<qint64, Paper2> papers;
-    for (const Row& r : db.rows(QStringLiteral("select STID, Mtotal, PrExist, PMTotal from StdExam "
-                                               "where EXID = ? and SchSession = ? and ClassID = ? and SBID = ?"),
-                                {exid, session, classId, sbid}))
-        papers.insert(r[0].toLongLong(), {r[1].toLongLong(), r[2].toLongLong() != 0, r[3].toLongLong()});
+    const std::vector<Row> rows = db.rows(
+        QStringLiteral("select e.Act, m.STID, m.Mtotal, m.PrExist, m.PMTotal from Exams e left join StdExam m "
+                       "on m.EXID = e.EXID and m.SchSession = e.SchSession and m.ClassID = ? and m.SBID = ? "
+                       "where e.SchSession = ? and e.EXID = ?"),
+        {classId, sbid, session, exid});
+    if (rows.empty() || rows.front()[0].toLongLong() == 0)
+        throw Refusal(QStringLiteral("Marks Entry"), QStringLiteral("This examination is closed: its marks cannot be changed."));
+    for (const Row& r : rows)
+        if (!r[1].isNull())
+            papers.insert(r[1].toLongLong(), {r[2].toLongLong(), r[3].toLongLong() != 0, r[4].toLongLong()});
+    // One row of values per pupil; a pupil typed twice keeps the later marks, as saving the
+    // sheet row by row would.
     std::vector<QVariantList> updates;
     updates.reserve(sheet.size());
+    QHash<qint64, std::size_t> rowOf;
     for (const SheetMarks& m : sheet) {
         const auto it = papers.constFind(m.stid);
         if (it == papers.constEnd())
@@ -171,12 +180,26 @@ int saveMarksSheet(Db& db, const UserRights& rights, const QString& session, qin
             requireWithinTotal(other, it->practicalTotal);
         }
         const QString grand = grandObtained(theory, other);
-        updates.push_back({theory, other, it->total + (it->practical ? it->practicalTotal : 0), grand, marksInWords(grand),
-                           exid, session, m.stid, classId, sbid});
+        QVariantList row{m.stid, theory, other, it->total + (it->practical ? it->practicalTotal : 0), grand,
+                         marksInWords(grand)};
+        const auto seen = rowOf.constFind(m.stid);
+        if (seen != rowOf.constEnd()) {
+            updates[*seen] = std::move(row);
+        } else {
+            rowOf.insert(m.stid, updates.size());
+            updates.push_back(std::move(row));
+        }
     }
-    db.execMany(kStoreMarks, updates);
+    execValueRows(db,
+                  QStringLiteral("update StdExam set MObt = v.column2, PMObt = v.column3, GMTotal = v.column4, "
+                                 "GMObt = v.column5, inWords = v.column6 from (values "),
+                  QStringLiteral("(cast(? as integer), cast(? as varchar), cast(? as varchar), cast(? as integer), "
+                                 "cast(? as varchar), cast(? as varchar))"),
+                  QStringLiteral(") as v where StdExam.EXID = ? and StdExam.SchSession = ? and StdExam.ClassID = ? "
+                                 "and StdExam.SBID = ? and StdExam.STID = v.column1"),
+                  updates, {exid, session, classId, sbid});
     tx.commit();
-    return int(updates.size());
+    return int(sheet.size());
 }
 
 int refreshMarksRows(Db& db, const UserRights& rights, const QString& session, qint64 exid, qint64 classId, qint64 sbid)

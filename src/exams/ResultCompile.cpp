@@ -383,13 +383,19 @@ void setResultByHand(Db& db, const UserRights& rights, const QString& session, q
     }
     const std::vector<Summary> before = all;
     rankAll(all);
-    PreparedStatement update(db, QStringLiteral(
-        "update StdExamSummary set PinSec = ?, PinClass = ?, PinSch = ? where EXID = ? and SchSession = ? and STID = ?"));
+    std::vector<QVariantList> moved;
     for (std::size_t i = 0; i < all.size(); ++i) {
         const Summary& s = all[i];
         if (s.posSec != before[i].posSec || s.posClass != before[i].posClass || s.posSch != before[i].posSch)
-            update.exec({s.posSec, s.posClass, s.posSch, exid, session, s.stid});
+            moved.push_back({s.stid, s.posSec, s.posClass, s.posSch});
     }
+    execValueRows(db,
+                  QStringLiteral("update StdExamSummary set PinSec = v.column2, PinClass = v.column3, PinSch = v.column4 "
+                                 "from (values "),
+                  QStringLiteral("(cast(? as integer), cast(? as varchar), cast(? as varchar), cast(? as varchar))"),
+                  QStringLiteral(") as v where StdExamSummary.EXID = ? and StdExamSummary.SchSession = ? "
+                                 "and StdExamSummary.STID = v.column1"),
+                  moved, {exid, session});
     tx.commit();
 }
 

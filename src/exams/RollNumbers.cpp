@@ -26,23 +26,40 @@ bool isMale(const QVariant& gender)
 // Boys before girls: the register's "Male" first, whatever else is written after.
 const QString kBoysFirst = QStringLiteral("case when lower(trim(coalesce(Gender, ''))) = 'male' then 0 else 1 end, ");
 
+// One row of values per pupil: his number and the value he is given.
+std::vector<QVariantList> rollNumberRows(const std::vector<std::pair<qint64, QVariant>>& numbers)
+{
+    std::vector<QVariantList> rows;
+    rows.reserve(numbers.size());
+    for (const auto& [stid, value] : numbers)
+        rows.push_back({stid, value});
+    return rows;
+}
+
+QString rollNumberFirstRow(const QString& column)
+{
+    return column == QStringLiteral("RNs") ? QStringLiteral("(cast(? as integer), cast(? as varchar))")
+                                           : QStringLiteral("(cast(? as integer), cast(? as integer))");
+}
+
+// Writes a number (RollNo) or a text (RNs) to each pupil's rows of the exam.
+void writeExamRollNumbers(Db& db, const QString& column, const std::vector<QVariantList>& rows, const ExamRow& exam)
+{
+    for (const QString& table : {QStringLiteral("StdExam"), QStringLiteral("StdExamSummary")})
+        execValueRows(db, QStringLiteral("update %1 set %2 = v.column2 from (values ").arg(table, column),
+                      rollNumberFirstRow(column),
+                      QStringLiteral(") as v where %1.EXID = ? and %1.SchSession = ? and %1.STID = v.column1").arg(table),
+                      rows, {exam.exid, exam.session});
+}
+
 // Writes a number (RollNo) or a text (RNs) to each pupil's register row and to his rows of the exam.
 void writeRollNumbers(Db& db, const QString& column, const std::vector<std::pair<qint64, QVariant>>& numbers,
                       const ExamRow& exam, RollNoOutcome& out)
 {
-    std::vector<QVariantList> pupilRows;
-    std::vector<QVariantList> examRows;
-    pupilRows.reserve(numbers.size());
-    examRows.reserve(numbers.size());
-    for (const auto& [stid, value] : numbers) {
-        pupilRows.push_back({value, stid});
-        examRows.push_back({value, exam.exid, exam.session, stid});
-    }
-    db.execMany(QStringLiteral("update Student set %1 = ? where sTID = ?").arg(column), pupilRows);
-    db.execMany(QStringLiteral("update StdExam set %1 = ? where EXID = ? and SchSession = ? and STID = ?").arg(column),
-                examRows);
-    db.execMany(QStringLiteral("update StdExamSummary set %1 = ? where EXID = ? and SchSession = ? and STID = ?").arg(column),
-                examRows);
+    const std::vector<QVariantList> rows = rollNumberRows(numbers);
+    execValueRows(db, QStringLiteral("update Student set %1 = v.column2 from (values ").arg(column),
+                  rollNumberFirstRow(column), QStringLiteral(") as v where Student.sTID = v.column1"), rows);
+    writeExamRollNumbers(db, column, rows, exam);
     out.pupils = int(numbers.size());
 }
 
@@ -97,12 +114,7 @@ RollNoOutcome allotRollNumbers(Db& db, const UserRights& rights, RollNoMode mode
         for (const Row& r : db.rows(QStringLiteral("select sTID, RollNo from Student where ACT = 1 and RollNo is not null "
                                                    "order by ") + kBoysFirst + QStringLiteral("ClassID, SecID, sTID")))
             numbers.emplace_back(r[0].toLongLong(), r[1].toLongLong());
-        std::vector<QVariantList> examRows;
-        for (const auto& [stid, value] : numbers)
-            examRows.push_back({value, exam.exid, exam.session, stid});
-        db.execMany(QStringLiteral("update StdExam set RollNo = ? where EXID = ? and SchSession = ? and STID = ?"), examRows);
-        db.execMany(QStringLiteral("update StdExamSummary set RollNo = ? where EXID = ? and SchSession = ? and STID = ?"),
-                    examRows);
+        writeExamRollNumbers(db, QStringLiteral("RollNo"), rollNumberRows(numbers), exam);
         out.pupils = int(numbers.size());
         break;
     }

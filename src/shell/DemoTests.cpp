@@ -29,14 +29,17 @@ DemoTestCounts makeDemoTests(Db& db, const UserRights& rights, const QString& se
             QStringLiteral("select distinct ClassID, SecID from StdTest where SchSession = ? and TestID = ? order by ClassID, SecID"),
             {session, saved.testId});
         for (const Row& sec : sections) {
+            // The section's pupils, the same on every subject's sheet.
+            const QVariantList pupils =
+                db.column(QStringLiteral("select STID from StdTest where SchSession = ? and TestID = ? "
+                                         "and ClassID = ? and SecID = ? order by STID"),
+                          {session, saved.testId, sec[0], sec[1]});
             for (const QString& subject : exams::testSubjects(db, session, sec[0].toLongLong())) {
                 const exams::TestMarksSelection sel{session, saved.testId, sec[0].toLongLong(), sec[1].toLongLong(), subject};
                 const int total = t == 0 ? 20 : 25;
                 exams::setTestTotal(db, rights, sel, QString::number(total), session);
                 std::vector<std::pair<qint64, QString>> sheet;
-                for (const QVariant& stid : db.column(QStringLiteral("select STID from StdTest where SchSession = ? and TestID = ? "
-                                                                     "and ClassID = ? and SecID = ? order by STID"),
-                                                      {session, saved.testId, sel.classId, sel.secId})) {
+                for (const QVariant& stid : pupils) {
                     const int roll = int(rng() % 100);
                     if (roll < 3) {
                         sheet.emplace_back(stid.toLongLong(), QStringLiteral("A"));

@@ -204,6 +204,53 @@ TEST_P(ClassTestsTest, TheMarksSheetAndAResultSheetOfTwelveSubjects)
     EXPECT_EQ(doc.textsNamed(0, "Text25"), QStringList{"4"});       // the twelfth subject (empty texts are not laid out)
 }
 
+// A sheet of marks is written together: it stores what typing the marks one by one stores,
+// touches only its subject and pupils, keeps the later of two lines for one pupil, and a bad
+// line anywhere stores nothing.
+TEST_P(ClassTestsTest, TheMarksSheetStoresWhatTypingOneByOneStores)
+{
+    const qint64 id = newTest(QStringLiteral("March Test")).testId;
+    exams::setTestTotal(db(), allRights(), sel(id, "English"), "25", kSession);
+    const auto marksOf = [&](const QString& subject) {
+        QStringList out;
+        for (const Row& r : db().rows("select STID, Marks, Total from StdTestMarks where ShortName = ? order by STID", {subject}))
+            out << r[0].toString() + ':' + (r[1].isNull() ? QStringLiteral("-") : r[1].toString()) + ':' +
+                       (r[2].isNull() ? QStringLiteral("-") : r[2].toString());
+        return out.join(' ');
+    };
+    typeMarks(id, "Maths", 1, "11");
+    typeMarks(id, "English", 1, "007");
+    typeMarks(id, "English", 2, "");
+    typeMarks(id, "English", 3, " A ");
+    const QString english = marksOf("English");
+    const QString maths = marksOf("Maths");
+    EXPECT_EQ(english, QStringLiteral("1:7:25 2:0:25 3:A:-"));
+
+    db().exec("update StdTestMarks set Marks = null where ShortName = 'English'");
+    EXPECT_EQ(exams::saveTestMarksSheet(db(), allRights(), sel(id, "English"), {{1, "20"}, {2, ""}, {3, " A "}, {1, "007"}},
+                                        kSession),
+              4);
+    EXPECT_EQ(marksOf("English"), english);
+    EXPECT_EQ(marksOf("Maths"), maths);
+
+    const std::vector<std::vector<std::pair<qint64, QString>>> bad = {
+        {{1, "5"}, {2, "26"}},   // above the total
+        {{1, "5"}, {2, "x"}},    // not a number
+        {{1, "5"}, {5, "3"}},    // a pupil without a marks row of this test
+    };
+    for (const auto& sheet : bad) {
+        EXPECT_THROW(exams::saveTestMarksSheet(db(), allRights(), sel(id, "English"), sheet, kSession), Refusal);
+        EXPECT_EQ(marksOf("English"), english);
+    }
+    EXPECT_THROW(exams::saveTestMarksSheet(db(), allBut(Section::TestManagement, Right::Edit), sel(id, "English"), {{1, "5"}},
+                                           kSession),
+                 RightsError);
+    EXPECT_EQ(exams::saveTestMarksSheet(db(), allRights(), sel(id, "English"), {}, kSession), 0);
+    exams::closeActiveTest(db(), allRights());
+    EXPECT_THROW(exams::saveTestMarksSheet(db(), allRights(), sel(id, "English"), {{1, "5"}}, kSession), Refusal);
+    EXPECT_EQ(marksOf("English"), english);
+}
+
 INSTANTIATE_DB_TEST_SUITE_P(ClassTestsTest);
 
 // The month list, without a database.
