@@ -345,16 +345,15 @@ QString dueDateCaption(const QDate& due)
 
 // ---- the pupil -------------------------------------------------------------------------------
 
-std::optional<PupilSummary> pupilSummary(Db& db, qint64 stid)
+namespace {
+
+// The columns of a pupil's summary, read by summaryOf().
+const char* const kSummaryColumns = "Student.sTID, Student.Name, Student.FName, Classes.Name, Sect.NAME, Student.CellNo, "
+                                    "Student.Contact, Student.ACT, Student.ClassID, Student.SecID";
+constexpr int kSummaryColumnCount = 10;
+
+PupilSummary summaryOf(const Row& r)
 {
-    const auto rows = db.rows(QStringLiteral("select Student.sTID, Student.Name, Student.FName, Classes.Name, Sect.NAME, "
-                                             "Student.CellNo, Student.Contact, Student.ACT, Student.ClassID, Student.SecID "
-                                             "from Student left join Classes on Classes.ClassID = Student.ClassID "
-                                             "left join Sect on Sect.SecID = Student.SecID where Student.sTID = ?"),
-                              {stid});
-    if (rows.empty())
-        return std::nullopt;
-    const Row& r = rows[0];
     PupilSummary p;
     p.stid = Money::unitsOf(r[0]);
     p.name = r[1].toString();
@@ -367,6 +366,19 @@ std::optional<PupilSummary> pupilSummary(Db& db, qint64 stid)
     p.classId = Money::unitsOf(r[8]);
     p.secId = Money::unitsOf(r[9]);
     return p;
+}
+
+} // namespace
+
+std::optional<PupilSummary> pupilSummary(Db& db, qint64 stid)
+{
+    const auto rows = db.rows(QStringLiteral("select %1 from Student left join Classes on Classes.ClassID = Student.ClassID "
+                                             "left join Sect on Sect.SecID = Student.SecID where Student.sTID = ?")
+                                  .arg(QString::fromLatin1(kSummaryColumns)),
+                              {stid});
+    if (rows.empty())
+        return std::nullopt;
+    return summaryOf(rows[0]);
 }
 
 std::vector<qint64> matchingPupils(Db& db, const QString& text)
@@ -422,40 +434,54 @@ QString monthReceiptNumbers(Db& db, qint64 stid, const QString& mont, const QStr
 
 std::optional<MonthAccount> loadMonthAccount(Db& db, const FeeContext& ctx, qint64 stid)
 {
-    const auto pupil = pupilSummary(db, stid);
-    if (!pupil)
+    // The pupil, the open month's row, whether his admission fee is paid and his sibling group
+    // with one query; the row of another month (a pupil off the roll) with one more.
+    const QString monthColumns = QStringLiteral("%1, m.Fine, m.DiscRem, coalesce(m.Rec, 0), m.Gtotal, "
+                                                "coalesce(m.Bal, coalesce(m.Gtotal, 0) - coalesce(m.Rec, 0))");
+    QStringList boxes;
+    for (const MonthBoxInfo& b : kBoxes)
+        boxes << QStringLiteral("m.") + identifier(QString::fromLatin1(b.column));
+    const auto rows = db.rows(QStringLiteral("select %1, (select count(*) from StdAdmission where STID = ? and SchSession = ?), "
+                                             "(select SBGID from Sibling where STID = ?), m.STID, %2 from Student "
+                                             "left join Classes on Classes.ClassID = Student.ClassID "
+                                             "left join Sect on Sect.SecID = Student.SecID "
+                                             "left join MonthFee m on m.STID = Student.sTID and m.Mont = ? where Student.sTID = ?")
+                                  .arg(QString::fromLatin1(kSummaryColumns), monthColumns.arg(boxes.join(QStringLiteral(", ")))),
+                              {stid, ctx.session, stid, ctx.feeMonth.isEmpty() ? nullOf(QMetaType::QString) : QVariant(ctx.feeMonth), stid});
+    if (rows.empty())
         return std::nullopt;
-
+    const Row& first = rows[0];
     MonthAccount a;
-    a.pupil = *pupil;
-    a.mont = pupil->active ? ctx.feeMonth : QString();
-    if (a.mont.isEmpty())
-        a.mont = db.lookup(QStringLiteral("select Mont from MonthFee where STID = ? order by SNO desc limit 1"), {stid}).text();
+    a.pupil = summaryOf(first);
+    a.mont = a.pupil.active ? ctx.feeMonth : QString();
+    Row month;
     if (!a.mont.isEmpty()) {
-        const auto rows = db.rows(QStringLiteral("select %1, Fine, DiscRem, coalesce(Rec, 0), Gtotal, "
-                                                 "coalesce(Bal, coalesce(Gtotal, 0) - coalesce(Rec, 0)) from MonthFee "
-                                                 "where STID = ? and Mont = ?")
-                                      .arg(boxColumns()),
-                                  {stid, a.mont});
-        if (!rows.empty()) {
-            const Row& r = rows[0];
-            a.hasRow = true;
-            for (int i = 0; i < kMonthBoxCount; ++i)
-                a.charges.amount[std::size_t(i)] = Money::unitsOf(r[i]);
-            a.charges.hiddenFine = Money::unitsOf(r[kMonthBoxCount]);
-            a.discountReason = r[kMonthBoxCount + 1].toString();
-            a.received = Money::unitsOf(r[kMonthBoxCount + 2]);
-            a.gtotal = Money::unitsOf(r[kMonthBoxCount + 3]);
-            a.balance = Money::unitsOf(r[kMonthBoxCount + 4]);
-        }
-        a.receiptNumbers = monthReceiptNumbers(db, stid, a.mont);
+        if (!first[kSummaryColumnCount + 2].isNull())
+            month = first.mid(kSummaryColumnCount + 3);
     } else {
-        a.receiptNumbers = QStringLiteral("0");
+        a.mont = db.lookup(QStringLiteral("select Mont from MonthFee where STID = ? order by SNO desc limit 1"), {stid}).text();
+        if (!a.mont.isEmpty()) {
+            const auto other = db.rows(QStringLiteral("select %1 from MonthFee m where m.STID = ? and m.Mont = ?")
+                                           .arg(monthColumns.arg(boxes.join(QStringLiteral(", ")))),
+                                       {stid, a.mont});
+            if (!other.empty())
+                month = other[0];
+        }
     }
-    a.admissionPaid = Money::unitsOf(db.scalar(QStringLiteral("select count(*) from StdAdmission where STID = ? and SchSession = ?"),
-                                        {stid, ctx.session}))
-                      > 0;
-    a.siblingGroup = siblingGroupOf(db, stid);
+    if (!month.isEmpty()) {
+        const Row& r = month;
+        a.hasRow = true;
+        for (int i = 0; i < kMonthBoxCount; ++i)
+            a.charges.amount[std::size_t(i)] = Money::unitsOf(r[i]);
+        a.charges.hiddenFine = Money::unitsOf(r[kMonthBoxCount]);
+        a.discountReason = r[kMonthBoxCount + 1].toString();
+        a.received = Money::unitsOf(r[kMonthBoxCount + 2]);
+        a.gtotal = Money::unitsOf(r[kMonthBoxCount + 3]);
+        a.balance = Money::unitsOf(r[kMonthBoxCount + 4]);
+    }
+    a.receiptNumbers = a.mont.isEmpty() ? QStringLiteral("0") : monthReceiptNumbers(db, stid, a.mont);
+    a.admissionPaid = Money::unitsOf(first[kSummaryColumnCount]) > 0;
+    a.siblingGroup = Money::unitsOf(first[kSummaryColumnCount + 1]);
     return a;
 }
 
