@@ -434,20 +434,24 @@ QString monthReceiptNumbers(Db& db, qint64 stid, const QString& mont, const QStr
 
 std::optional<MonthAccount> loadMonthAccount(Db& db, const FeeContext& ctx, qint64 stid)
 {
-    // The pupil, the open month's row, whether his admission fee is paid and his sibling group
-    // with one query; the row of another month (a pupil off the roll) with one more.
+    // The pupil, the open month's row and its receipt numbers (a row for each receipt, in receipt
+    // order), whether his admission fee is paid and his sibling group with one query; the row
+    // of another month (a pupil off the roll) with more.
     const QString monthColumns = QStringLiteral("%1, m.Fine, m.DiscRem, coalesce(m.Rec, 0), m.Gtotal, "
                                                 "coalesce(m.Bal, coalesce(m.Gtotal, 0) - coalesce(m.Rec, 0))");
     QStringList boxes;
     for (const MonthBoxInfo& b : kBoxes)
         boxes << QStringLiteral("m.") + identifier(QString::fromLatin1(b.column));
+    const QVariant openMonth = ctx.feeMonth.isEmpty() ? nullOf(QMetaType::QString) : QVariant(ctx.feeMonth);
     const auto rows = db.rows(QStringLiteral("select %1, (select count(*) from StdAdmission where STID = ? and SchSession = ?), "
-                                             "(select SBGID from Sibling where STID = ?), m.STID, %2 from Student "
+                                             "(select SBGID from Sibling where STID = ?), r.SNO, r.RecNo, m.STID, %2 from Student "
                                              "left join Classes on Classes.ClassID = Student.ClassID "
                                              "left join Sect on Sect.SecID = Student.SecID "
-                                             "left join MonthFee m on m.STID = Student.sTID and m.Mont = ? where Student.sTID = ?")
+                                             "left join MonthFee m on m.STID = Student.sTID and m.Mont = ? "
+                                             "left join RecDetail r on r.STID = Student.sTID and r.Mont = ? "
+                                             "where Student.sTID = ? order by r.dat, r.SNO")
                                   .arg(QString::fromLatin1(kSummaryColumns), monthColumns.arg(boxes.join(QStringLiteral(", ")))),
-                              {stid, ctx.session, stid, ctx.feeMonth.isEmpty() ? nullOf(QMetaType::QString) : QVariant(ctx.feeMonth), stid});
+                              {stid, ctx.session, stid, openMonth, openMonth, stid});
     if (rows.empty())
         return std::nullopt;
     const Row& first = rows[0];
@@ -456,10 +460,16 @@ std::optional<MonthAccount> loadMonthAccount(Db& db, const FeeContext& ctx, qint
     a.mont = a.pupil.active ? ctx.feeMonth : QString();
     Row month;
     if (!a.mont.isEmpty()) {
-        if (!first[kSummaryColumnCount + 2].isNull())
-            month = first.mid(kSummaryColumnCount + 3);
+        if (!first[kSummaryColumnCount + 4].isNull())
+            month = first.mid(kSummaryColumnCount + 5);
+        QStringList parts;
+        for (const Row& r : rows)
+            if (!r[kSummaryColumnCount + 2].isNull())
+                parts << QString::number(Money::unitsOf(r[kSummaryColumnCount + 3]));
+        a.receiptNumbers = parts.isEmpty() ? QStringLiteral("0") : parts.join(QStringLiteral(", "));
     } else {
         a.mont = db.lookup(QStringLiteral("select Mont from MonthFee where STID = ? order by SNO desc limit 1"), {stid}).text();
+        a.receiptNumbers = a.mont.isEmpty() ? QStringLiteral("0") : monthReceiptNumbers(db, stid, a.mont);
         if (!a.mont.isEmpty()) {
             const auto other = db.rows(QStringLiteral("select %1 from MonthFee m where m.STID = ? and m.Mont = ?")
                                            .arg(monthColumns.arg(boxes.join(QStringLiteral(", ")))),
@@ -479,7 +489,6 @@ std::optional<MonthAccount> loadMonthAccount(Db& db, const FeeContext& ctx, qint
         a.gtotal = Money::unitsOf(r[kMonthBoxCount + 3]);
         a.balance = Money::unitsOf(r[kMonthBoxCount + 4]);
     }
-    a.receiptNumbers = a.mont.isEmpty() ? QStringLiteral("0") : monthReceiptNumbers(db, stid, a.mont);
     a.admissionPaid = Money::unitsOf(first[kSummaryColumnCount]) > 0;
     a.siblingGroup = Money::unitsOf(first[kSummaryColumnCount + 1]);
     return a;
