@@ -62,6 +62,11 @@ qint64 NextNumberWhere(Db& db, const QString& table, const QString& field, const
     const QVariant v = db.scalar(QStringLiteral("select max(%1) from %2 where %3")
                                      .arg(identifier(field), identifier(table), where(condition)),
                                  binds);
+    return NextNumberAfter(v, table);
+}
+
+qint64 NextNumberAfter(const QVariant& v, const QString& table)
+{
     if (v.isNull() || !v.isValid())
         return 1;
     const qint64 largest = Money::unitsOf(v);

@@ -28,6 +28,9 @@ Lookup LookupValue(Db& db, const QString& table, const QString& field, const QSt
 qint64 NextNumber(Db& db, const QString& table, const QString& field);
 qint64 NextNumberWhere(Db& db, const QString& table, const QString& field, const QString& condition,
                        const QVariantList& binds = {});
+// The number after `largest` (a max() read with other values): 1 for NULL, refused as
+// NextNumber refuses at kMaxNumber. `table` names the numbers in the refusal.
+qint64 NextNumberAfter(const QVariant& largest, const QString& table);
 // As NextNumberWhere, but 0 when the largest value is NULL, and 0 on any error.
 qint64 NextNumberQuiet(Db& db, const QString& table, const QString& field, const QString& condition,
                        const QVariantList& binds = {});

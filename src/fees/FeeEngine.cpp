@@ -297,22 +297,201 @@ void lockPupilAccount(Db& db, qint64 stid)
 
 // ---- carrying balances --------------------------------------------------------------------
 
+namespace {
+
+// The columns AccountCarry reads: carryColumnsSelect()'s, then the row's month and session and
+// the figures the carry writes.
+const QStringList& accountColumns()
+{
+    static const QStringList cols = [] {
+        QStringList c{QStringLiteral("SNO"), QStringLiteral("Prev"), QStringLiteral("Rec")};
+        for (const QString& n : monthRowNetColumns())
+            c << identifier(n);
+        c << QStringLiteral("Fine") << QStringLiteral("Disc") << QStringLiteral("LtFine") << QStringLiteral("Mont")
+          << QStringLiteral("SchSession") << QStringLiteral("Total") << QStringLiteral("Gtotal") << QStringLiteral("Bal");
+        return c;
+    }();
+    return cols;
+}
+
+int accountColumn(const QString& name)
+{
+    const int i = int(accountColumns().indexOf(name));
+    if (i < 0)
+        throw DbError(QStringLiteral("The carry does not read the column %1.").arg(name));
+    return i;
+}
+
+// Defined with the batch path below: a stored amount that already is exactly this whole number.
+bool holdsWhole(const QVariant& stored, qint64 whole);
+
+// Writes the carried figures of several rows of one pupil with one statement.
+void writeCarriedRows(Db& db, qint64 stid, const std::vector<CarriedRow>& rows)
+{
+    if (rows.empty())
+        return;
+    if (rows.size() == 1) {
+        db.exec(carryUpdateSql(rows.front().keepsPrev), carryUpdateBinds(rows.front(), stid));
+        return;
+    }
+    // The first row types the values for PostgreSQL; the first row of the window keeps its Prev.
+    QStringList tuples;
+    QVariantList binds;
+    for (const CarriedRow& c : rows) {
+        tuples << (tuples.isEmpty() ? QStringLiteral("(cast(? as integer), cast(? as integer), cast(? as bigint), "
+                                                     "cast(? as bigint), cast(? as bigint), cast(? as bigint), cast(? as bigint))")
+                                    : QStringLiteral("(?, ?, ?, ?, ?, ?, ?)"));
+        binds << c.sno << (c.keepsPrev ? 1 : 0) << c.total << c.prev << c.gtotal << c.rec << c.bal;
+    }
+    binds << stid;
+    // The values' columns are named column1, column2 ... on both databases: SNO, keeps Prev,
+    // Total, Prev, Gtotal, Rec, Bal.
+    db.exec(QStringLiteral("update MonthFee set Total = v.column3, "
+                           "Prev = case when v.column2 = 1 then MonthFee.Prev else v.column4 end, "
+                           "Gtotal = v.column5, Rec = v.column6, Bal = v.column7 from (values %1) as v "
+                           "where MonthFee.STID = ? and MonthFee.SNO = v.column1")
+                .arg(tuples.join(QStringLiteral(", "))),
+            binds);
+}
+
+} // namespace
+
+bool holdsWholeUnits(const QVariant& stored, qint64 whole)
+{
+    return holdsWhole(stored, whole);
+}
+
+// Several receipts with one statement, one with the kept statement of a single row.
+void writeChainedReceipts(Db& db, qint64 stid, const std::vector<ChainedReceipt>& receipts)
+{
+    if (receipts.empty())
+        return;
+    if (receipts.size() == 1) {
+        const ChainedReceipt& c = receipts.front();
+        db.exec(QStringLiteral("update RecDetail set Gtotal = ?, Bal = ? where STID = ? and SNO = ?"), {c.due, c.balance, stid, c.sno});
+        return;
+    }
+    QStringList tuples;
+    QVariantList binds;
+    for (const ChainedReceipt& c : receipts) {
+        tuples << (tuples.isEmpty() ? QStringLiteral("(cast(? as integer), cast(? as bigint), cast(? as bigint))")
+                                    : QStringLiteral("(?, ?, ?)"));
+        binds << c.sno << c.due << c.balance;
+    }
+    binds << stid;
+    // SNO, Gtotal, Bal.
+    db.exec(QStringLiteral("update RecDetail set Gtotal = v.column2, Bal = v.column3 from (values %1) as v "
+                           "where RecDetail.STID = ? and RecDetail.SNO = v.column1")
+                .arg(tuples.join(QStringLiteral(", "))),
+            binds);
+}
+
+AccountCarry::AccountCarry(Db& db, qint64 stid, const QString& mont) : m_db(db), m_stid(stid)
+{
+    m_rows = db.rows(QStringLiteral("select %1 from MonthFee where STID = ? and (SNO >= (select max(SNO) from MonthFee "
+                                    "where STID = ?) - 2 or Mont = ?) order by SNO")
+                         .arg(join(accountColumns())),
+                     {stid, stid, mont.isEmpty() ? nullOf(QMetaType::QString) : QVariant(mont)});
+    const int iMont = accountColumn(QStringLiteral("Mont"));
+    if (!mont.isEmpty())
+        for (std::size_t i = 0; i < m_rows.size(); ++i)
+            if (!m_rows[i][iMont].isNull() && m_rows[i][iMont].toString() == mont)
+                m_month = int(i);
+}
+
+QVariant AccountCarry::monthValue(const QString& column) const
+{
+    return hasMonth() ? m_rows[std::size_t(m_month)][accountColumn(column)] : QVariant();
+}
+
+void AccountCarry::setMonthValue(const QString& column, const QVariant& value)
+{
+    if (hasMonth())
+        m_rows[std::size_t(m_month)][accountColumn(column)] = value;
+}
+
+void AccountCarry::addReceived(qint64 amount)
+{
+    if (!hasMonth())
+        return;
+    QVariant& rec = m_rows[std::size_t(m_month)][accountColumn(QStringLiteral("Rec"))];
+    switch (rec.isNull() ? QMetaType::LongLong : rec.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+        rec = QVariant(rec.toLongLong() + amount);
+        break;
+    default:
+        rec = QVariant((Money::fromDb(rec) + Money::units(amount)).toDouble());
+        break;
+    }
+}
+
+CarriedMonth AccountCarry::carry()
+{
+    CarriedMonth out;
+    const int iGtotal = accountColumn(QStringLiteral("Gtotal")), iBal = accountColumn(QStringLiteral("Bal"));
+    const int iTotal = accountColumn(QStringLiteral("Total"));
+    if (hasMonth()) {
+        const Row& m = m_rows[std::size_t(m_month)];
+        out.session = m[accountColumn(QStringLiteral("SchSession"))];
+        out.gtotal = Money::unitsOf(m[iGtotal]);
+        out.rec = Money::unitsOf(m[2]);
+        out.bal = Money::unitsOf(m[iBal]);
+    }
+    const qint64 last = m_rows.empty() ? 0 : Money::unitsOf(m_rows.back()[0]);
+    if (last <= 0)
+        return out;
+    // The window: the last three rows; older rows are final.
+    const qint64 first = last > 2 ? last - 2 : 1;
+    const qint64 monthSno = hasMonth() ? Money::unitsOf(m_rows[std::size_t(m_month)][0]) : 0;
+    std::map<qint64, const Row*> bySno;
+    for (const Row& r : m_rows)
+        bySno[Money::unitsOf(r[0])] = &r;
+    std::vector<CarriedRow> changed;
+    for (const CarriedRow& c : carryForward(m_rows, first, last)) {
+        if (hasMonth() && c.sno == monthSno) {
+            out.sets << QStringLiteral("Total = ?");
+            out.binds << c.total;
+            if (!c.keepsPrev) {
+                out.sets << QStringLiteral("Prev = ?");
+                out.binds << c.prev;
+            }
+            out.sets << QStringLiteral("Gtotal = ?") << QStringLiteral("Rec = ?") << QStringLiteral("Bal = ?");
+            out.binds << c.gtotal << c.rec << c.bal;
+            out.gtotal = c.gtotal;
+            out.rec = c.rec;
+            out.bal = c.bal;
+            continue;
+        }
+        const Row& r = *bySno.at(c.sno);
+        if (holdsWhole(r[iTotal], c.total) && (c.keepsPrev || holdsWhole(r[1], c.prev)) && holdsWhole(r[iGtotal], c.gtotal)
+            && holdsWhole(r[2], c.rec) && holdsWhole(r[iBal], c.bal))
+            continue;   // already carried
+        changed.push_back(c);
+    }
+    writeCarriedRows(m_db, m_stid, changed);
+    return out;
+}
+
+void writeSessionPivot(Db& db, qint64 stid, const QString& session, const QString& mont, qint64 due, qint64 received,
+                       qint64 balance)
+{
+    const PivotColumns cols = pivotColumnsOf(mont);
+    if (!cols.isValid())
+        throw DbError(QStringLiteral("\"%1\" is not a fee month (expected a month such as Apr-2019).").arg(mont));
+    db.exec(QStringLiteral("insert into SessionFee (STID, SchSession, %1, %2, %3) values (?, ?, ?, ?, ?) "
+                           "on conflict (STID, SchSession) do update set %1 = excluded.%1, %2 = excluded.%2, %3 = excluded.%3")
+                .arg(identifier(cols.due), identifier(cols.received), identifier(cols.balance)),
+            {stid, session, due, received, balance});
+}
+
 void recalcFee(Db& db, qint64 stid)
 {
     Transaction tx(db);
     lockPupilAccount(db, stid);
-    const qint64 last = Money::unitsOf(db.scalar(QStringLiteral("select max(SNO) from MonthFee where STID = ?"), {stid}));
-    if (last <= 0) {
-        tx.commit();
-        return;
-    }
-    // The window: the last three rows; older rows are final.
-    const qint64 first = last > 2 ? last - 2 : 1;
-    const auto rows = db.rows(QStringLiteral("select %1 from MonthFee where STID = ? and SNO >= ? and SNO <= ? order by SNO")
-                                  .arg(carryColumnsSelect()),
-                              {stid, first, last});
-    for (const CarriedRow& c : carryForward(rows, first, last))
-        db.exec(carryUpdateSql(c.keepsPrev), carryUpdateBinds(c, stid));
+    AccountCarry(db, stid).carry();
     tx.commit();
 }
 
@@ -767,15 +946,17 @@ void FeeEngine::rechainReceipts(qint64 stid)
         return;
     }
     qint64 due = Money::fromDb(g.value).wholeUnits();
-    const auto receipts = m_db.rows(QStringLiteral("select SNO, Rec from RecDetail where STID = ? and SchSession = ? and Mont = ? "
-                                                   "order by dat, SNO"),
+    const auto receipts = m_db.rows(QStringLiteral("select SNO, Rec, Gtotal, Bal from RecDetail where STID = ? and SchSession = ? "
+                                                   "and Mont = ? order by dat, SNO"),
                                     {stid, m_ctx.session, m_ctx.feeMonth});
+    std::vector<ChainedReceipt> changed;
     for (const Row& r : receipts) {
         const qint64 paid = Money::fromDb(r[1]).wholeUnits();
-        m_db.exec(QStringLiteral("update RecDetail set Gtotal = ?, Bal = ? where STID = ? and SNO = ?"),
-                  {due, due - paid, stid, r[0]});
+        if (!holdsWhole(r[2], due) || !holdsWhole(r[3], due - paid))
+            changed.push_back({Money::unitsOf(r[0]), due, due - paid});
         due -= paid;
     }
+    writeChainedReceipts(m_db, stid, changed);
     tx.commit();
 }
 
@@ -796,15 +977,11 @@ void FeeEngine::refreshSessionPivot(qint64 stid, const QString& mont, const QStr
     const auto rows = m_db.rows(QStringLiteral("select SchSession, Gtotal, Rec, Bal from MonthFee where STID = ? and Mont = ? "
                                                "order by SNO"),
                                 {stid, mont});
-    const QString update = QStringLiteral("update SessionFee set %1 = ?, %2 = ?, %3 = ? where STID = ? and SchSession = ?")
-                               .arg(identifier(cols.due), identifier(cols.received), identifier(cols.balance));
     for (const Row& r : rows) {
         QString sess = session;
         if (sess.isEmpty())
             sess = r[0].isNull() || r[0].toString().isEmpty() ? m_ctx.session : r[0].toString();
-        m_db.exec(QStringLiteral("insert into SessionFee (STID, SchSession) values (?, ?) on conflict (STID, SchSession) do nothing"),
-                  {stid, sess});
-        m_db.exec(update, {Money::unitsOf(r[1]), Money::unitsOf(r[2]), Money::unitsOf(r[3]), stid, sess});
+        writeSessionPivot(m_db, stid, sess, mont, Money::unitsOf(r[1]), Money::unitsOf(r[2]), Money::unitsOf(r[3]));
     }
     tx.commit();
 }

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <vector>
 
 namespace school::fees {
 
@@ -88,6 +89,57 @@ void lockPupilAccount(Db& db, qint64 stid);
 // Gtotal, Rec and Bal. Rows before the window are final and are not read. Every screen that
 // changes a month row or a receipt calls this one function. Takes the pupil's account lock.
 void recalcFee(Db& db, qint64 stid);
+
+// The row of one month as a write of the account leaves it after the carry.
+struct CarriedMonth {
+    qint64 gtotal = 0, rec = 0, bal = 0;   // whole units, as the row holds them afterwards
+    QVariant session;                      // SchSession as stored
+    // When the row lies in the carry's window: the figures the carry gives it ("Total = ?", ...),
+    // for the caller to write with its own update of the row. Empty otherwise.
+    QStringList sets;
+    QVariantList binds;
+};
+
+// recalcFee's work for a write that also changes one month row: the pupil's last three rows and,
+// wherever it stands, the row of `mont` are read with one query; the caller changes the month
+// row in memory (set, addReceived), carry() works the balances out and writes the other rows of
+// the window whose figures change (one statement), and the caller writes the month row with
+// what carry() gives back. Needs the pupil's account lock and a transaction around it.
+class AccountCarry {
+public:
+    AccountCarry(Db& db, qint64 stid, const QString& mont = {});
+    bool hasMonth() const { return m_month >= 0; }
+    // The month row's stored value of a money column of the carry (a month box, Fine, Rec...).
+    QVariant monthValue(const QString& column) const;
+    // The month row's value in memory, as the caller's update will write it.
+    void setMonthValue(const QString& column, const QVariant& value);
+    // Rec = coalesce(Rec, 0) + amount on the month row, in memory.
+    void addReceived(qint64 amount);
+    // Carries the balances; writes the changed rows other than the month row.
+    CarriedMonth carry();
+
+private:
+    Db& m_db;
+    qint64 m_stid;
+    std::vector<Row> m_rows;   // as read, in SNO order; the month row as changed in memory
+    int m_month = -1;          // index of the month row in m_rows
+};
+
+// True when a stored amount already is exactly this whole number (writing it again would change nothing).
+bool holdsWholeUnits(const QVariant& stored, qint64 whole);
+
+// A receipt's figures in the chain of its month's receipts: due before it (Gtotal) and after (Bal).
+struct ChainedReceipt {
+    qint64 sno = 0;
+    qint64 due = 0, balance = 0;
+};
+// Writes the figures of these receipts of the pupil (one statement).
+void writeChainedReceipts(Db& db, qint64 stid, const std::vector<ChainedReceipt>& receipts);
+
+// Writes the pupil's figures of a month (Gtotal, Rec, Bal) into the session pivot, making the
+// pivot row when there is none.
+void writeSessionPivot(Db& db, qint64 stid, const QString& session, const QString& mont, qint64 due, qint64 received,
+                       qint64 balance);
 
 // The month's head switches as stored on its FeeMonthCrt row (all off when there is none).
 HeadSwitches monthSwitches(Db& db, const QString& mont);

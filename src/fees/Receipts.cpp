@@ -12,6 +12,9 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <map>
+#include <optional>
+
 namespace school::fees {
 
 namespace {
@@ -73,17 +76,27 @@ void checkAmounts(std::initializer_list<std::pair<qint64, const char*>> amounts)
 // The number the receipt is booked under. A number the program proposed and the cashier left
 // as it was gives way to the next free one when another workstation took it meanwhile; a number
 // the cashier typed is refused when taken.
-qint64 takeReceiptNumber(Db& db, qint64 receiptNo, bool proposed)
+// `used` answers whether the number is taken when the caller has already asked, under the lock.
+qint64 takeReceiptNumber(Db& db, qint64 receiptNo, bool proposed, std::optional<bool> used = std::nullopt)
 {
     if (receiptNo <= 0)
         throw receiptRefusal(QStringLiteral("Receipt No"), QStringLiteral("Enter the receipt number, Please."));
     checkNumber(receiptNo, QStringLiteral("The receipt number"));
-    lockReceiptNumbers(db);
-    if (!receiptNumberUsed(db, receiptNo))
+    if (!used) {
+        lockReceiptNumbers(db);
+        used = receiptNumberUsed(db, receiptNo);
+    }
+    if (!*used)
         return receiptNo;
     if (proposed)
         return nextReceiptNumber(db);
     throw receiptRefusal(QStringLiteral("Receipt No"), receiptNumberUsedMessage(receiptNo));
+}
+
+// A receipt number worth asking the database about (the others are refused by takeReceiptNumber).
+bool receiptNumberInRange(qint64 receiptNo)
+{
+    return receiptNo > 0 && receiptNo <= kMaxNumber;
 }
 
 void checkCommon(const UserRights& rights, const FeeContext& ctx, qint64 amount, const QDate& date)
@@ -162,30 +175,89 @@ struct Booked {
     qint64 receiptSno = 0;
     qint64 before = 0;
     qint64 after = 0;
+    QString receiptNumbers;   // CRNO as written
 };
 
-// Adds the amount to the month row's Rec in the database, carries the balance forward and
-// itemises the receipt. `rowUpdates` are further columns of the month row to set with it.
+// Adds the amount to the month row's Rec, carries the balance forward and itemises the receipt.
+// `account` holds the pupil's rows as read under his lock, with the month row's boxes the caller
+// changes set in memory; `rowUpdates` are those columns of the month row to write with it.
 Booked bookAmount(Db& db, const FeeContext& ctx, const QString& cashier, qint64 stid, const QString& mont, qint64 amount,
-                  qint64 receiptNo, const QDate& date, const QStringList& rowUpdates = {}, const QVariantList& rowBinds = {})
+                  qint64 receiptNo, const QDate& date, AccountCarry& account, const QStringList& rowUpdates = {},
+                  const QVariantList& rowBinds = {})
 {
-    QString sets = QStringLiteral("Rec = coalesce(Rec, 0) + ?, RecDate = ?");
-    for (const QString& u : rowUpdates)
-        sets += QStringLiteral(", ") + u;
-    QVariantList binds{amount, date};
-    binds += rowBinds;
-    binds << stid << mont;
-    if (db.execAffected(QStringLiteral("update MonthFee set %1 where STID = ? and Mont = ?").arg(sets), binds) != 1)
+    if (!account.hasMonth())
         throw receiptRefusal(QStringLiteral("Save"), QStringLiteral("There is no fee of %1 for this student.").arg(mont));
-    recalcFee(db, stid);
 
+    // The month's receipts in receipt order (dat, SNO), the number the new one takes, and for
+    // each whether it comes after the new one: later in date, or without a date where the
+    // database puts those last (PostgreSQL; SQLite puts them first).
+    const auto receipts = db.rows(QStringLiteral("select n.next, r.SNO, r.RecNo, r.Rec, r.SchSession, r.Gtotal, r.Bal, "
+                                                 "case when r.dat is null then cast(? as integer) when r.dat > ? then 1 else 0 end "
+                                                 "from (select coalesce(max(SNO), 0) + 1 as next from RecDetail where STID = ?) n "
+                                                 "left join RecDetail r on r.STID = ? and r.Mont = ? order by r.dat, r.SNO"),
+                                  {db.isPostgres() ? 1 : 0, date, stid, stid, mont});
     Booked b;
-    b.after = Money::unitsOf(db.scalar(QStringLiteral("select Bal from MonthFee where STID = ? and Mont = ?"), {stid, mont}));
+    b.receiptSno = Money::unitsOf(receipts.front()[0]);
+    struct Listed {
+        const Row* stored;   // null: the new receipt
+        qint64 recNo;
+    };
+    std::vector<Listed> listed;
+    for (const Row& r : receipts)
+        if (!r[1].isNull() && Money::unitsOf(r[7]) == 0)
+            listed.push_back({&r, Money::unitsOf(r[2])});
+    listed.push_back({nullptr, receiptNo});
+    for (const Row& r : receipts)
+        if (!r[1].isNull() && Money::unitsOf(r[7]) != 0)
+            listed.push_back({&r, Money::unitsOf(r[2])});
+    QStringList parts;
+    for (const Listed& l : listed)
+        parts << QString::number(l.recNo);
+    b.receiptNumbers = parts.join(QLatin1Char(','));
+
+    // The month row: the amount, the boxes, the receipt numbers (CRNO, and the first in FRecpt)
+    // and, when it lies in the carry's window, its carried figures, with one statement.
+    account.addReceived(amount);
+    const CarriedMonth carried = account.carry();
+    QStringList sets = carried.sets.isEmpty() ? QStringList{QStringLiteral("Rec = coalesce(Rec, 0) + ?")} : carried.sets;
+    QVariantList binds = carried.sets.isEmpty() ? QVariantList{amount} : carried.binds;
+    sets << QStringLiteral("RecDate = ?") << rowUpdates << QStringLiteral("CRNO = ?") << QStringLiteral("FRecpt = ?");
+    binds << date << rowBinds << b.receiptNumbers << listed.front().recNo << stid << mont;
+    if (db.execAffected(QStringLiteral("update MonthFee set %1 where STID = ? and Mont = ?").arg(sets.join(QStringLiteral(", "))),
+                        binds)
+        != 1)
+        throw receiptRefusal(QStringLiteral("Save"), QStringLiteral("There is no fee of %1 for this student.").arg(mont));
+    b.after = carried.bal;
     b.before = b.after + amount;
-    b.receiptSno = Money::unitsOf(db.scalar(QStringLiteral("select coalesce(max(SNO), 0) + 1 from RecDetail where STID = ?"), {stid}));
+
+    // The open month's receipts of this session are chained from the row's Gtotal, in receipt
+    // order; only receipts whose figures change are written.
+    qint64 newDue = b.before, newBalance = b.after;
+    if (mont == ctx.feeMonth) {
+        qint64 due = carried.gtotal;
+        std::vector<ChainedReceipt> changed;
+        for (const Listed& l : listed) {
+            if (!l.stored) {
+                if (ctx.session.isNull())
+                    continue;
+                newDue = due;
+                newBalance = due - amount;
+                due -= amount;
+                continue;
+            }
+            const Row& r = *l.stored;
+            if (r[4].isNull() || r[4].toString() != ctx.session)
+                continue;
+            const qint64 paid = Money::fromDb(r[3]).wholeUnits();
+            if (!holdsWholeUnits(r[5], due) || !holdsWholeUnits(r[6], due - paid))
+                changed.push_back({Money::unitsOf(r[1]), due, due - paid});
+            due -= paid;
+        }
+        writeChainedReceipts(db, stid, changed);
+    }
     db.exec(QStringLiteral("insert into RecDetail (SNO, STID, Mont, dat, RecNo, Gtotal, Rec, Bal, SchSession, USR) "
                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {b.receiptSno, stid, mont, date, receiptNo, b.before, amount, b.after, ctx.session,
+            {b.receiptSno, stid, mont, date, receiptNo, newDue, amount, newBalance, ctx.session,
              cashier.isEmpty() ? nullOf(QMetaType::QString) : QVariant(cashier)});
     audit::Entry line;
     line.kind = QString::fromLatin1(audit::kind::Receipt);
@@ -200,11 +272,11 @@ Booked bookAmount(Db& db, const FeeContext& ctx, const QString& cashier, qint64 
     line.change(QStringLiteral("Balance"), b.before, b.after).value(QStringLiteral("Received"), amount)
         .value(QStringLiteral("RecNo"), receiptNo);
     audit::record(db, line);
-    writeReceiptNumbers(db, stid, mont);
-    FeeEngine engine(db, ctx);
-    if (mont == ctx.feeMonth)
-        engine.rechainReceipts(stid);
-    engine.refreshSessionPivot(stid, mont, ctx.session);
+
+    QString session = ctx.session;
+    if (session.isEmpty())
+        session = carried.session.isNull() || carried.session.toString().isEmpty() ? ctx.session : carried.session.toString();
+    writeSessionPivot(db, stid, session, mont, carried.gtotal, carried.rec, carried.bal);
     return b;
 }
 
@@ -213,16 +285,6 @@ struct PupilForSms {
     QString className;
     QString cellNo;
 };
-
-std::optional<PupilForSms> pupilForSms(Db& db, qint64 stid)
-{
-    const auto rows = db.rows(QStringLiteral("select Student.Name, Classes.Name, Student.CellNo from Student "
-                                             "left join Classes on Classes.ClassID = Student.ClassID where Student.sTID = ?"),
-                              {stid});
-    if (rows.empty())
-        return std::nullopt;
-    return PupilForSms{rows[0][0].toString(), rows[0][1].toString(), rows[0][2].toString()};
-}
 
 SmsOutcome sendPaymentSms(const SmsRequest& req, qint64 stid, const PupilForSms& p, qint64 amount, qint64 balance)
 {
@@ -283,16 +345,15 @@ QString dueDateCaption(const QDate& due)
 
 // ---- the pupil -------------------------------------------------------------------------------
 
-std::optional<PupilSummary> pupilSummary(Db& db, qint64 stid)
+namespace {
+
+// The columns of a pupil's summary, read by summaryOf().
+const char* const kSummaryColumns = "Student.sTID, Student.Name, Student.FName, Classes.Name, Sect.NAME, Student.CellNo, "
+                                    "Student.Contact, Student.ACT, Student.ClassID, Student.SecID";
+constexpr int kSummaryColumnCount = 10;
+
+PupilSummary summaryOf(const Row& r)
 {
-    const auto rows = db.rows(QStringLiteral("select Student.sTID, Student.Name, Student.FName, Classes.Name, Sect.NAME, "
-                                             "Student.CellNo, Student.Contact, Student.ACT, Student.ClassID, Student.SecID "
-                                             "from Student left join Classes on Classes.ClassID = Student.ClassID "
-                                             "left join Sect on Sect.SecID = Student.SecID where Student.sTID = ?"),
-                              {stid});
-    if (rows.empty())
-        return std::nullopt;
-    const Row& r = rows[0];
     PupilSummary p;
     p.stid = Money::unitsOf(r[0]);
     p.name = r[1].toString();
@@ -305,6 +366,19 @@ std::optional<PupilSummary> pupilSummary(Db& db, qint64 stid)
     p.classId = Money::unitsOf(r[8]);
     p.secId = Money::unitsOf(r[9]);
     return p;
+}
+
+} // namespace
+
+std::optional<PupilSummary> pupilSummary(Db& db, qint64 stid)
+{
+    const auto rows = db.rows(QStringLiteral("select %1 from Student left join Classes on Classes.ClassID = Student.ClassID "
+                                             "left join Sect on Sect.SecID = Student.SecID where Student.sTID = ?")
+                                  .arg(QString::fromLatin1(kSummaryColumns)),
+                              {stid});
+    if (rows.empty())
+        return std::nullopt;
+    return summaryOf(rows[0]);
 }
 
 std::vector<qint64> matchingPupils(Db& db, const QString& text)
@@ -360,40 +434,63 @@ QString monthReceiptNumbers(Db& db, qint64 stid, const QString& mont, const QStr
 
 std::optional<MonthAccount> loadMonthAccount(Db& db, const FeeContext& ctx, qint64 stid)
 {
-    const auto pupil = pupilSummary(db, stid);
-    if (!pupil)
+    // The pupil, the open month's row and its receipt numbers (a row for each receipt, in receipt
+    // order), whether his admission fee is paid and his sibling group with one query; the row
+    // of another month (a pupil off the roll) with more.
+    const QString monthColumns = QStringLiteral("%1, m.Fine, m.DiscRem, coalesce(m.Rec, 0), m.Gtotal, "
+                                                "coalesce(m.Bal, coalesce(m.Gtotal, 0) - coalesce(m.Rec, 0))");
+    QStringList boxes;
+    for (const MonthBoxInfo& b : kBoxes)
+        boxes << QStringLiteral("m.") + identifier(QString::fromLatin1(b.column));
+    const QVariant openMonth = ctx.feeMonth.isEmpty() ? nullOf(QMetaType::QString) : QVariant(ctx.feeMonth);
+    const auto rows = db.rows(QStringLiteral("select %1, (select count(*) from StdAdmission where STID = ? and SchSession = ?), "
+                                             "(select SBGID from Sibling where STID = ?), r.SNO, r.RecNo, m.STID, %2 from Student "
+                                             "left join Classes on Classes.ClassID = Student.ClassID "
+                                             "left join Sect on Sect.SecID = Student.SecID "
+                                             "left join MonthFee m on m.STID = Student.sTID and m.Mont = ? "
+                                             "left join RecDetail r on r.STID = Student.sTID and r.Mont = ? "
+                                             "where Student.sTID = ? order by r.dat, r.SNO")
+                                  .arg(QString::fromLatin1(kSummaryColumns), monthColumns.arg(boxes.join(QStringLiteral(", ")))),
+                              {stid, ctx.session, stid, openMonth, openMonth, stid});
+    if (rows.empty())
         return std::nullopt;
-
+    const Row& first = rows[0];
     MonthAccount a;
-    a.pupil = *pupil;
-    a.mont = pupil->active ? ctx.feeMonth : QString();
-    if (a.mont.isEmpty())
-        a.mont = db.lookup(QStringLiteral("select Mont from MonthFee where STID = ? order by SNO desc limit 1"), {stid}).text();
+    a.pupil = summaryOf(first);
+    a.mont = a.pupil.active ? ctx.feeMonth : QString();
+    Row month;
     if (!a.mont.isEmpty()) {
-        const auto rows = db.rows(QStringLiteral("select %1, Fine, DiscRem, coalesce(Rec, 0), Gtotal, "
-                                                 "coalesce(Bal, coalesce(Gtotal, 0) - coalesce(Rec, 0)) from MonthFee "
-                                                 "where STID = ? and Mont = ?")
-                                      .arg(boxColumns()),
-                                  {stid, a.mont});
-        if (!rows.empty()) {
-            const Row& r = rows[0];
-            a.hasRow = true;
-            for (int i = 0; i < kMonthBoxCount; ++i)
-                a.charges.amount[std::size_t(i)] = Money::unitsOf(r[i]);
-            a.charges.hiddenFine = Money::unitsOf(r[kMonthBoxCount]);
-            a.discountReason = r[kMonthBoxCount + 1].toString();
-            a.received = Money::unitsOf(r[kMonthBoxCount + 2]);
-            a.gtotal = Money::unitsOf(r[kMonthBoxCount + 3]);
-            a.balance = Money::unitsOf(r[kMonthBoxCount + 4]);
-        }
-        a.receiptNumbers = monthReceiptNumbers(db, stid, a.mont);
+        if (!first[kSummaryColumnCount + 4].isNull())
+            month = first.mid(kSummaryColumnCount + 5);
+        QStringList parts;
+        for (const Row& r : rows)
+            if (!r[kSummaryColumnCount + 2].isNull())
+                parts << QString::number(Money::unitsOf(r[kSummaryColumnCount + 3]));
+        a.receiptNumbers = parts.isEmpty() ? QStringLiteral("0") : parts.join(QStringLiteral(", "));
     } else {
-        a.receiptNumbers = QStringLiteral("0");
+        a.mont = db.lookup(QStringLiteral("select Mont from MonthFee where STID = ? order by SNO desc limit 1"), {stid}).text();
+        a.receiptNumbers = a.mont.isEmpty() ? QStringLiteral("0") : monthReceiptNumbers(db, stid, a.mont);
+        if (!a.mont.isEmpty()) {
+            const auto other = db.rows(QStringLiteral("select %1 from MonthFee m where m.STID = ? and m.Mont = ?")
+                                           .arg(monthColumns.arg(boxes.join(QStringLiteral(", ")))),
+                                       {stid, a.mont});
+            if (!other.empty())
+                month = other[0];
+        }
     }
-    a.admissionPaid = Money::unitsOf(db.scalar(QStringLiteral("select count(*) from StdAdmission where STID = ? and SchSession = ?"),
-                                        {stid, ctx.session}))
-                      > 0;
-    a.siblingGroup = siblingGroupOf(db, stid);
+    if (!month.isEmpty()) {
+        const Row& r = month;
+        a.hasRow = true;
+        for (int i = 0; i < kMonthBoxCount; ++i)
+            a.charges.amount[std::size_t(i)] = Money::unitsOf(r[i]);
+        a.charges.hiddenFine = Money::unitsOf(r[kMonthBoxCount]);
+        a.discountReason = r[kMonthBoxCount + 1].toString();
+        a.received = Money::unitsOf(r[kMonthBoxCount + 2]);
+        a.gtotal = Money::unitsOf(r[kMonthBoxCount + 3]);
+        a.balance = Money::unitsOf(r[kMonthBoxCount + 4]);
+    }
+    a.admissionPaid = Money::unitsOf(first[kSummaryColumnCount]) > 0;
+    a.siblingGroup = Money::unitsOf(first[kSummaryColumnCount + 1]);
     return a;
 }
 
@@ -510,24 +607,31 @@ PaymentResult postPayment(Db& db, const UserRights& rights, const FeeContext& ct
     res.amount = in.amount;
 
     Transaction tx(db);
-    const auto pupil = pupilForSms(db, in.stid);
-    if (!pupil)
+    // The pupil, and whether the receipt number is taken (asked under the receipt numbers' lock).
+    const bool askNumber = receiptNumberInRange(in.receiptNo);
+    if (askNumber)
+        lockReceiptNumbers(db);
+    const auto pupilRow = db.rows(QStringLiteral("select Student.Name, Classes.Name, Student.CellNo, "
+                                                 "(select count(*) from RecDetail where RecNo = ?) from Student "
+                                                 "left join Classes on Classes.ClassID = Student.ClassID where Student.sTID = ?"),
+                                  {askNumber ? in.receiptNo : qint64(0), in.stid});
+    if (pupilRow.empty())
         throw receiptRefusal(QStringLiteral("Student"), QStringLiteral("The student is not on roll. Can not save."));
-    res.receiptNo = takeReceiptNumber(db, in.receiptNo, in.receiptNoProposed);
+    const std::optional<PupilForSms> pupil = PupilForSms{pupilRow[0][0].toString(), pupilRow[0][1].toString(), pupilRow[0][2].toString()};
+    res.receiptNo = takeReceiptNumber(db, in.receiptNo, in.receiptNoProposed,
+                                      askNumber ? std::optional<bool>(Money::unitsOf(pupilRow[0][3]) > 0) : std::nullopt);
     res.receiptNoReplaced = res.receiptNo != in.receiptNo;
     lockPupilAccount(db, in.stid);
 
-    // The row as it is now, read under the pupil's lock.
-    const auto row = db.rows(QStringLiteral("select %1, Fine, coalesce(Rec, 0) from MonthFee where STID = ? and Mont = ?")
-                                 .arg(boxColumns()),
-                             {in.stid, in.mont});
-    if (row.empty())
+    // The row as it is now, read under the pupil's lock, with the rows the carry goes over.
+    AccountCarry account(db, in.stid, in.mont);
+    if (!account.hasMonth())
         throw receiptRefusal(QStringLiteral("Save"), QStringLiteral("There is no fee of %1 for this student.").arg(in.mont));
     MonthCharges stored;
-    for (int i = 0; i < kMonthBoxCount; ++i)
-        stored.amount[std::size_t(i)] = Money::unitsOf(row[0][i]);
-    stored.hiddenFine = Money::unitsOf(row[0][kMonthBoxCount]);
-    const qint64 storedReceived = Money::unitsOf(row[0][kMonthBoxCount + 1]);
+    for (const MonthBoxInfo& b : kBoxes)
+        stored.amount[std::size_t(b.box)] = Money::unitsOf(account.monthValue(QString::fromLatin1(b.column)));
+    stored.hiddenFine = Money::unitsOf(account.monthValue(QStringLiteral("Fine")));
+    const qint64 storedReceived = Money::unitsOf(account.monthValue(QStringLiteral("Rec")));
     const ShownMonth shown = in.shown.value_or(ShownMonth{stored, storedReceived});
 
     // What another workstation changed since the window showed the month.
@@ -552,8 +656,11 @@ PaymentResult postPayment(Db& db, const UserRights& rights, const FeeContext& ct
             continue;
         }
         written.push_back({pb.box, stored[pb.box], typed});
-        sets << identifier(QString::fromLatin1(monthBoxInfo(pb.box).column)) + QStringLiteral(" = ?");
-        binds << (pb.box == MonthBox::LateFine ? QVariant(double(typed)) : QVariant(typed));
+        const QString column = QString::fromLatin1(monthBoxInfo(pb.box).column);
+        const QVariant value = pb.box == MonthBox::LateFine ? QVariant(double(typed)) : QVariant(typed);
+        sets << identifier(column) + QStringLiteral(" = ?");
+        binds << value;
+        account.setMonthValue(column, value);
     }
     if (!clashes.empty())
         throw receiptRefusal(monthChangedTitle(), QStringLiteral("This month was changed on another workstation after this screen showed it, "
@@ -575,7 +682,8 @@ PaymentResult postPayment(Db& db, const UserRights& rights, const FeeContext& ct
         || lowers(MonthBox::LateFine, in.lateFine))
         requireRight(rights, Section::FeeCollection, Right::Edit);
 
-    const Booked b = bookAmount(db, ctx, cashierOf(db, rights), in.stid, in.mont, in.amount, res.receiptNo, in.date, sets, binds);
+    const Booked b = bookAmount(db, ctx, cashierOf(db, rights), in.stid, in.mont, in.amount, res.receiptNo, in.date, account,
+                                sets, binds);
     auditMonthBoxes(db, in.stid, in.mont, written, in.discountReason);
     res.receiptSno = b.receiptSno;
     res.balanceBefore = b.before;
@@ -594,7 +702,7 @@ PaymentResult postPayment(Db& db, const UserRights& rights, const FeeContext& ct
             res.admissionRecorded = true;
         }
     }
-    res.receiptNumbers = db.lookup(QStringLiteral("select CRNO from MonthFee where STID = ? and Mont = ?"), {in.stid, in.mont}).text();
+    res.receiptNumbers = b.receiptNumbers;
     tx.commit();
 
     // Only now that the payment is in the database does the parent hear of it.
@@ -729,7 +837,7 @@ SiblingPaymentResult postSiblingPayment(Db& db, const UserRights& rights, const 
     for (const QVariant& id : ids)
         lockPupilAccount(db, Money::unitsOf(id));
     for (const QVariant& id : ids)
-        recalcFee(db, Money::unitsOf(id));
+        AccountCarry(db, Money::unitsOf(id)).carry();
     const std::vector<SiblingMember> members = siblingMembers(db, in.group, in.mont);
     if (members.empty())
         throw receiptRefusal(QStringLiteral("Sibling"), QStringLiteral("No member of this sibling group has a fee of %1.").arg(in.mont));
@@ -741,11 +849,22 @@ SiblingPaymentResult postSiblingPayment(Db& db, const UserRights& rights, const 
     }
     const std::vector<qint64> shares = splitSiblingPayment(in.amount, balances);
     const QString cashier = cashierOf(db, rights);
+    // The members as their receipts' messages name them.
+    std::map<qint64, PupilForSms> smsPupils;
+    QVariantList memberIds;
+    for (const SiblingMember& m : members)
+        memberIds << m.stid;
+    for (const Row& r : db.rows(QStringLiteral("select Student.sTID, Student.Name, Classes.Name, Student.CellNo from Student "
+                                               "left join Classes on Classes.ClassID = Student.ClassID where Student.sTID in (%1)")
+                                    .arg(placeholders(memberIds.size())),
+                                memberIds))
+        smsPupils.emplace(Money::unitsOf(r[0]), PupilForSms{r[1].toString(), r[2].toString(), r[3].toString()});
     for (std::size_t i = 0; i < members.size(); ++i) {
         if (shares[i] <= 0)
             continue;
         const SiblingMember& m = members[i];
-        const Booked b = bookAmount(db, ctx, cashier, m.stid, in.mont, shares[i], receiptNo, in.date);
+        AccountCarry account(db, m.stid, in.mont);
+        const Booked b = bookAmount(db, ctx, cashier, m.stid, in.mont, shares[i], receiptNo, in.date, account);
         PaymentResult p;
         p.stid = m.stid;
         p.mont = in.mont;
@@ -755,9 +874,9 @@ SiblingPaymentResult postSiblingPayment(Db& db, const UserRights& rights, const 
         p.receiptSno = b.receiptSno;
         p.balanceBefore = b.before;
         p.balanceAfter = b.after;
-        p.receiptNumbers = db.lookup(QStringLiteral("select CRNO from MonthFee where STID = ? and Mont = ?"), {m.stid, in.mont}).text();
-        const auto who = pupilForSms(db, m.stid);
-        booked.push_back({p, who.value_or(PupilForSms{m.name, m.className, m.cellNo})});
+        p.receiptNumbers = b.receiptNumbers;
+        const auto who = smsPupils.find(m.stid);
+        booked.push_back({p, who != smsPupils.end() ? who->second : PupilForSms{m.name, m.className, m.cellNo}});
     }
     res.remainingBalance = total - in.amount;
     tx.commit();

@@ -69,20 +69,41 @@ std::optional<fees::Concession> chosenConcession(bool avail, const fees::Concess
     return c;
 }
 
+// What linking two pupils needs, with one query: the next group number, the pupil's group and
+// the other's (NULL: none), and the other pupil's ID when he is on the roll (NULL: he is not).
+Row groupFacts(Db& db, qint64 stid, qint64 other)
+{
+    return db.rows(QStringLiteral("select (select coalesce(max(SBGID), 0) from Sibling), (select SBGID from Sibling where STID = ?), "
+                                  "(select SBGID from Sibling where STID = ?), (select sTID from Student where sTID = ? and ACT = 1)"),
+                   {stid, other, other})
+        .front();
+}
+
 // One group for the two pupils: the other pupil's when he has one, else the pupil's own,
 // else a new one. Each pupil is in at most one group.
-void linkInGroup(Db& db, qint64 stid, qint64 other)
+void linkInGroup(Db& db, qint64 stid, qint64 other, const Row& facts)
 {
-    qint64 group = Money::unitsOf(db.scalar(QStringLiteral("select coalesce(max(SBGID), 0) from Sibling"))) + 1;
-    const Lookup own = db.lookup(QStringLiteral("select SBGID from Sibling where STID = ?"), {stid});
-    if (own.hasValue())
-        group = own.toInt();
-    const Lookup theirs = db.lookup(QStringLiteral("select SBGID from Sibling where STID = ?"), {other});
-    if (theirs.hasValue())
-        group = theirs.toInt();
-    for (qint64 id : {stid, other})
-        if (db.execAffected(QStringLiteral("update Sibling set SBGID = ? where STID = ?"), {group, id}) == 0)
-            db.exec(QStringLiteral("insert into Sibling (STID, SBGID) values (?, ?)"), {id, group});
+    qint64 group = Money::unitsOf(facts[0]) + 1;
+    if (!facts[1].isNull())
+        group = Money::unitsOf(facts[1]);
+    if (!facts[2].isNull())
+        group = Money::unitsOf(facts[2]);
+    // Only a pupil not yet in that group is written.
+    QStringList tuples;
+    QVariantList binds;
+    const qint64 ids[] = {stid, other};
+    for (int i = 0; i < 2; ++i) {
+        if (i == 1 && other == stid)
+            break;
+        if (!facts[1 + i].isNull() && Money::unitsOf(facts[1 + i]) == group)
+            continue;
+        tuples << QStringLiteral("(?, ?)");
+        binds << ids[i] << group;
+    }
+    if (!tuples.isEmpty())
+        db.exec(QStringLiteral("insert into Sibling (STID, SBGID) values %1 on conflict (STID) do update set SBGID = excluded.SBGID")
+                    .arg(tuples.join(QStringLiteral(", "))),
+                binds);
 }
 
 QString feeStructureMessage(qint64 classId)
@@ -337,11 +358,17 @@ SaveOutcome saveAdmission(Db& db, const UserRights& rights, const AdmissionConte
     out.mobileWarning = mobileWarning(form.pupil.cellNo, r.name);
 
     Transaction tx(db);
-    checkClassAndSection(db, r.classId, r.sectionId);
+    // The class and section, the pupil on file under this ID and the largest serial number,
+    // with one query.
+    const Row facts = db.rows(QStringLiteral("select %1, m.mx, s.sTID, s.ACT, s.Name, s.DateSLC, s.SNO from "
+                                             "(select max(SNO) as mx from Student) m left join Student s on s.sTID = ?")
+                                  .arg(classAndSectionColumns()),
+                              {r.classId, r.sectionId, r.sectionId, stid})
+                          .front();
+    checkClassAndSection(facts, 0, r.classId, r.sectionId);
     std::optional<FeeBasis> feeBasisBefore;
-    const auto existing = db.rows(QStringLiteral("select ACT, Name, DateSLC, SNO from Student where sTID = ?"), {stid});
-    if (!existing.empty()) {
-        const Row& e = existing.front();
+    if (!facts[4].isNull()) {
+        const Row e = facts.mid(5);   // ACT, Name, DateSLC, SNO
         if (Money::unitsOf(e[0]) != 1) {
             QDate left = toDate(e[2]);
             if (!left.isValid())
@@ -370,7 +397,7 @@ SaveOutcome saveAdmission(Db& db, const UserRights& rights, const AdmissionConte
     } else {
         requireRight(rights, kAdmissionSection, Right::Save);
         out.isNew = true;
-        out.sno = nextRegisterSerial(db);
+        out.sno = NextNumberAfter(facts[3], QStringLiteral("Student"));
         QVariantList binds{out.sno, stid, r.session.isEmpty() ? ctx.session : r.session};
         binds << registerValues(r, form.slcReceived);
         db.exec(QStringLiteral("insert into Student (SNO, sTID, SchSession, %1, ACT, GID, SMStmp, Conc) "
@@ -389,12 +416,13 @@ SaveOutcome saveAdmission(Db& db, const UserRights& rights, const AdmissionConte
         refreshAccount(db, ctx, stid);
 
     if (out.isNew && form.siblingOf != 0 && form.siblingOf != stid) {
-        if (!db.lookup(QStringLiteral("select sTID from Student where sTID = ? and ACT = 1"), {form.siblingOf}).found())
+        const Row group = groupFacts(db, stid, form.siblingOf);
+        if (group[3].isNull())
             throw Refusal(QStringLiteral("No Record"),
                           QStringLiteral("Student with ID : ") + QString::number(form.siblingOf)
                               + QStringLiteral(" does not exist."),
                           QStringLiteral("txtSibID"));
-        linkInGroup(db, stid, form.siblingOf);
+        linkInGroup(db, stid, form.siblingOf, group);
     }
 
     // The first month row is made only for a user who may make month rows ("Fee Creation");
@@ -790,7 +818,7 @@ SiblingLink linkSiblings(Db& db, const UserRights& rights, qint64 stid, qint64 o
     if (!confirmed && !sameFather(own.text(), other.text()))
         return SiblingLink::FathersDiffer;
     Transaction tx(db);
-    linkInGroup(db, stid, otherStid);
+    linkInGroup(db, stid, otherStid, groupFacts(db, stid, otherStid));
     tx.commit();
     return SiblingLink::Linked;
 }

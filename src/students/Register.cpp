@@ -106,23 +106,34 @@ void validate(const StudentRecord& r, const QDate& today)
                       {"SchSession", r.session.trimmed(), QStringLiteral("Session")}});
 }
 
-void checkClassAndSection(Db& db, qint64 classId, qint64 sectionId)
+QString classAndSectionColumns()
 {
-    if (!db.lookup(QStringLiteral("select ClassID from Classes where ClassID = ?"), {classId}).found())
+    return QStringLiteral("(select count(*) from Classes where ClassID = ?), (select count(*) from Sect where SecID = ?), "
+                          "(select ClassID from Sect where SecID = ?)");
+}
+
+void checkClassAndSection(const Row& row, int at, qint64 classId, qint64 sectionId)
+{
+    if (Money::unitsOf(row[at]) == 0)
         throw Refusal(QStringLiteral("Save"),
                       QStringLiteral("Class %1 does not exist. Choose the class from the list, please.").arg(classId),
                       QStringLiteral("cboClass"));
-    const Lookup sect = db.lookup(QStringLiteral("select ClassID from Sect where SecID = ?"), {sectionId});
-    if (!sect.found())
+    if (Money::unitsOf(row[at + 1]) == 0)
         throw Refusal(QStringLiteral("Save"),
                       QStringLiteral("Section %1 does not exist. Choose the section from the list, please.").arg(sectionId),
                       QStringLiteral("cboSection"));
-    if (Money::unitsOf(sect.value) != classId)
+    if (Money::unitsOf(row[at + 2]) != classId)
         throw Refusal(QStringLiteral("Save"),
                       QStringLiteral("Section %1 is not a section of class %2. Choose the section from the list, please.")
                           .arg(sectionId)
                           .arg(classId),
                       QStringLiteral("cboSection"));
+}
+
+void checkClassAndSection(Db& db, qint64 classId, qint64 sectionId)
+{
+    const auto rows = db.rows(QStringLiteral("select %1").arg(classAndSectionColumns()), {classId, sectionId, sectionId});
+    checkClassAndSection(rows.front(), 0, classId, sectionId);
 }
 
 qint64 nextStudentId(Db& db)

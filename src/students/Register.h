@@ -60,6 +60,10 @@ void applyPlaceholders(StudentRecord& r);
 void validate(const StudentRecord& r, const QDate& today = QDate::currentDate());
 // The pupil's class exists and his section exists and belongs to it (Refusal, title "Save").
 void checkClassAndSection(Db& db, qint64 classId, qint64 sectionId);
+// The same checks on what classAndSectionColumns() read, from column `at` of `row`, for a query
+// that reads more beside them. The columns take the binds classId, sectionId, sectionId.
+QString classAndSectionColumns();
+void checkClassAndSection(const Row& row, int at, qint64 classId, qint64 sectionId);
 
 // Largest sTID + 1 and largest SNO + 1 (1 for an empty register).
 qint64 nextStudentId(Db& db);

@@ -77,6 +77,75 @@ TEST_P(ReceiptTest, TwoPaymentsAreChainedAndListedInReceiptOrder)
     EXPECT_EQ(account->received, 800);
 }
 
+// A receipt is placed among the month's receipts before it is written: the order must be the
+// database's own (by date, then number; receipts without a date come first on SQLite and last
+// on PostgreSQL), and every receipt the chain moves is written, several at once.
+TEST_P(ReceiptTest, ReceiptsOutOfDateOrderAreListedAndChainedInTheDatabasesOrder)
+{
+    pupil(7);
+    for (const Row& r : std::vector<Row>{{1, 5, QVariant(), 100}, {2, 6, QDate(2015, 4, 20), 200}, {3, 8, QDate(2015, 4, 2), 50}})
+        db().exec("insert into RecDetail (SNO, STID, Mont, dat, RecNo, Gtotal, Rec, Bal, SchSession) values (?, 7, ?, ?, ?, 0, ?, 0, ?)",
+                  {r[0], kApr, r[2].isNull() ? nullOf(QMetaType::QDate) : r[2], r[1], r[3], QString::fromLatin1(kSession)});
+    PaymentInput in = payment(7, 400, 12);   // dated the 10th: after the 2nd, before the 20th
+    in.discount = 30;                        // moves the month's Gtotal, so every receipt is chained anew
+    in.discountReason = QStringLiteral("Good marks");
+    const PaymentResult r = postPayment(db(), rights, ctx(), in);
+
+    const QString listed = monthReceiptNumbers(db(), 7, kApr, QStringLiteral(","));
+    EXPECT_EQ(monthValue(7, kApr, "CRNO").toString(), listed);
+    EXPECT_EQ(r.receiptNumbers, listed);
+    EXPECT_EQ(QString::number(monthMoney(7, kApr, "FRecpt")), listed.section(QLatin1Char(','), 0, 0));
+    EXPECT_EQ(listed, db().isPostgres() ? "8,12,6,5" : "5,8,12,6");
+    qint64 due = monthMoney(7, kApr, "Gtotal");
+    EXPECT_EQ(due, 970);
+    for (const Row& c : db().rows("select RecNo, Gtotal, Rec, Bal from RecDetail where STID = 7 and Mont = ? order by dat, SNO", {kApr})) {
+        SCOPED_TRACE(c[0].toString().toStdString());
+        EXPECT_EQ(Money::unitsOf(c[1]), due);
+        due -= Money::unitsOf(c[2]);
+        EXPECT_EQ(Money::unitsOf(c[3]), due);
+    }
+}
+
+// The carry over the last three rows writes every row whose figures change (several with one
+// statement); the first row of the window keeps its Prev, older rows are left as they are, and
+// a payment on a month before the window adds to its Rec without carrying it.
+TEST_P(ReceiptTest, CarryWritesEveryChangedRowAndAPaymentBeforeTheWindowOnlyAddsItsAmount)
+{
+    pupil(7);
+    db().exec("delete from MonthFee where STID = 7");
+    const QStringList months{QStringLiteral("Jan-2015"), QStringLiteral("Feb-2015"), QStringLiteral("Mar-2015"), kApr};
+    for (int i = 0; i < 4; ++i)
+        db().exec("insert into MonthFee (STID, SNO, Mont, MonthNo, SchSession, TutionF, Fine, Total, Prev, Gtotal, Rec, Bal) "
+                  "values (7, ?, ?, ?, ?, 100, 5, 1, 77, 2, ?, 3)",
+                  {i + 1, months[i], i + 1, QString::fromLatin1(kSession), i == 1 ? 40 : 0});
+    recalcFee(db(), 7);
+    struct Expected {
+        qint64 total, prev, gtotal, rec, bal;
+    };
+    const Expected expected[] = {{1, 77, 2, 0, 3}, {105, 77, 182, 40, 142}, {105, 142, 247, 0, 247}, {105, 247, 352, 0, 352}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(months[i].toStdString());
+        const Expected& e = expected[i];
+        EXPECT_EQ((std::vector<qint64>{monthMoney(7, months[i], "Total"), monthMoney(7, months[i], "Prev"),
+                                       monthMoney(7, months[i], "Gtotal"), monthMoney(7, months[i], "Rec"),
+                                       monthMoney(7, months[i], "Bal")}),
+                  (std::vector<qint64>{e.total, e.prev, e.gtotal, e.rec, e.bal}));
+    }
+
+    PaymentInput in = payment(7, 50, 12);
+    in.mont = months[0];
+    const PaymentResult r = postPayment(db(), rights, ctx(), in);
+    EXPECT_EQ(monthMoney(7, months[0], "Rec"), 50);
+    EXPECT_EQ(monthMoney(7, months[0], "Bal"), 3);
+    EXPECT_EQ(monthMoney(7, months[0], "Total"), 1);
+    EXPECT_EQ(r.balanceAfter, 3);
+    EXPECT_EQ(r.balanceBefore, 53);
+    EXPECT_EQ(monthMoney(7, kApr, "Bal"), 352);
+    const auto rows = receiptRows(7);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ((std::vector<qint64>{Money::unitsOf(rows[0][2]), Money::unitsOf(rows[0][4])}), (std::vector<qint64>{53, 3}));
+}
+
 TEST_P(ReceiptTest, PaymentAboveTheBalanceIsCarriedAsCredit)
 {
     pupil(7);
