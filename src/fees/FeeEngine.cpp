@@ -291,8 +291,9 @@ void lockPupilAccount(Db& db, qint64 stid)
     // The advisory lock covers an account that has no month row yet; the row locks make a
     // writer that does not take the advisory lock finish first.
     // Advisory locks belong to the whole database: the key names the schema too.
-    db.exec(QStringLiteral("select pg_advisory_xact_lock(hashtext(current_schema() || ':account'), ?)"), {int(stid)});
-    db.exec(QStringLiteral("select SNO from MonthFee where STID = ? order by SNO for update"), {stid});
+    // Read through the connection's kept statements: one round trip each.
+    db.scalar(QStringLiteral("select pg_advisory_xact_lock(hashtext(current_schema() || ':account'), ?)"), {int(stid)});
+    db.column(QStringLiteral("select SNO from MonthFee where STID = ? order by SNO for update"), {stid});
 }
 
 // ---- carrying balances --------------------------------------------------------------------

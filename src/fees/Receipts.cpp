@@ -63,8 +63,8 @@ QString boxColumns()
 void lockReceiptNumbers(Db& db)
 {
     if (db.isPostgres())
-        db.exec(QStringLiteral("select pg_advisory_xact_lock(?, hashtext(current_schema() || ':receipts'))"),
-                {kReceiptNumberLock});
+        db.scalar(QStringLiteral("select pg_advisory_xact_lock(?, hashtext(current_schema() || ':receipts'))"),
+                  {kReceiptNumberLock});
 }
 
 void checkAmounts(std::initializer_list<std::pair<qint64, const char*>> amounts)
