@@ -246,8 +246,7 @@ QString Db::reconnectedMessage()
 bool Db::reconnect()
 {
     m_kept.clear();
-    if (m_direct)
-        m_direct->clear();
+    m_direct->clear();
     QSqlDatabase h = handle();
     h.close();
     m_inTransaction = false;
@@ -300,14 +299,12 @@ Db::~Db()
             if (m_depth > 0)
                 QSqlQuery(h).exec(QStringLiteral("ROLLBACK"));
             m_kept.clear();
-            if (m_direct)
-                m_direct->clear();
+            m_direct->clear();
             h.close();
         }
     }
     m_kept.clear();
-    if (m_direct)
-        m_direct->clear();
+    m_direct->clear();
     QSqlDatabase::removeDatabase(m_name);
 }
 
@@ -356,10 +353,10 @@ QSqlQuery Db::exec(const QString& sql, const QVariantList& binds)
         return execKept(sql, binds);
     // A change of the schema lets go of the kept statements: PostgreSQL refuses to run a kept
     // statement whose answer would change its columns.
-    if (binds.isEmpty() && changesSchema(sql))
+    if (binds.isEmpty() && changesSchema(sql)) {
         m_kept.clear();
-        if (m_direct)
-            m_direct->clear();
+        m_direct->clear();
+    }
     const bool wasInTransaction = m_inTransaction;
     const int reconnectionsBefore = m_reconnections;
     try {
@@ -427,8 +424,6 @@ QSqlQuery& Db::execKeptOnce(const QString& sql, const QVariantList& binds)
     if (it == m_kept.end()) {
         if (m_kept.size() >= kMostKept)
             m_kept.clear();
-            if (m_direct)
-                m_direct->clear();
         QSqlQuery q(h);
         q.setNumericalPrecisionPolicy(QSql::HighPrecision);
         q.setForwardOnly(true);
