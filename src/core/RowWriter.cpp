@@ -106,55 +106,24 @@ void appendElement(QString& array, const QVariant& v)
 {
     if (array.size() > 1)
         array += QLatin1Char(',');
-    if (!v.isValid() || v.isNull()) {
+    if (sqlite_direct::storedAsNull(v)) {
         array += QLatin1String("NULL");
         return;
     }
     QString text;
     switch (v.metaType().id()) {
-    case QMetaType::QString:
-        if (static_cast<const QString*>(v.constData())->isNull()) {
-            array += QLatin1String("NULL");
-            return;
-        }
-        text = v.toString();
+    case QMetaType::QDate:
+        text = v.toDate().toString(Qt::ISODate);
         break;
-    case QMetaType::QDate: {
-        const QDate d = v.toDate();
-        if (d.isNull()) {
-            array += QLatin1String("NULL");
-            return;
-        }
-        text = d.toString(Qt::ISODate);
+    case QMetaType::QDateTime:
+        text = v.toDateTime().toString(Qt::ISODateWithMs);
         break;
-    }
-    case QMetaType::QDateTime: {
-        const QDateTime t = v.toDateTime();
-        if (t.isNull()) {
-            array += QLatin1String("NULL");
-            return;
-        }
-        text = t.toString(Qt::ISODateWithMs);
+    case QMetaType::QTime:
+        text = v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
         break;
-    }
-    case QMetaType::QTime: {
-        const QTime t = v.toTime();
-        if (t.isNull()) {
-            array += QLatin1String("NULL");
-            return;
-        }
-        text = t.toString(QStringLiteral("hh:mm:ss.zzz"));
+    case QMetaType::QByteArray:
+        text = QStringLiteral("\\x") + QString::fromLatin1(v.toByteArray().toHex());   // bytea's hex form
         break;
-    }
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        if (b.isNull()) {
-            array += QLatin1String("NULL");
-            return;
-        }
-        text = QStringLiteral("\\x") + QString::fromLatin1(b.toHex());   // bytea's hex form
-        break;
-    }
     case QMetaType::Double:
         text = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
         break;

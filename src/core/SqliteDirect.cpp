@@ -12,8 +12,24 @@ namespace school::sqlite_direct {
 
 namespace {
 
-// Qt's SQL layer stores a null string, byte array, date or time as NULL, not only an empty variant.
-bool storesNull(const QVariant& v)
+int bindCopy(sqlite3_stmt* s, int place, const QString& text)
+{
+    return sqlite3_bind_text16(s, place, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+sqlite3* connectionOf(const QSqlDatabase& db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+bool storedAsNull(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return true;
@@ -33,26 +49,9 @@ bool storesNull(const QVariant& v)
     }
 }
 
-int bindCopy(sqlite3_stmt* s, int place, const QString& text)
-{
-    return sqlite3_bind_text16(s, place, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
-}
-
-} // namespace
-
-sqlite3* connectionOf(const QSqlDatabase& db)
-{
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(v.constData());
-}
-
 int bind(sqlite3_stmt* s, int place, const QVariant& v)
 {
-    if (storesNull(v))
+    if (storedAsNull(v))
         return sqlite3_bind_null(s, place);
     switch (v.metaType().id()) {
     case QMetaType::Int:

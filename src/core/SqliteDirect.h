@@ -19,6 +19,10 @@ namespace school::sqlite_direct {
 // The connection under an open Qt SQLite database, or null.
 sqlite3* connectionOf(const QSqlDatabase& db);
 
+// True for a value Qt's SQL layer stores as NULL: an empty variant, and a null string, byte
+// array, date, time or date and time.
+bool storedAsNull(const QVariant& value);
+
 // Binds one value (1-based place) as Qt's driver would; returns SQLite's result code. Strings
 // and byte arrays are not copied: the value must live until the statement is run.
 int bind(sqlite3_stmt* stmt, int place, const QVariant& value);

@@ -335,24 +335,18 @@ void writeCarriedRows(Db& db, qint64 stid, const std::vector<CarriedRow>& rows)
         db.exec(carryUpdateSql(rows.front().keepsPrev), carryUpdateBinds(rows.front(), stid));
         return;
     }
-    // The first row types the values for PostgreSQL; the first row of the window keeps its Prev.
-    QStringList tuples;
-    QVariantList binds;
-    for (const CarriedRow& c : rows) {
-        tuples << (tuples.isEmpty() ? QStringLiteral("(cast(? as integer), cast(? as integer), cast(? as bigint), "
-                                                     "cast(? as bigint), cast(? as bigint), cast(? as bigint), cast(? as bigint))")
-                                    : QStringLiteral("(?, ?, ?, ?, ?, ?, ?)"));
-        binds << c.sno << (c.keepsPrev ? 1 : 0) << c.total << c.prev << c.gtotal << c.rec << c.bal;
-    }
-    binds << stid;
-    // The values' columns are named column1, column2 ... on both databases: SNO, keeps Prev,
-    // Total, Prev, Gtotal, Rec, Bal.
-    db.exec(QStringLiteral("update MonthFee set Total = v.column3, "
-                           "Prev = case when v.column2 = 1 then MonthFee.Prev else v.column4 end, "
-                           "Gtotal = v.column5, Rec = v.column6, Bal = v.column7 from (values %1) as v "
-                           "where MonthFee.STID = ? and MonthFee.SNO = v.column1")
-                .arg(tuples.join(QStringLiteral(", "))),
-            binds);
+    // The first row of the window keeps its Prev. The values' columns: SNO, keeps Prev, Total,
+    // Prev, Gtotal, Rec, Bal.
+    std::vector<QVariantList> values;
+    for (const CarriedRow& c : rows)
+        values.push_back({c.sno, c.keepsPrev ? 1 : 0, c.total, c.prev, c.gtotal, c.rec, c.bal});
+    execValueRows(db,
+                  QStringLiteral("update MonthFee set Total = v.column3, "
+                                 "Prev = case when v.column2 = 1 then MonthFee.Prev else v.column4 end, "
+                                 "Gtotal = v.column5, Rec = v.column6, Bal = v.column7 from (values "),
+                  QStringLiteral("(cast(? as integer), cast(? as integer), cast(? as bigint), cast(? as bigint), "
+                                 "cast(? as bigint), cast(? as bigint), cast(? as bigint))"),
+                  QStringLiteral(") as v where MonthFee.STID = ? and MonthFee.SNO = v.column1"), values, {stid});
 }
 
 } // namespace
@@ -372,19 +366,13 @@ void writeChainedReceipts(Db& db, qint64 stid, const std::vector<ChainedReceipt>
         db.exec(QStringLiteral("update RecDetail set Gtotal = ?, Bal = ? where STID = ? and SNO = ?"), {c.due, c.balance, stid, c.sno});
         return;
     }
-    QStringList tuples;
-    QVariantList binds;
-    for (const ChainedReceipt& c : receipts) {
-        tuples << (tuples.isEmpty() ? QStringLiteral("(cast(? as integer), cast(? as bigint), cast(? as bigint))")
-                                    : QStringLiteral("(?, ?, ?)"));
-        binds << c.sno << c.due << c.balance;
-    }
-    binds << stid;
     // SNO, Gtotal, Bal.
-    db.exec(QStringLiteral("update RecDetail set Gtotal = v.column2, Bal = v.column3 from (values %1) as v "
-                           "where RecDetail.STID = ? and RecDetail.SNO = v.column1")
-                .arg(tuples.join(QStringLiteral(", "))),
-            binds);
+    std::vector<QVariantList> values;
+    for (const ChainedReceipt& c : receipts)
+        values.push_back({c.sno, c.due, c.balance});
+    execValueRows(db, QStringLiteral("update RecDetail set Gtotal = v.column2, Bal = v.column3 from (values "),
+                  QStringLiteral("(cast(? as integer), cast(? as bigint), cast(? as bigint))"),
+                  QStringLiteral(") as v where RecDetail.STID = ? and RecDetail.SNO = v.column1"), values, {stid});
 }
 
 AccountCarry::AccountCarry(Db& db, qint64 stid, const QString& mont) : m_db(db), m_stid(stid)
