@@ -81,8 +81,8 @@ void RowWriter::write(const QVariantList& values, qsizetype from, qsizetype coun
     if (rc != SQLITE_DONE && rc != SQLITE_ROW)
         failSqlite(sqlite3_reset(m_stmt), "Unable to fetch row");
     m_changes = sqlite3_changes(sqlite3_db_handle(m_stmt));
+    // Every value is bound again for the next row, so the bindings are not cleared here.
     sqlite3_reset(m_stmt);
-    sqlite3_clear_bindings(m_stmt);
 }
 
 void RowWriter::writeRows(const QVariantList& values, qsizetype width)

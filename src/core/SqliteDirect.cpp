@@ -12,9 +12,11 @@ namespace school::sqlite_direct {
 
 namespace {
 
+// Texts are bound with their length, so they need no terminating zero (asking a literal's
+// text for one would copy it).
 int bindCopy(sqlite3_stmt* s, int place, const QString& text)
 {
-    return sqlite3_bind_text16(s, place, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    return sqlite3_bind_text16(s, place, text.constData(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
 }
 
 } // namespace
@@ -69,8 +71,10 @@ int bind(sqlite3_stmt* s, int place, const QVariant& v)
     }
     case QMetaType::QString: {
         const auto* text = static_cast<const QString*>(v.constData());
-        return sqlite3_bind_text16(s, place, text->utf16(), int(text->size() * sizeof(QChar)), SQLITE_STATIC);
+        return sqlite3_bind_text16(s, place, text->constData(), int(text->size() * sizeof(QChar)), SQLITE_STATIC);
     }
+    case QMetaType::QDate:
+        return bindCopy(s, place, static_cast<const QDate*>(v.constData())->toString(Qt::ISODate));
     case QMetaType::QDateTime:
         return bindCopy(s, place, v.toDateTime().toString(Qt::ISODateWithMs));
     case QMetaType::QTime:

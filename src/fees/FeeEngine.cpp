@@ -653,9 +653,9 @@ bool holdsWhole(const QVariant& stored, qint64 whole)
     }
 }
 
-// Columns of the batch's read of month rows: STID, Mont, StatF, Bal, Total, Gtotal, then the
-// carry columns (SNO first).
-enum : int { kmStid = 0, kmMont, kmStat, kmBal, kmTotal, kmGtotal, kmCarry };
+// Columns of the batch's read of month rows: STID, StatF, Bal, Total, Gtotal, then the carry
+// columns (SNO first).
+enum : int { kmStid = 0, kmStat, kmBal, kmTotal, kmGtotal, kmCarry };
 
 } // namespace
 
@@ -746,15 +746,35 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
                                 batch))
             pupils.emplace(Money::unitsOf(r[0]), std::move(r));
 
-        // Each pupil's last three rows, and the month's row wherever it stands. The pupils' rows
-        // are reached by the key (a join with a grouped sub-query of the batch is planned by
-        // PostgreSQL as a scan of the whole table once it holds a few years of a large school).
+        // Where the month's row stands, for the pupils who have one (when generated again):
+        // looked up by each pupil's key (a look through the month's rows would grow with every
+        // batch the run writes). Then the rows the carry needs, reached by the key from the end of
+        // each account: the last two before a new row, or the month's row (when it is the last)
+        // and the two before it. A month row that is not the last is built on its own.
+        QString pupilList = QStringLiteral("(cast(? as integer))");
+        for (qsizetype i = 1; i < batch.size(); ++i)
+            pupilList += QStringLiteral(", (?)");
+        std::map<qint64, qint64> monthRowByPupil;
+        for (const Row& r : m_db.rows(QStringLiteral("select v.column1, (select t.SNO from MonthFee t where t.STID = v.column1 and "
+                                                     "t.Mont = ?) from (values %1) as v")
+                                          .arg(pupilList),
+                                      QVariantList{req.mont} + batch))
+            if (!r[1].isNull())
+                monthRowByPupil.emplace(Money::unitsOf(r[0]), Money::unitsOf(r[1]));
+        QString windows = QStringLiteral("(cast(? as integer), cast(? as integer))");
+        QVariantList windowBinds;
+        for (const QVariant& id : batch) {
+            const qint64 stid = Money::unitsOf(id);
+            if (windowBinds.size() >= 2)
+                windows += QStringLiteral(", (?, ?)");
+            windowBinds << stid << (monthRowByPupil.count(stid) ? 2 : 1);
+        }
         std::map<qint64, std::vector<Row>> rowsByPupil;
-        for (Row& r : m_db.rows(QStringLiteral("select m.STID, m.Mont, m.StatF, m.Bal, m.Total, m.Gtotal, %1 from MonthFee m "
-                                               "where m.STID in (%2) and (m.Mont = ? or m.SNO >= (select max(t.SNO) "
-                                               "from MonthFee t where t.STID = m.STID) - 2) order by m.STID, m.SNO")
-                                    .arg(carryColumnsSelect(QStringLiteral("m.")), in),
-                                batch + QVariantList{req.mont}))
+        for (Row& r : m_db.rows(QStringLiteral("select m.STID, m.StatF, m.Bal, m.Total, m.Gtotal, %1 from (values %2) as v "
+                                               "cross join MonthFee m where m.STID = v.column1 and m.SNO >= (select max(t.SNO) "
+                                               "from MonthFee t where t.STID = v.column1) - v.column2")
+                                    .arg(carryColumnsSelect(QStringLiteral("m.")), windows),
+                                windowBinds))
             rowsByPupil[Money::unitsOf(r[kmStid])].push_back(std::move(r));
 
         std::map<qint64, std::vector<Row>> receiptsByPupil;
@@ -798,16 +818,20 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
             static const std::vector<Row> kNoRows;
             const auto rit = rowsByPupil.find(stid);
             const std::vector<Row>& rows = rit == rowsByPupil.end() ? kNoRows : rit->second;
-            const qint64 top = rows.empty() ? 0 : Money::unitsOf(rows.back()[kmCarry]);
-            const Row* existing = nullptr;
+            qint64 top = 0;
             for (const Row& r : rows)
-                if (r[kmMont].toString() == req.mont)
-                    existing = &r;
-            if (existing && Money::unitsOf((*existing)[kmCarry]) != top) {
-                // The month's row is not the last of the account: built on its own.
-                if (!afterEach(oneByOne(stid)))
-                    return false;
-                continue;
+                top = qMax(top, Money::unitsOf(r[kmCarry]));
+            const Row* existing = nullptr;
+            if (const auto mit = monthRowByPupil.find(stid); mit != monthRowByPupil.end()) {
+                if (mit->second != top) {
+                    // The month's row is not the last of the account: built on its own.
+                    if (!afterEach(oneByOne(stid)))
+                        return false;
+                    continue;
+                }
+                for (const Row& r : rows)
+                    if (Money::unitsOf(r[kmCarry]) == top)
+                        existing = &r;
             }
 
             const auto cit = concByPupil.find(stid);

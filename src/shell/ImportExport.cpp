@@ -366,7 +366,7 @@ ExchangeOutcome exportData(Db& db, const AdminSession&, const QString& file, con
             for (const TableDef* def : defs) {
                 TableDef plain = *def;   // the file keeps the keys but not the links between tables
                 plain.foreignKeys.clear();
-                plain.partialUniqueIndexes.clear();
+                plain.partialIndexes.clear();
                 x->exec(QStringLiteral("drop table if exists %1").arg(identifier(def->name)));
                 x->exec(createTableSql(plain, Dialect::SQLite));
                 std::vector<const ColumnDef*> cols;

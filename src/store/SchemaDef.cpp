@@ -59,19 +59,20 @@ QStringList createIndexSql(const TableDef& t, Dialect)
         out << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_%2 ON %1 (%3)")
                    .arg(t.name, names.join(QLatin1Char('_')), names.join(QStringLiteral(", ")));
     }
-    out << createPartialUniqueIndexSql(t);
+    out << createPartialIndexSql(t);
     return out;
 }
 
-QStringList createPartialUniqueIndexSql(const TableDef& t)
+QStringList createPartialIndexSql(const TableDef& t)
 {
     QStringList out;
-    for (const PartialUniqueIndexDef& u : t.partialUniqueIndexes) {
+    for (const PartialIndexDef& u : t.partialIndexes) {
         QStringList names;
         for (const QString& c : u.columns)
             names << identifier(c);
-        out << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3) WHERE %4")
-                   .arg(identifier(u.name), identifier(t.name), names.join(QStringLiteral(", ")), u.where);
+        out << QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4) WHERE %5")
+                   .arg(u.unique ? QStringLiteral("UNIQUE ") : QString(), identifier(u.name), identifier(t.name),
+                        names.join(QStringLiteral(", ")), u.where);
     }
     return out;
 }

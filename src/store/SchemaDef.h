@@ -37,12 +37,15 @@ struct ForeignKeyDef {
     QString onUpdate;     // "", "CASCADE", "RESTRICT"
 };
 
-// A unique index over the rows that match a condition, e.g. at most one row with Clos = 0.
-// Both databases accept CREATE UNIQUE INDEX ... WHERE with a portable condition.
-struct PartialUniqueIndexDef {
+// An index over the rows that match a condition only: unique (e.g. at most one row with
+// Clos = 0), or plain, so that a statement with the same condition finds its few rows without
+// reading the table (e.g. the rows a value is still missing on). Both databases accept
+// CREATE [UNIQUE] INDEX ... WHERE with a portable condition.
+struct PartialIndexDef {
     QString name;
     QStringList columns;
     QString where;        // portable SQL, e.g. "Clos = 0"
+    bool unique = true;
 };
 
 struct TableDef {
@@ -53,14 +56,14 @@ struct TableDef {
     std::vector<ForeignKeyDef> foreignKeys;
     std::vector<QStringList> indexes;
     QStringList checks;   // CHECK expressions in portable SQL, e.g. "SNO between 1 and 10"
-    std::vector<PartialUniqueIndexDef> partialUniqueIndexes = {};
+    std::vector<PartialIndexDef> partialIndexes = {};
 };
 
 QString columnTypeSql(const ColumnDef& c, Dialect d);
 QString createTableSql(const TableDef& t, Dialect d);
 QStringList createIndexSql(const TableDef& t, Dialect d);
-// The table's partial unique indexes (also part of createIndexSql), each "IF NOT EXISTS".
-QStringList createPartialUniqueIndexSql(const TableDef& t);
+// The table's partial indexes (also part of createIndexSql), each "IF NOT EXISTS".
+QStringList createPartialIndexSql(const TableDef& t);
 // Creates the table and its indexes when the table is missing.
 void createTableIfMissing(Db& db, const TableDef& t);
 

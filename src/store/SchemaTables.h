@@ -53,7 +53,13 @@ public:
     // Unique among the rows that match `where` only (e.g. at most one open month).
     TableBuilder& uniqueWhere(const char* name, std::initializer_list<const char*> cols, const char* where)
     {
-        m_t.partialUniqueIndexes.push_back(PartialUniqueIndexDef{QString::fromLatin1(name), list(cols), QString::fromLatin1(where)});
+        m_t.partialIndexes.push_back(PartialIndexDef{QString::fromLatin1(name), list(cols), QString::fromLatin1(where), true});
+        return *this;
+    }
+    // An index of the rows that match `where` only.
+    TableBuilder& indexWhere(const char* name, std::initializer_list<const char*> cols, const char* where)
+    {
+        m_t.partialIndexes.push_back(PartialIndexDef{QString::fromLatin1(name), list(cols), QString::fromLatin1(where), false});
         return *this;
     }
     TableBuilder& check(const char* expr)

@@ -95,7 +95,12 @@ void addFeeTables(std::vector<TableDef>& out)
         .primaryKey({"STID", "Mont"})
         .unique({"STID", "SNO"})
         .index({"Mont"})
-        .index({"ClassID", "SecID"});
+        .index({"ClassID", "SecID"})
+        // Every fee run makes these 0 where they were left empty: found through these indexes
+        // (empty once filled) instead of by reading every month row of the school.
+        .indexWhere("ix_MonthFee_HostelAdm_null", {"STID"}, "HostelAdm IS NULL")
+        .indexWhere("ix_MonthFee_HostelFee_null", {"STID"}, "HostelFee IS NULL")
+        .indexWhere("ix_MonthFee_StatF_null", {"STID"}, "StatF IS NULL");
     out.push_back(mf.build());
 
     out.push_back(TableBuilder("RecDetail")

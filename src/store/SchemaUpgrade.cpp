@@ -787,18 +787,18 @@ Catalogue readCatalogue(Db& db)
     return out;
 }
 
-// The partial unique indexes of the design that the database lacks. An older program could
+// The partial indexes of the design that the database lacks. An older program could
 // leave more than one fee month open; only the latest of them can be seen and closed on the
 // generation screen, so the older ones are closed (see finalWork) before the index that allows
 // one open month is made.
-void ensurePartialUniqueIndexes(Db& db, const Catalogue& catalogue)
+void ensurePartialIndexes(Db& db, const Catalogue& catalogue)
 {
     for (const TableDef& t : schemaTables()) {
-        if (t.partialUniqueIndexes.empty() || !catalogue.hasTable(t.name))
+        if (t.partialIndexes.empty() || !catalogue.hasTable(t.name))
             continue;
-        const QStringList sql = createPartialUniqueIndexSql(t);
-        for (size_t i = 0; i < t.partialUniqueIndexes.size() && i < size_t(sql.size()); ++i)
-            if (!catalogue.indexes.contains(t.partialUniqueIndexes[i].name.toLower()))
+        const QStringList sql = createPartialIndexSql(t);
+        for (size_t i = 0; i < t.partialIndexes.size() && i < size_t(sql.size()); ++i)
+            if (!catalogue.indexes.contains(t.partialIndexes[i].name.toLower()))
                 db.exec(sql.at(qsizetype(i)));
     }
 }
@@ -919,7 +919,7 @@ void finalWork(Db& db, const StepContext& context)
 
     // The older open months are closed before the index that allows one is made.
     runNeededFixes(db, fixes);
-    ensurePartialUniqueIndexes(db, catalogue);
+    ensurePartialIndexes(db, catalogue);
     Options::applyDefaults(db);
 }
 
