@@ -5,6 +5,7 @@
 #include "core/Money.h"
 #include "core/RowWriter.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -229,34 +230,47 @@ struct CarriedRow {
 };
 
 // The balances carried over the window first..last of a pupil's rows, in SNO order. `rows`
-// hold carryColumnsSelect()'s columns; a missing SNO breaks the chain (the next row starts at 0).
-std::vector<CarriedRow> carryForward(const std::vector<Row>& rows, qint64 first, qint64 last)
+// hold carryColumnsSelect()'s columns from `offset`; a missing SNO breaks the chain (the next
+// row starts at 0).
+std::vector<CarriedRow> carryForward(const std::vector<const Row*>& rows, qint64 first, qint64 last, int offset = 0)
 {
-    std::map<qint64, const Row*> bySno;
-    for (const Row& r : rows)
-        bySno[Money::unitsOf(r[0])] = &r;
+    std::vector<std::pair<qint64, const Row*>> bySno;
+    bySno.reserve(rows.size());
+    for (const Row* r : rows)
+        bySno.emplace_back(Money::unitsOf((*r)[offset]), r);
+    std::stable_sort(bySno.begin(), bySno.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
     std::vector<CarriedRow> out;
     qint64 carried = 0;   // the balance of the row just walked; 0 after a gap
     for (qint64 sno = first; sno <= last; ++sno) {
-        const auto it = bySno.find(sno);
-        if (it == bySno.end()) {
+        const auto it = std::upper_bound(bySno.begin(), bySno.end(), sno,
+                                         [](qint64 n, const auto& e) { return n < e.first; });
+        if (it == bySno.begin() || std::prev(it)->first != sno) {
             carried = 0;
             continue;
         }
-        const Row& r = *it->second;
+        const Row& r = *std::prev(it)->second;   // the last row of that number
         CarriedRow c;
         c.sno = sno;
-        c.total = rowTotal(r, 3);
+        c.total = rowTotal(r, offset + 3);
         c.keepsPrev = sno == first;
-        c.prev = c.keepsPrev ? Money::fromScaled(Money::fromDb(r[1]).scaled()).wholeUnits() : carried;
+        c.prev = c.keepsPrev ? Money::fromScaled(Money::fromDb(r[offset + 1]).scaled()).wholeUnits() : carried;
         c.gtotal = c.total + c.prev;
-        c.rec = Money::fromScaled(Money::fromDb(r[2]).scaled()).wholeUnits();
+        c.rec = Money::fromScaled(Money::fromDb(r[offset + 2]).scaled()).wholeUnits();
         c.bal = c.gtotal - c.rec;
         out.push_back(c);
         carried = c.bal;
     }
     return out;
+}
+
+std::vector<CarriedRow> carryForward(const std::vector<Row>& rows, qint64 first, qint64 last)
+{
+    std::vector<const Row*> all;
+    all.reserve(rows.size());
+    for (const Row& r : rows)
+        all.push_back(&r);
+    return carryForward(all, first, last);
 }
 
 QString carryUpdateSql(bool keepsPrev)
@@ -737,45 +751,43 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
         const QVariantList batch = stids.mid(from, kPupilsPerBatch);
         const QString in = placeholders(batch.size());
 
+        // The pupils, each with the number of the month's row when it has one already (generated
+        // again; looked up by the pupil's key: a look through the month's rows would grow with
+        // every batch the run writes).
         std::map<qint64, Row> pupils;
+        std::map<qint64, qint64> monthRowByPupil;
         for (Row& r : m_db.rows(QStringLiteral("select Student.sTID, Student.ClassID, Student.SecID, Student.Hostel, "
-                                               "Student.BusID, Classes.Name, Student.Conc from Student left join Classes "
+                                               "Student.BusID, Classes.Name, Student.Conc, (select t.SNO from MonthFee t "
+                                               "where t.STID = Student.sTID and t.Mont = ?) from Student left join Classes "
                                                "on Classes.ClassID = Student.ClassID where Student.ACT = 1 and "
                                                "Student.sTID in (%1)")
                                     .arg(in),
-                                batch))
-            pupils.emplace(Money::unitsOf(r[0]), std::move(r));
+                                QVariantList{req.mont} + batch)) {
+            const qint64 stid = Money::unitsOf(r[0]);
+            if (!r[7].isNull())
+                monthRowByPupil.emplace(stid, Money::unitsOf(r[7]));
+            pupils.emplace(stid, std::move(r));
+        }
 
-        // Where the month's row stands, for the pupils who have one (when generated again):
-        // looked up by each pupil's key (a look through the month's rows would grow with every
-        // batch the run writes). Then the rows the carry needs, reached by the key from the end of
-        // each account: the last two before a new row, or the month's row (when it is the last)
-        // and the two before it. A month row that is not the last is built on its own.
-        QString pupilList = QStringLiteral("(cast(? as integer))");
-        for (qsizetype i = 1; i < batch.size(); ++i)
-            pupilList += QStringLiteral(", (?)");
-        std::map<qint64, qint64> monthRowByPupil;
-        for (const Row& r : m_db.rows(QStringLiteral("select v.column1, (select t.SNO from MonthFee t where t.STID = v.column1 and "
-                                                     "t.Mont = ?) from (values %1) as v")
-                                          .arg(pupilList),
-                                      QVariantList{req.mont} + batch))
-            if (!r[1].isNull())
-                monthRowByPupil.emplace(Money::unitsOf(r[0]), Money::unitsOf(r[1]));
+        // The rows the carry needs, reached by the key from the end of each account: the last two
+        // before a new row, or the month's row (when it is the last) and the two before it. A
+        // month row that is not the last is built on its own.
         QString windows = QStringLiteral("(cast(? as integer), cast(? as integer))");
         QVariantList windowBinds;
-        for (const QVariant& id : batch) {
-            const qint64 stid = Money::unitsOf(id);
+        for (const auto& [stid, p] : pupils) {
             if (windowBinds.size() >= 2)
                 windows += QStringLiteral(", (?, ?)");
             windowBinds << stid << (monthRowByPupil.count(stid) ? 2 : 1);
         }
         std::map<qint64, std::vector<Row>> rowsByPupil;
-        for (Row& r : m_db.rows(QStringLiteral("select m.STID, m.StatF, m.Bal, m.Total, m.Gtotal, %1 from (values %2) as v "
-                                               "cross join MonthFee m where m.STID = v.column1 and m.SNO >= (select max(t.SNO) "
-                                               "from MonthFee t where t.STID = v.column1) - v.column2")
-                                    .arg(carryColumnsSelect(QStringLiteral("m.")), windows),
-                                windowBinds))
-            rowsByPupil[Money::unitsOf(r[kmStid])].push_back(std::move(r));
+        if (!windowBinds.isEmpty()) {
+            for (Row& r : m_db.rows(QStringLiteral("select m.STID, m.StatF, m.Bal, m.Total, m.Gtotal, %1 from (values %2) as v "
+                                                   "cross join MonthFee m where m.STID = v.column1 and m.SNO >= (select "
+                                                   "max(t.SNO) from MonthFee t where t.STID = v.column1) - v.column2")
+                                        .arg(carryColumnsSelect(QStringLiteral("m.")), windows),
+                                    windowBinds))
+                rowsByPupil[Money::unitsOf(r[kmStid])].push_back(std::move(r));
+        }
 
         std::map<qint64, std::vector<Row>> receiptsByPupil;
         for (Row& r : m_db.rows(QStringLiteral("select STID, SNO, Rec, Gtotal, Bal from RecDetail where SchSession = ? and "
@@ -861,22 +873,23 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
 
             // Carry the balances over the last three rows, the new one among them.
             const qint64 first = sno > 2 ? sno - 2 : 1;
-            std::vector<Row> window;
+            std::vector<const Row*> window;   // rows as read: the carry columns from kmCarry
             const Row* stored[3] = {nullptr, nullptr, nullptr};
             for (const Row& r : rows) {
                 const qint64 n = Money::unitsOf(r[kmCarry]);
                 if (n >= first && n < sno) {
-                    window.push_back(r.mid(kmCarry));
+                    window.push_back(&r);
                     stored[n - first] = &r;
                 }
             }
-            Row built;
+            Row built(kmCarry);
+            built.reserve(kmCarry + 6 + qsizetype(iNet.size()));
             built << sno << values[iPrev] << values[iRec];
             for (int i : iNet)
                 built << values[i];
             built << values[iFine] << values[iDisc] << values[iLtFine];
-            window.push_back(built);
-            for (const CarriedRow& c : carryForward(window, first, sno)) {
+            window.push_back(&built);
+            for (const CarriedRow& c : carryForward(window, first, sno, kmCarry)) {
                 if (c.sno == sno) {
                     values[iTotal] = c.total;
                     if (!c.keepsPrev)
@@ -911,8 +924,10 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
                 values << stid << sno;
                 rebuilt.push_back(std::move(values));
             } else {
-                QVariantList row{stid, sno, req.mont, monthNo, m_ctx.today, 0};
-                row += values;
+                QVariantList row;
+                row.reserve(6 + values.size());
+                row << stid << sno << req.mont << monthNo << m_ctx.today << 0;
+                row.append(std::move(values));
                 newRows.push_back(std::move(row));
                 result.created = true;
             }
