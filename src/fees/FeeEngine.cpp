@@ -747,27 +747,30 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
                                         "%2 = excluded.%2, %3 = excluded.%3")
                              .arg(identifier(pivot.due), identifier(pivot.received), identifier(pivot.balance)));
 
+    // The month's rows and receipts already there (the month generated again), read once before
+    // the run writes: the run comes to each pupil once, and changes only that pupil's rows.
+    // (Asked for batch by batch, the month's rows would be looked through again by every batch.)
+    std::map<qint64, qint64> monthRowByPupil;
+    for (const Row& r : m_db.rows(QStringLiteral("select STID, SNO from MonthFee where Mont = ?"), {req.mont}))
+        monthRowByPupil.emplace(Money::unitsOf(r[0]), Money::unitsOf(r[1]));
+    std::map<qint64, std::vector<Row>> receiptsByPupil;
+    for (Row& r : m_db.rows(QStringLiteral("select STID, SNO, Rec, Gtotal, Bal from RecDetail where SchSession = ? and "
+                                           "Mont = ? order by STID, dat, SNO"),
+                            {m_ctx.session, req.mont}))
+        receiptsByPupil[Money::unitsOf(r[0])].push_back(std::move(r));
+
     for (qsizetype from = 0; from < stids.size(); from += kPupilsPerBatch) {
         const QVariantList batch = stids.mid(from, kPupilsPerBatch);
         const QString in = placeholders(batch.size());
 
-        // The pupils, each with the number of the month's row when it has one already (generated
-        // again; looked up by the pupil's key: a look through the month's rows would grow with
-        // every batch the run writes).
         std::map<qint64, Row> pupils;
-        std::map<qint64, qint64> monthRowByPupil;
         for (Row& r : m_db.rows(QStringLiteral("select Student.sTID, Student.ClassID, Student.SecID, Student.Hostel, "
-                                               "Student.BusID, Classes.Name, Student.Conc, (select t.SNO from MonthFee t "
-                                               "where t.STID = Student.sTID and t.Mont = ?) from Student left join Classes "
+                                               "Student.BusID, Classes.Name, Student.Conc from Student left join Classes "
                                                "on Classes.ClassID = Student.ClassID where Student.ACT = 1 and "
                                                "Student.sTID in (%1)")
                                     .arg(in),
-                                QVariantList{req.mont} + batch)) {
-            const qint64 stid = Money::unitsOf(r[0]);
-            if (!r[7].isNull())
-                monthRowByPupil.emplace(stid, Money::unitsOf(r[7]));
-            pupils.emplace(stid, std::move(r));
-        }
+                                batch))
+            pupils.emplace(Money::unitsOf(r[0]), std::move(r));
 
         // The rows the carry needs, reached by the key from the end of each account: the last two
         // before a new row, or the month's row (when it is the last) and the two before it. A
@@ -788,13 +791,6 @@ bool FeeEngine::buildMonthRows(const MonthRowRequest& req, const QVariantList& s
                                     windowBinds))
                 rowsByPupil[Money::unitsOf(r[kmStid])].push_back(std::move(r));
         }
-
-        std::map<qint64, std::vector<Row>> receiptsByPupil;
-        for (Row& r : m_db.rows(QStringLiteral("select STID, SNO, Rec, Gtotal, Bal from RecDetail where SchSession = ? and "
-                                               "Mont = ? and STID in (%1) order by STID, dat, SNO")
-                                    .arg(in),
-                                QVariantList{m_ctx.session, req.mont} + batch))
-            receiptsByPupil[Money::unitsOf(r[0])].push_back(std::move(r));
 
         std::vector<QVariantList> newRows;   // the month rows to insert
         std::vector<QVariantList> rebuilt, carries, carriesWithPrev, receipts;
