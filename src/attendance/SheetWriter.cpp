@@ -1,5 +1,6 @@
 #include "attendance/SheetWriter.h"
 
+#include "core/DataHelpers.h"
 #include "core/Refusal.h"
 
 namespace school::attendance {
@@ -21,7 +22,7 @@ SaveResult saveDayMarks(Db& db, const UserRights& rights, const WorkingDays& day
                           QStringLiteral("\"%1\" is not a mark: use P (present), L (on leave), A (absent) or S (sick leave).")
                               .arg(typed.trimmed()),
                           QStringLiteral("grdDay"));
-        writes.push_back({mark->isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(*mark), id, mont, session});
+        writes.push_back({id, mark->isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(*mark)});
     }
     const QString col = dayColumn(date.day());
     const QString table = identifier(scope.table);
@@ -31,14 +32,13 @@ SaveResult saveDayMarks(Db& db, const UserRights& rights, const WorkingDays& day
     Transaction t(db);
     QVariantList binds{mont, session};
     binds += scope.binds;
-    // Only rows of this day's sheet are written: an id of another class is left alone.
-    for (QVariantList& w : writes) {
-        QVariantList b = w;
-        b += scope.binds;
-        res.changed += db.execAffected(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND Mont = ? AND SchSession = ?%4")
-                                           .arg(table, col, identifier(scope.key), scoped),
-                                       b);
-    }
+    // Only rows of this day's sheet are written: an id of another class is left alone. The day's
+    // marks go in as one list of values (one statement for the sheet, not one a mark).
+    res.changed += int(execValueRows(db, QStringLiteral("UPDATE %1 SET %2 = v.column2 FROM (VALUES ").arg(table, col),
+                                     QStringLiteral("(cast(? as integer), cast(? as varchar))"),
+                                     QStringLiteral(") AS v WHERE %1.%2 = v.column1 AND Mont = ? AND SchSession = ?%3")
+                                         .arg(table, identifier(scope.key), scoped),
+                                     writes, binds));
     if (unmarkedPresent)
         res.present = db.execAffected(QStringLiteral("UPDATE %1 SET %2 = 'P' WHERE Mont = ? AND SchSession = ?%3 "
                                                      "AND (%2 IS NULL OR %2 = '')")
