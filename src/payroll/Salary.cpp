@@ -167,7 +167,7 @@ void closeSalaryMonth(Db& db, const UserRights& rights, const QString& mont)
 
 // ---- running balances ----------------------------------------------------------------------
 
-int recalcSalaryBalances(Db& db, qint64 eid)
+int recalcSalaryBalances(Db& db, qint64 eid, std::map<qint64, std::pair<qint64, qint64>>* balances)
 {
     const auto rows = db.rows(QStringLiteral("select SNO, Total, Paid, PrevT, Bal from MonthSalary where EID = ? order by SNO"),
                               {eid});
@@ -176,6 +176,9 @@ int recalcSalaryBalances(Db& db, qint64 eid)
     for (const Row& r : rows)
         carry.push_back(carryRowOf(r, 0));
     const auto changed = carryForward(carry);
+    if (balances)
+        for (const CarryRow& c : carry)
+            (*balances)[c.sno] = {c.prevT, c.bal};
     int written = 0;
     for (std::size_t i = 0; i < carry.size(); ++i) {
         if (!changed[i])

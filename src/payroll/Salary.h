@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -88,8 +89,9 @@ QString salaryGeneratedMessage();
 // ---- running balances (in the caller's transaction) ----------------------------------------
 
 // Walks the employee's MonthSalary rows in SNO order: PrevT := the carry, Bal := PrevT + Total -
-// Paid. Writes only rows that change. Returns the rows written.
-int recalcSalaryBalances(Db& db, qint64 eid);
+// Paid. Writes only rows that change. Returns the rows written; `balances`, when given, receives
+// each row's PrevT and Bal as they now stand (by SNO).
+int recalcSalaryBalances(Db& db, qint64 eid, std::map<qint64, std::pair<qint64, qint64>>* balances = nullptr);
 // Walks the employee's Advance rows in SNO order: Bal := running sum of Credit - Debit.
 int recalcAdvanceBalances(Db& db, qint64 eid);
 

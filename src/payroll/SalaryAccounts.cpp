@@ -44,7 +44,11 @@ std::optional<SalarySheetRow> loadSalaryRow(Db& db, const UserRights& rights, qi
         QStringLiteral("select Emp.Name, Designations.Designation, StaffCateg.CategName, Emp.PhNo, Emp.BPS, "
                        "MonthSalary.GPay, MonthSalary.Dys, MonthSalary.Pay, MonthSalary.PrevC, MonthSalary.Pother, "
                        "MonthSalary.DAdv, MonthSalary.DOP, MonthSalary.Dother, MonthSalary.DSec, MonthSalary.Total, "
-                       "MonthSalary.PrevT, MonthSalary.Paid, MonthSalary.Bal from MonthSalary "
+                       "MonthSalary.PrevT, MonthSalary.Paid, MonthSalary.Bal, "
+                       "(select coalesce(sum(Credit), 0) from Advance a where a.EID = MonthSalary.EID), "
+                       "(select coalesce(sum(Debit), 0) from Advance a where a.EID = MonthSalary.EID), "
+                       "(select coalesce(sum(Security), 0) from StaffSecurity s where s.EID = MonthSalary.EID), "
+                       "(select coalesce(sum(Paid), 0) from StaffSecurity s where s.EID = MonthSalary.EID) from MonthSalary "
                        "inner join Emp on Emp.EID = MonthSalary.EID "
                        "left join Designations on Designations.DgID = Emp.Dgid "
                        "left join StaffCateg on StaffCateg.CID = Emp.CID where MonthSalary.EID = ? and MonthSalary.Mont = ?"),
@@ -74,10 +78,10 @@ std::optional<SalarySheetRow> loadSalaryRow(Db& db, const UserRights& rights, qi
     f.prevT = unitsAt(r, 15);
     f.paid = unitsAt(r, 16);
     f.bal = unitsAt(r, 17);
-    s.advanceBalance = advanceSummary(db, eid).balance();
-    const SecuritySummary sec = securitySummary(db, eid);
-    s.securityTotal = sec.deposited;
-    s.securityPaid = sec.paidBack;
+    // The advance and security deposit, as advanceSummary() and securitySummary() give them.
+    s.advanceBalance = AdvanceSummary{unitsAt(r, 18), unitsAt(r, 19)}.balance();
+    s.securityTotal = unitsAt(r, 20);
+    s.securityPaid = unitsAt(r, 21);
     return s;
 }
 
@@ -139,7 +143,9 @@ SalaryFigures saveSalaryAdjustment(Db& db, const UserRights& rights, const QStri
     if (open.isEmpty() || open != in.mont)
         throw Refusal(QStringLiteral("Save"),
                       QStringLiteral("The salary month %1 is not open: only the open month is settled here.").arg(in.mont));
-    const auto rows = db.rows(QStringLiteral("select SNO, GPay, Name, PrevT from MonthSalary where EID = ? and Mont = ?"),
+    // The row as it stands (the advance and security writes below do not touch it).
+    const auto rows = db.rows(QStringLiteral("select SNO, GPay, Name, PrevT, Dys, PrevC, Pother, DAdv, DOP, Dother, DSec, Paid, "
+                                             "Bal from MonthSalary where EID = ? and Mont = ?"),
                               {in.eid, in.mont});
     if (rows.empty())
         throw Refusal(QStringLiteral("Save"),
@@ -158,17 +164,16 @@ SalaryFigures saveSalaryAdjustment(Db& db, const UserRights& rights, const QStri
     applied.dadv = applyAdvanceRecovery(db, in.eid, name, in.mont, in.dadv, user, today);
     applySecurityDeduction(db, in.eid, in.mont, in.dsec, today);
     SalaryFigures f = applied.figures(Money::unitsOf(rows.front()[1]), Money::unitsOf(rows.front()[3]));
-    const auto was = db.rows(QStringLiteral("select Dys, PrevC, Pother, DAdv, DOP, Dother, DSec, Paid, Bal from MonthSalary "
-                                            "where EID = ? and SNO = ?"),
-                             {in.eid, sno});
     db.exec(QStringLiteral("update MonthSalary set Dys = ?, Pay = ?, PrevC = ?, Pother = ?, DAdv = ?, DOP = ?, Dother = ?, "
                            "DSec = ?, Total = ?, Paid = ?, Bal = ?, Edited = 1 where EID = ? and SNO = ?"),
             {f.days, f.pay, f.prevC, f.pother, f.dadv, f.dop, f.dother, f.dsec, f.total, f.paid, f.bal, in.eid, sno});
     // Carried through every later month of the employee.
-    recalcSalaryBalances(db, in.eid);
-    const auto after = db.rows(QStringLiteral("select PrevT, Bal from MonthSalary where EID = ? and SNO = ?"), {in.eid, sno});
-    f.prevT = Money::unitsOf(after.front()[0]);
-    f.bal = Money::unitsOf(after.front()[1]);
+    std::map<qint64, std::pair<qint64, qint64>> balances;
+    recalcSalaryBalances(db, in.eid, &balances);
+    if (const auto b = balances.find(sno); b != balances.end()) {
+        f.prevT = b->second.first;
+        f.bal = b->second.second;
+    }
     {
         audit::Entry line;
         line.kind = QString::fromLatin1(audit::kind::SalaryPayment);
@@ -177,11 +182,12 @@ SalaryFigures saveSalaryAdjustment(Db& db, const UserRights& rights, const QStri
         line.key = QStringLiteral("EID %1, SNO %2").arg(in.eid).arg(sno);
         line.eid = in.eid;
         line.mont = in.mont;
-        line.amount = f.paid - Money::unitsOf(was.front()[7]);
+        const Row& was = rows.front();   // Dys .. Bal from column 4
+        line.amount = f.paid - Money::unitsOf(was[11]);
         const char* names[] = {"Dys", "PrevC", "Pother", "DAdv", "DOP", "Dother", "DSec", "Paid", "Bal"};
         const qint64 now[] = {f.days, f.prevC, f.pother, f.dadv, f.dop, f.dother, f.dsec, f.paid, f.bal};
         for (int i = 0; i < 9; ++i)
-            line.change(QString::fromLatin1(names[i]), Money::unitsOf(was.front()[i]), now[i]);
+            line.change(QString::fromLatin1(names[i]), Money::unitsOf(was[4 + i]), now[i]);
         audit::record(db, line);
     }
     tx.commit();
