@@ -12,21 +12,20 @@ namespace {
 // Records the first `count` rows of the queue as the gateway answered: every `failEvery`th refused.
 void recordDemoOutcomes(Db& db, const sms::SmsContext& ctx, qint64 smid, int count, int failEvery)
 {
-    for (int i = 1; i <= count; ++i) {
-        const auto row = sms::takeNext(db, sms::Audience::Students, smid);
-        if (!row)
-            return;
-        const sms::ComposedText t = sms::studentText(db, ctx, smid, row->id);
+    std::vector<sms::QueueOutcome> outcomes;
+    int i = 0;
+    for (const sms::QueueRow& row : sms::takeNextRows(db, sms::Audience::Students, smid, count)) {
+        ++i;
+        const sms::ComposedText t = sms::studentText(db, ctx, smid, row.id);
         if (!t.skipReason.isEmpty()) {
-            sms::recordOutcome(db, sms::Audience::Students, smid, row->id, sms::QueueState::Skipped, t.skipReason,
-                               t.skipReason, ctx.today);
+            outcomes.push_back({row.id, sms::QueueState::Skipped, t.skipReason, t.skipReason});
             continue;
         }
         const bool failed = failEvery > 0 && i % failEvery == 0;
-        sms::recordOutcome(db, sms::Audience::Students, smid, row->id,
-                           failed ? sms::QueueState::Failed : sms::QueueState::Sent, t.text,
-                           failed ? QStringLiteral("The gateway answered 400: invalid number") : QString(), ctx.today);
+        outcomes.push_back({row.id, failed ? sms::QueueState::Failed : sms::QueueState::Sent, t.text,
+                            failed ? QStringLiteral("The gateway answered 400: invalid number") : QString()});
     }
+    sms::recordOutcomes(db, sms::Audience::Students, smid, outcomes, ctx.today);
 }
 
 } // namespace

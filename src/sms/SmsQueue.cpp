@@ -1,5 +1,9 @@
 #include "sms/SmsQueue.h"
 
+#include "core/DataHelpers.h"
+
+#include <QSet>
+
 namespace school::sms {
 
 namespace {
@@ -92,6 +96,57 @@ std::optional<QueueRow> takeNext(Db& db, Audience who, qint64 smid)
     return std::nullopt;
 }
 
+std::vector<QueueRow> takeNextRows(Db& db, Audience who, qint64 smid, int count)
+{
+    std::vector<QueueRow> out;
+    if (count <= 0)
+        return out;
+    const QueueNames q = queueNames(who);
+    Transaction t(db);
+    const std::vector<Row> rows =
+        db.rows(QStringLiteral("SELECT %2, Name, CellNo FROM %1 WHERE SMID = ? AND smsDone = 0 ORDER BY %2 LIMIT ?")
+                    .arg(q.table, q.id),
+                {smid, count});
+    if (rows.empty())
+        return out;
+    QVariantList ids;
+    for (const Row& r : rows)
+        ids << r.at(0);
+    // Only the rows still pending are taken (the same condition as takeNext's): the ones this
+    // update changed come back.
+    QSet<qint64> taken;
+    for (const QVariant& v : db.column(QStringLiteral("UPDATE %1 SET smsDone = ? WHERE SMID = ? AND smsDone = 0 AND %2 IN (%3) "
+                                                      "RETURNING %2")
+                                           .arg(q.table, q.id, placeholders(ids.size())),
+                                       QVariantList{int(QueueState::Sending), smid} + ids))
+        taken.insert(v.toLongLong());
+    t.commit();
+    for (const Row& r : rows)
+        if (taken.contains(r.at(0).toLongLong()))
+            out.push_back(QueueRow{r.at(0).toLongLong(), r.at(1).toString(), r.at(2).toString().trimmed()});
+    return out;
+}
+
+namespace {
+
+// The message is finished when nothing waits any more.
+void markMessageDone(Db& db, Audience who, qint64 smid)
+{
+    const QString msg = who == Audience::Students ? QStringLiteral("StdSMS") : QStringLiteral("EmpSMS");
+    const QString done = who == Audience::Students ? QStringLiteral("done") : QStringLiteral("Done");
+    db.exec(QStringLiteral("UPDATE %1 SET %2 = CASE WHEN EXISTS (SELECT 1 FROM %3 WHERE SMID = ? AND smsDone IN (0, 4)) "
+                           "THEN 0 ELSE 1 END WHERE SMID = ?")
+                .arg(msg, done, queueNames(who).table),
+            {smid, smid});
+}
+
+QVariant reasonValue(const QString& reason)
+{
+    return reason.isEmpty() ? QVariant() : QVariant(reason.left(250));
+}
+
+} // namespace
+
 void recordOutcome(Db& db, Audience who, qint64 smid, qint64 id, QueueState state, const QString& text,
                    const QString& reason, const QDate& day)
 {
@@ -99,14 +154,30 @@ void recordOutcome(Db& db, Audience who, qint64 smid, qint64 id, QueueState stat
     Transaction t(db);
     db.exec(QStringLiteral("UPDATE %1 SET smsDone = ?, TxtMain = ?, Dat = ?, Reason = ? WHERE SMID = ? AND %2 = ?")
                 .arg(q.table, q.id),
-            {int(state), text, day, reason.isEmpty() ? QVariant() : QVariant(reason.left(250)), smid, id});
-    // The message is finished when nothing waits any more.
-    const QString msg = who == Audience::Students ? QStringLiteral("StdSMS") : QStringLiteral("EmpSMS");
-    const QString done = who == Audience::Students ? QStringLiteral("done") : QStringLiteral("Done");
-    db.exec(QStringLiteral("UPDATE %1 SET %2 = CASE WHEN EXISTS (SELECT 1 FROM %3 WHERE SMID = ? AND smsDone IN (0, 4)) "
-                           "THEN 0 ELSE 1 END WHERE SMID = ?")
-                .arg(msg, done, q.table),
-            {smid, smid});
+            {int(state), text, day, reasonValue(reason), smid, id});
+    markMessageDone(db, who, smid);
+    t.commit();
+}
+
+void recordOutcomes(Db& db, Audience who, qint64 smid, const std::vector<QueueOutcome>& outcomes, const QDate& day)
+{
+    if (outcomes.empty())
+        return;
+    const QueueNames q = queueNames(who);
+    std::vector<QVariantList> rows;
+    rows.reserve(outcomes.size());
+    for (const QueueOutcome& o : outcomes)
+        rows.push_back({o.id, int(o.state), o.text, reasonValue(o.reason), day});
+    Transaction t(db);
+    execValueRows(db, QStringLiteral("UPDATE %1 SET smsDone = v.column2, TxtMain = v.column3, Reason = v.column4, "
+                                     "Dat = v.column5 FROM (VALUES ")
+                          .arg(q.table),
+                  // (SQLite would read "cast(? as date)" as a number: the date stays uncast there.)
+                  QStringLiteral("(cast(? as integer), cast(? as integer), cast(? as varchar), cast(? as varchar), %1)")
+                      .arg(db.isSqlite() ? QStringLiteral("?") : QStringLiteral("cast(? as date)")),
+                  QStringLiteral(") AS v WHERE %1.SMID = ? AND %1.%2 = v.column1").arg(q.table, q.id), rows, {smid},
+                  1000);
+    markMessageDone(db, who, smid);
     t.commit();
 }
 

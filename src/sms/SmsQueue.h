@@ -46,6 +46,17 @@ std::optional<QueueRow> takeNext(Db& db, Audience who, qint64 smid);
 // Writes the outcome of one row (the text as sent, today's date, the reason for a failure or a skip).
 void recordOutcome(Db& db, Audience who, qint64 smid, qint64 id, QueueState state, const QString& text,
                    const QString& reason, const QDate& day);
+// Up to `count` pending rows taken at once, as takeNext takes them one by one (in STID / EID
+// order, each marked "sending"; a row another workstation took meanwhile is not among them).
+std::vector<QueueRow> takeNextRows(Db& db, Audience who, qint64 smid, int count);
+// The outcomes of several rows, as recordOutcome writes each, in one transaction.
+struct QueueOutcome {
+    qint64 id = 0;
+    QueueState state = QueueState::Sent;
+    QString text;
+    QString reason;
+};
+void recordOutcomes(Db& db, Audience who, qint64 smid, const std::vector<QueueOutcome>& outcomes, const QDate& day);
 // Puts a row taken by takeNext back to pending (sending was not possible: SMS off, no settings).
 void putBack(Db& db, Audience who, qint64 smid, qint64 id);
 // Failed rows of the message back to pending, for a new try (Save and Edit of "SMS Management").

@@ -143,6 +143,67 @@ TEST_P(SmsQueueTest, TwoWorkstationsNeverTakeTheSameRow)
     EXPECT_FALSE(takeNext(*other, Audience::Students, smid));
 }
 
+// Rows taken and recorded together leave what taking and recording them one by one leaves:
+// the same rows taken in the same order, the same states, texts, dates and reasons, and the
+// message marked done once nothing waits. A row another workstation took is not taken again.
+TEST_P(SmsQueueTest, RowsTakenAndRecordedTogetherMatchOneByOne)
+{
+    for (int i = 1; i <= 7; ++i)
+        addPupil(i);
+    const qint64 one = saveCustom();
+    const qint64 together = saveCustom();
+    const QDate day(2025, 3, 20);
+    auto outcomeOf = [](int i, qint64 id) {
+        const QueueState s = i % 3 == 0 ? QueueState::Failed : (i % 5 == 0 ? QueueState::Skipped : QueueState::Sent);
+        return QueueOutcome{id, s, QStringLiteral("Text for %1, O'Brien's \"class\"").arg(id),
+                            s == QueueState::Sent ? QString() : QStringLiteral("Reason %1").arg(i)};
+    };
+    // Row 2 of the second message is taken by another workstation first.
+    auto other = secondConnection();
+    for (qint64 smid : {one, together})
+        other->exec("update StdSMSDet set smsDone = ? where SMID = ? and STID = 2", {int(QueueState::Sending), smid});
+
+    int i = 0;
+    for (int n = 0; n < 5; ++n) {
+        const auto row = takeNext(db(), Audience::Students, one);
+        ASSERT_TRUE(row);
+        const QueueOutcome o = outcomeOf(++i, row->id);
+        recordOutcome(db(), Audience::Students, one, o.id, o.state, o.text, o.reason, day);
+    }
+    const std::vector<QueueRow> taken = takeNextRows(db(), Audience::Students, together, 5);
+    ASSERT_EQ(taken.size(), 5u);
+    std::vector<QueueOutcome> outcomes;
+    i = 0;
+    for (const QueueRow& r : taken)
+        outcomes.push_back(outcomeOf(++i, r.id));
+    recordOutcomes(db(), Audience::Students, together, outcomes, day);
+
+    auto rows = [&](qint64 smid) {
+        std::vector<QStringList> out;
+        for (const Row& r : db().rows("select STID, smsDone, TxtMain, Dat, Reason, Name, CellNo from StdSMSDet where SMID = ? "
+                                      "order by STID",
+                                      {smid})) {
+            QStringList cells;
+            for (const QVariant& v : r)
+                cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+            out.push_back(cells);
+        }
+        return out;
+    };
+    EXPECT_EQ(rows(together), rows(one));
+    EXPECT_EQ(taken.front().id, 1);
+    EXPECT_EQ(taken[1].id, 3) << "the row the other workstation took is left to it";
+    EXPECT_EQ(db().scalar("select done from StdSMS where SMID = ?", {together}).toInt(), 0) << "rows 2 and 7 still wait";
+
+    // The rest: nothing waits any more, and the message is done.
+    db().exec("update StdSMSDet set smsDone = 1 where SMID = ? and STID = 2", {together});
+    const auto last = takeNextRows(db(), Audience::Students, together, 10);
+    ASSERT_EQ(last.size(), 1u);
+    recordOutcomes(db(), Audience::Students, together, {{last.front().id, QueueState::Sent, QStringLiteral("x"), {}}}, day);
+    EXPECT_EQ(db().scalar("select done from StdSMS where SMID = ?", {together}).toInt(), 1);
+    EXPECT_TRUE(takeNextRows(db(), Audience::Students, together, 10).empty());
+}
+
 TEST_P(SmsQueueTest, SwitchedOffGatewayLeavesTheRowPending)
 {
     addPupil(1);
