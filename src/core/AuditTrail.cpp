@@ -7,6 +7,8 @@
 #include <QMutex>
 #include <QTime>
 
+#include <algorithm>
+
 namespace school::audit {
 
 namespace {
@@ -128,12 +130,33 @@ TrailOffForBenchmark::~TrailOffForBenchmark()
     g_trailOn = m_previous;
 }
 
-void record(Db& db, const Entry& e)
+namespace {
+
+void requireTransaction(Db& db, const Entry& e)
 {
     if (db.transactionDepth() == 0)
         throw DbError(QStringLiteral("A line of the audit trail (%1) was to be written outside the transaction of its change. "
                                      "Nothing was written.")
                           .arg(e.kind));
+}
+
+// The values of a line after its number, in the order of kLineColumns.
+QVariantList lineValues(const Entry& e, const Actor& who, const QDateTime& now)
+{
+    return {now.date(), now.time().toString(QStringLiteral("HH:mm:ss")), who.user.left(100), who.workstation.left(255),
+            e.kind, e.action, e.table, e.key.left(250), numberOrNull(e.stid), numberOrNull(e.eid), textOrNull(e.mont),
+            numberOrNull(e.docNo), e.docDate.isValid() ? QVariant(e.docDate) : QVariant(QMetaType(QMetaType::QDate)),
+            e.amount, textOrNull(e.before), textOrNull(e.after), textOrNull(e.reason.left(250))};
+}
+
+const char* const kLineColumns = "insert into AuditTrail (SNO, Dat, Tim, USR, CompN, Kind, Act, TabName, RowKey, STID, EID, "
+                                 "Mont, DocNo, DocDate, Amount, OldVal, NewVal, Reason) ";
+
+} // namespace
+
+void record(Db& db, const Entry& e)
+{
+    requireTransaction(db, e);
     if (!g_trailOn)
         return;
     const Actor who = actorOf(db);
@@ -142,14 +165,50 @@ void record(Db& db, const Entry& e)
     // SQLite: one writer at a time (BEGIN IMMEDIATE), so the largest number + 1 is free.
     const QString sno = db.isPostgres() ? QStringLiteral("nextval('audittrail_sno')")
                                         : QStringLiteral("(select coalesce(max(SNO), 0) + 1 from AuditTrail)");
-    db.exec(QStringLiteral("insert into AuditTrail (SNO, Dat, Tim, USR, CompN, Kind, Act, TabName, RowKey, STID, EID, Mont, "
-                           "DocNo, DocDate, Amount, OldVal, NewVal, Reason) "
-                           "values (%1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                .arg(sno),
-            {now.date(), now.time().toString(QStringLiteral("HH:mm:ss")), who.user.left(100), who.workstation.left(255),
-             e.kind, e.action, e.table, e.key.left(250), numberOrNull(e.stid), numberOrNull(e.eid), textOrNull(e.mont),
-             numberOrNull(e.docNo), e.docDate.isValid() ? QVariant(e.docDate) : QVariant(QMetaType(QMetaType::QDate)),
-             e.amount, textOrNull(e.before), textOrNull(e.after), textOrNull(e.reason.left(250))});
+    db.exec(QString::fromLatin1(kLineColumns)
+                + QStringLiteral("values (%1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(sno),
+            lineValues(e, who, now));
+}
+
+void recordMany(Db& db, const std::vector<Entry>& entries)
+{
+    if (entries.empty())
+        return;
+    requireTransaction(db, entries.front());
+    if (!g_trailOn)
+        return;
+    const Actor who = actorOf(db);
+    const QDateTime now = QDateTime::currentDateTime();
+    // The numbers, in the order of the lines: from the sequence, or after the largest.
+    std::vector<qint64> numbers;
+    numbers.reserve(entries.size());
+    if (db.isPostgres()) {
+        for (const QVariant& v : db.column(QStringLiteral("select nextval('audittrail_sno') from generate_series(1, ?)"),
+                                           {qint64(entries.size())}))
+            numbers.push_back(Money::unitsOf(v));
+        std::sort(numbers.begin(), numbers.end());
+    } else {
+        const qint64 largest = Money::unitsOf(db.scalar(QStringLiteral("select coalesce(max(SNO), 0) from AuditTrail")));
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            numbers.push_back(largest + 1 + qint64(i));
+    }
+    if (numbers.size() != entries.size())
+        throw DbError(QStringLiteral("The audit trail gave %1 numbers for %2 lines. Nothing was written.")
+                          .arg(numbers.size())
+                          .arg(entries.size()));
+    std::vector<QVariantList> rows;
+    rows.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        rows.push_back(QVariantList{numbers[i]} + lineValues(entries[i], who, now));
+    // PostgreSQL types a list of values by its first row; SQLite would read "cast(? as date)" as a number.
+    const QString date = db.isPostgres() ? QStringLiteral("cast(? as date)") : QStringLiteral("?");
+    execValueRows(db, QString::fromLatin1(kLineColumns) + QStringLiteral("values "),
+                  QStringLiteral("(cast(? as bigint), %1, cast(? as varchar), cast(? as varchar), cast(? as varchar), "
+                                 "cast(? as varchar), cast(? as varchar), cast(? as varchar), cast(? as varchar), "
+                                 "cast(? as bigint), cast(? as bigint), cast(? as varchar), cast(? as bigint), %1, "
+                                 "cast(? as bigint), cast(? as varchar), cast(? as varchar), cast(? as varchar))")
+                      .arg(date),
+                  QString(), rows);
 }
 
 QStringList postgresGrantLines(const QString& role)

@@ -89,6 +89,9 @@ Actor actorOf(Db& db);
 // Adds the line. Must run inside the caller's open transaction (throws DbError otherwise), so
 // that the change and its line commit or roll back together.
 void record(Db& db, const Entry& entry);
+// The same for many lines at once, numbered in their order: what record() of each in turn
+// writes, with one statement (a few for very many lines).
+void recordMany(Db& db, const std::vector<Entry>& entries);
 
 // While it lives, record() writes nothing. For measuring the trail's cost beside the same
 // work without it (bench/); never used by the program.

@@ -310,6 +310,41 @@ void lockPupilAccount(Db& db, qint64 stid)
     db.column(QStringLiteral("select SNO from MonthFee where STID = ? order by SNO for update"), {stid});
 }
 
+void lockPupilAccounts(Db& db, std::vector<qint64> stids)
+{
+    if (!db.isPostgres())
+        return;
+    std::sort(stids.begin(), stids.end());
+    stids.erase(std::unique(stids.begin(), stids.end()), stids.end());
+    std::vector<qint64> fresh;
+    for (qint64 stid : stids)
+        if (db.firstTimeInTransaction(QStringLiteral("account %1").arg(stid)))
+            fresh.push_back(stid);
+    // As lockPupilAccount, pupil by pupil in ID order: the list is scanned in its order.
+    constexpr std::size_t kChunk = 500;
+    for (std::size_t from = 0; from < fresh.size(); from += kChunk) {
+        const std::size_t n = std::min(kChunk, fresh.size() - from);
+        QVariantList ids;
+        for (std::size_t i = 0; i < n; ++i)
+            ids << int(fresh[from + i]);
+        QString values = QStringLiteral("(cast(? as integer))");
+        for (std::size_t i = 1; i < n; ++i)
+            values += QStringLiteral(", (?)");
+        db.column(QStringLiteral("select pg_advisory_xact_lock(hashtext(current_schema() || ':account'), v.column1) "
+                                 "from (values %1) as v")
+                      .arg(values),
+                  ids);
+    }
+    for (std::size_t from = 0; from < fresh.size(); from += kChunk) {
+        const std::size_t n = std::min(kChunk, fresh.size() - from);
+        QVariantList ids;
+        for (std::size_t i = 0; i < n; ++i)
+            ids << fresh[from + i];
+        db.column(QStringLiteral("select SNO from MonthFee where STID in (%1) order by STID, SNO for update").arg(placeholders(n)),
+                  ids);
+    }
+}
+
 // ---- carrying balances --------------------------------------------------------------------
 
 namespace {
@@ -402,6 +437,56 @@ AccountCarry::AccountCarry(Db& db, qint64 stid, const QString& mont) : m_db(db),
                 m_month = int(i);
 }
 
+AccountCarry::AccountCarry(Db& db, qint64 stid, std::vector<Row> rows) : m_db(db), m_stid(stid), m_rows(std::move(rows))
+{
+}
+
+void AccountCarry::selectMonth(const QString& mont)
+{
+    m_month = -1;
+    if (mont.isEmpty())
+        return;
+    const int iMont = accountColumn(QStringLiteral("Mont"));
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (!m_rows[i][iMont].isNull() && m_rows[i][iMont].toString() == mont)
+            m_month = int(i);
+}
+
+std::map<qint64, AccountCarry> readAccounts(Db& db, const std::vector<qint64>& stids, const QStringList& months)
+{
+    std::vector<qint64> ids = stids;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    QVariantList monthBinds;
+    for (const QString& m : months)
+        if (!m.isEmpty())
+            monthBinds << m;
+    if (monthBinds.isEmpty())
+        monthBinds << nullOf(QMetaType::QString);
+    std::map<qint64, std::vector<Row>> rows;
+    constexpr std::size_t kChunk = 400;
+    for (std::size_t from = 0; from < ids.size(); from += kChunk) {
+        const std::size_t n = std::min(kChunk, ids.size() - from);
+        QVariantList binds;
+        for (std::size_t i = 0; i < n; ++i)
+            binds << ids[from + i];
+        binds += monthBinds;
+        for (Row& r : db.rows(QStringLiteral("select STID, %1 from MonthFee m where m.STID in (%2) and (m.SNO >= "
+                                             "(select max(x.SNO) from MonthFee x where x.STID = m.STID) - 2 or m.Mont in (%3)) "
+                                             "order by m.STID, m.SNO")
+                                  .arg(join(accountColumns()), placeholders(qsizetype(n)), placeholders(monthBinds.size())),
+                              binds)) {
+            const qint64 stid = Money::unitsOf(r[0]);
+            r.removeFirst();
+            rows[stid].push_back(std::move(r));
+        }
+    }
+    std::map<qint64, AccountCarry> out;
+    for (qint64 id : ids)
+        out.emplace(std::piecewise_construct, std::forward_as_tuple(id), std::forward_as_tuple(db, id, std::move(rows[id])));
+    return out;
+}
+
 QVariant AccountCarry::monthValue(const QString& column) const
 {
     return hasMonth() ? m_rows[std::size_t(m_month)][accountColumn(column)] : QVariant();
@@ -449,9 +534,19 @@ CarriedMonth AccountCarry::carry()
     // The window: the last three rows; older rows are final.
     const qint64 first = last > 2 ? last - 2 : 1;
     const qint64 monthSno = hasMonth() ? Money::unitsOf(m_rows[std::size_t(m_month)][0]) : 0;
-    std::map<qint64, const Row*> bySno;
-    for (const Row& r : m_rows)
-        bySno[Money::unitsOf(r[0])] = &r;
+    std::map<qint64, std::size_t> bySno;
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        bySno[Money::unitsOf(m_rows[i][0])] = i;
+    // The rows in memory take the figures written.
+    auto remember = [&](const CarriedRow& c) {
+        Row& r = m_rows[bySno.at(c.sno)];
+        r[iTotal] = c.total;
+        if (!c.keepsPrev)
+            r[1] = c.prev;
+        r[iGtotal] = c.gtotal;
+        r[2] = c.rec;
+        r[iBal] = c.bal;
+    };
     std::vector<CarriedRow> changed;
     for (const CarriedRow& c : carryForward(m_rows, first, last)) {
         if (hasMonth() && c.sno == monthSno) {
@@ -466,15 +561,18 @@ CarriedMonth AccountCarry::carry()
             out.gtotal = c.gtotal;
             out.rec = c.rec;
             out.bal = c.bal;
+            remember(c);
             continue;
         }
-        const Row& r = *bySno.at(c.sno);
+        const Row& r = m_rows[bySno.at(c.sno)];
         if (holdsWhole(r[iTotal], c.total) && (c.keepsPrev || holdsWhole(r[1], c.prev)) && holdsWhole(r[iGtotal], c.gtotal)
             && holdsWhole(r[2], c.rec) && holdsWhole(r[iBal], c.bal))
             continue;   // already carried
         changed.push_back(c);
     }
     writeCarriedRows(m_db, m_stid, changed);
+    for (const CarriedRow& c : changed)
+        remember(c);
     return out;
 }
 

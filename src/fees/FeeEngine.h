@@ -19,6 +19,7 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace school::fees {
@@ -108,6 +109,11 @@ struct CarriedMonth {
 class AccountCarry {
 public:
     AccountCarry(Db& db, qint64 stid, const QString& mont = {});
+    // An account read elsewhere (readAccounts()): `rows` hold the columns AccountCarry reads,
+    // in SNO order; no month row until selectMonth().
+    AccountCarry(Db& db, qint64 stid, std::vector<Row> rows);
+    // Makes the row of `mont` the month row (none when empty or when the account has none).
+    void selectMonth(const QString& mont);
     bool hasMonth() const { return m_month >= 0; }
     // The month row's stored value of a money column of the carry (a month box, Fine, Rec...).
     QVariant monthValue(const QString& column) const;
@@ -115,7 +121,8 @@ public:
     void setMonthValue(const QString& column, const QVariant& value);
     // Rec = coalesce(Rec, 0) + amount on the month row, in memory.
     void addReceived(qint64 amount);
-    // Carries the balances; writes the changed rows other than the month row.
+    // Carries the balances; writes the changed rows other than the month row. The rows in memory
+    // then hold what the database holds once the caller has written the month row.
     CarriedMonth carry();
 
 private:
@@ -124,6 +131,15 @@ private:
     std::vector<Row> m_rows;   // as read, in SNO order; the month row as changed in memory
     int m_month = -1;          // index of the month row in m_rows
 };
+
+// lockPupilAccount for many pupils at once, in pupil order (the accounts this transaction holds
+// already are left out): on PostgreSQL one statement for the advisory locks and one for the rows.
+void lockPupilAccounts(Db& db, std::vector<qint64> stids);
+
+// The accounts of many pupils as AccountCarry reads them, with one query for a few hundred
+// pupils: each pupil's last three rows and his rows of `months`. A pupil without month rows has
+// an empty account. Needs the pupils' account locks and a transaction around it.
+std::map<qint64, AccountCarry> readAccounts(Db& db, const std::vector<qint64>& stids, const QStringList& months);
 
 // True when a stored amount already is exactly this whole number (writing it again would change nothing).
 bool holdsWholeUnits(const QVariant& stored, qint64 whole);

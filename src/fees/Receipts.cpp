@@ -6,13 +6,16 @@
 #include "core/Money.h"
 #include "sms/SmsGateway.h"
 #include "core/Options.h"
+#include "core/RowWriter.h"
 #include "core/InputLimits.h"
 #include "store/ColumnLimits.h"
 
 #include <QLocale>
 #include <QStringList>
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <optional>
 
 namespace school::fees {
@@ -886,6 +889,663 @@ SiblingPaymentResult postSiblingPayment(Db& db, const UserRights& rights, const 
         res.payments.push_back(p);
     }
     return res;
+}
+
+// ---- many receipts at once -------------------------------------------------------------------------
+
+namespace {
+
+// Runs `sql` (with "%1" for an "in" list) over the keys in chunks and gathers the rows.
+std::vector<Row> rowsForKeys(Db& db, const QString& sql, const QVariantList& keys, const QVariantList& before = {},
+                             const QVariantList& after = {})
+{
+    constexpr qsizetype kChunk = 400;
+    std::vector<Row> out;
+    for (qsizetype from = 0; from < keys.size(); from += kChunk) {
+        const QVariantList part = keys.mid(from, kChunk);
+        for (Row& r : db.rows(sql.arg(placeholders(part.size())), before + part + after))
+            out.push_back(std::move(r));
+    }
+    return out;
+}
+
+} // namespace
+
+std::map<qint64, MonthAccount> loadMonthFigures(Db& db, const FeeContext& ctx, const std::vector<qint64>& stids)
+{
+    std::map<qint64, MonthAccount> out;
+    QStringList boxes;
+    for (const MonthBoxInfo& b : kBoxes)
+        boxes << QStringLiteral("m.") + identifier(QString::fromLatin1(b.column));
+    QVariantList keys;
+    for (qint64 id : stids)
+        keys << id;
+    const QVariant openMonth = ctx.feeMonth.isEmpty() ? nullOf(QMetaType::QString) : QVariant(ctx.feeMonth);
+    const QString sql = QStringLiteral("select %1, m.STID, %2, m.Fine, m.DiscRem, coalesce(m.Rec, 0), m.Gtotal, "
+                                       "coalesce(m.Bal, coalesce(m.Gtotal, 0) - coalesce(m.Rec, 0)) from Student "
+                                       "left join Classes on Classes.ClassID = Student.ClassID "
+                                       "left join Sect on Sect.SecID = Student.SecID "
+                                       "left join MonthFee m on m.STID = Student.sTID and m.Mont = ? "
+                                       "where Student.sTID in (%3)")
+                            .arg(QString::fromLatin1(kSummaryColumns), boxes.join(QStringLiteral(", ")), QStringLiteral("%1"));
+    for (const Row& r : rowsForKeys(db, sql, keys, {openMonth})) {
+        MonthAccount a;
+        a.pupil = summaryOf(r);
+        if (!a.pupil.active || ctx.feeMonth.isEmpty()) {
+            // A pupil off the roll shows his latest month: as the window reads it.
+            if (auto whole = loadMonthAccount(db, ctx, a.pupil.stid))
+                out.emplace(a.pupil.stid, *whole);
+            continue;
+        }
+        a.mont = ctx.feeMonth;
+        const int at = kSummaryColumnCount + 1;
+        if (!r[kSummaryColumnCount].isNull()) {
+            a.hasRow = true;
+            for (int i = 0; i < kMonthBoxCount; ++i)
+                a.charges.amount[std::size_t(i)] = Money::unitsOf(r[at + i]);
+            a.charges.hiddenFine = Money::unitsOf(r[at + kMonthBoxCount]);
+            a.discountReason = r[at + kMonthBoxCount + 1].toString();
+            a.received = Money::unitsOf(r[at + kMonthBoxCount + 2]);
+            a.gtotal = Money::unitsOf(r[at + kMonthBoxCount + 3]);
+            a.balance = Money::unitsOf(r[at + kMonthBoxCount + 4]);
+        }
+        out.emplace(a.pupil.stid, a);
+    }
+    return out;
+}
+
+std::map<qint64, std::vector<SiblingMember>> siblingMembersOfGroups(Db& db, const std::vector<qint64>& groups,
+                                                                    const QString& mont)
+{
+    std::map<qint64, std::vector<SiblingMember>> out;
+    QVariantList keys;
+    for (qint64 g : groups)
+        if (g != 0)
+            keys << g;
+    const QString sql = QStringLiteral("select StdSibling.STID, StdSibling.Name, StdSibling.FName, StdSibling.ClassName, "
+                                       "StdSibling.SecName, StdSibling.cellNo, "
+                                       "coalesce(MonthFee.Bal, coalesce(MonthFee.Gtotal, 0) - coalesce(MonthFee.Rec, 0)), "
+                                       "StdSibling.SBGID from StdSibling inner join MonthFee on MonthFee.STID = StdSibling.STID "
+                                       "where MonthFee.Mont = ? and StdSibling.SBGID in (%1) order by StdSibling.STID");
+    for (const Row& r : rowsForKeys(db, sql, keys, {mont})) {
+        SiblingMember m;
+        m.stid = Money::unitsOf(r[0]);
+        m.name = r[1].toString();
+        m.fatherName = r[2].toString();
+        m.className = r[3].toString();
+        m.sectionName = r[4].toString();
+        m.cellNo = r[5].toString();
+        m.balance = Money::unitsOf(r[6]);
+        out[Money::unitsOf(r[7])].push_back(m);
+    }
+    return out;
+}
+
+namespace {
+
+// A receipt of a month as the batch keeps it: as stored, or written by this batch (pending).
+struct KeptReceipt {
+    qint64 sno = 0;
+    qint64 recNo = 0;
+    QVariant rec, session, gtotal, bal, dat;   // as the database gives them back
+    int pending = -1;                          // index among the batch's new receipts
+};
+
+// The month row's write a batch owes: the last booking's figures of the row.
+struct OwedMonthRow {
+    bool carried = false;     // in the carry's window: Total, Prev, Gtotal, Rec and Bal are written
+    bool keepsPrev = false;
+    QDate recDate;
+    QString crno;
+    qint64 frecpt = 0;
+};
+
+struct ReceiptBatch {
+    Db& db;
+    const UserRights& rights;
+    QString cashier;
+    bool saveChecked = false;
+    bool editChecked = false;
+    std::set<qint64> usedNumbers;      // receipt numbers taken, of those asked about and this batch's
+    std::optional<qint64> largestStored;   // read when a proposed number was taken meanwhile
+    qint64 largestBooked = 0;
+    std::map<qint64, PupilForSms> pupils;
+    std::map<qint64, std::vector<qint64>> groupIds;                 // the sibling groups' active members
+    std::map<qint64, SiblingMember> siblingFacts;                   // the members as the panel names them
+    std::map<qint64, AccountCarry> accounts;
+    std::map<qint64, qint64> nextReceiptSno;
+    std::map<std::pair<qint64, QString>, std::vector<KeptReceipt>> receipts;   // by pupil and month, unordered
+    std::vector<QVariantList> newReceipts;                          // RecDetail rows to insert
+    std::map<std::pair<qint64, QString>, OwedMonthRow> monthRows;
+    std::map<QString, std::map<std::pair<qint64, QString>, QVariantList>> pivots;   // by month: (pupil, session) -> due, rec, bal
+    std::vector<audit::Entry> lines;
+
+    // checkCommon(), with each right asked once for the batch.
+    void checkItem(const FeeContext& ctx, qint64 amount, const QDate& date)
+    {
+        if (!saveChecked) {
+            requireRight(rights, Section::FeeCollection, Right::Save);
+            saveChecked = true;
+        }
+        if (amount <= 0)
+            throw receiptRefusal(QStringLiteral("Save"), QStringLiteral("Enter received amount, Please"));
+        if (!date.isValid())
+            throw receiptRefusal(QStringLiteral("Date"), QStringLiteral("Enter a valid receipt date, Please."));
+        checkTypedAmount(amount, QStringLiteral("The received amount"));
+        checkDate(date, QStringLiteral("The receipt date"));
+        if (date != ctx.today && !editChecked) {
+            requireRight(rights, Section::FeeCollection, Right::Edit);
+            editChecked = true;
+        }
+    }
+
+    // takeReceiptNumber() on what the batch knows.
+    qint64 takeNumber(qint64 receiptNo, bool proposed)
+    {
+        if (receiptNo <= 0)
+            throw receiptRefusal(QStringLiteral("Receipt No"), QStringLiteral("Enter the receipt number, Please."));
+        checkNumber(receiptNo, QStringLiteral("The receipt number"));
+        qint64 taken = receiptNo;
+        if (usedNumbers.count(receiptNo)) {
+            if (!proposed)
+                throw receiptRefusal(QStringLiteral("Receipt No"), receiptNumberUsedMessage(receiptNo));
+            if (!largestStored)
+                largestStored = Money::unitsOf(db.scalar(QStringLiteral("select coalesce(max(RecNo), 0) from RecDetail")));
+            const qint64 largest = std::max(*largestStored, largestBooked);
+            taken = largest >= kMaxNumber ? 0 : largest + 1;
+        }
+        return taken;
+    }
+
+    void numberUsed(qint64 receiptNo)
+    {
+        usedNumbers.insert(receiptNo);
+        largestBooked = std::max(largestBooked, receiptNo);
+    }
+
+    // Receipt order as the database sorts (dat, SNO): a receipt without a date first on SQLite,
+    // last on PostgreSQL.
+    bool before(const KeptReceipt& a, const KeptReceipt& b) const
+    {
+        const bool an = a.dat.isNull(), bn = b.dat.isNull();
+        if (an != bn)
+            return db.isPostgres() ? bn : an;
+        if (!an) {
+            const int c = compareDates(a.dat, b.dat);
+            if (c != 0)
+                return c < 0;
+        }
+        return a.sno < b.sno;
+    }
+    int compareDates(const QVariant& a, const QVariant& b) const
+    {
+        if (db.isPostgres()) {
+            const QDate x = toDate(a), y = toDate(b);
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
+        return a.toString().compare(b.toString());
+    }
+    QVariant storedDate(const QDate& d) const
+    {
+        return db.isPostgres() ? QVariant(d) : QVariant(d.toString(Qt::ISODate));
+    }
+
+    // bookAmount() in memory.
+    Booked book(const FeeContext& ctx, qint64 stid, const QString& mont, qint64 amount, qint64 receiptNo, const QDate& date,
+                AccountCarry& account)
+    {
+        if (!account.hasMonth())
+            throw receiptRefusal(QStringLiteral("Save"), QStringLiteral("There is no fee of %1 for this student.").arg(mont));
+        std::vector<KeptReceipt>& kept = receipts[{stid, mont}];
+        std::sort(kept.begin(), kept.end(), [&](const KeptReceipt& a, const KeptReceipt& b) { return before(a, b); });
+        Booked b;
+        b.receiptSno = nextReceiptSno[stid] + 1;
+        const QVariant newDate = storedDate(date);
+        auto comesAfter = [&](const KeptReceipt& r) {
+            return r.dat.isNull() ? db.isPostgres() : compareDates(r.dat, newDate) > 0;
+        };
+        struct Listed {
+            KeptReceipt* stored;
+            qint64 recNo;
+        };
+        std::vector<Listed> listed;
+        for (KeptReceipt& r : kept)
+            if (!comesAfter(r))
+                listed.push_back({&r, r.recNo});
+        listed.push_back({nullptr, receiptNo});
+        for (KeptReceipt& r : kept)
+            if (comesAfter(r))
+                listed.push_back({&r, r.recNo});
+        QStringList parts;
+        for (const Listed& l : listed)
+            parts << QString::number(l.recNo);
+        b.receiptNumbers = parts.join(QLatin1Char(','));
+
+        account.addReceived(amount);
+        const CarriedMonth carried = account.carry();
+        OwedMonthRow& row = monthRows[{stid, mont}];
+        row.carried = !carried.sets.isEmpty();
+        row.keepsPrev = !carried.sets.contains(QStringLiteral("Prev = ?"));
+        row.recDate = date;
+        row.crno = b.receiptNumbers;
+        row.frecpt = listed.front().recNo;
+        b.after = carried.bal;
+        b.before = b.after + amount;
+
+        qint64 newDue = b.before, newBalance = b.after;
+        if (mont == ctx.feeMonth) {
+            qint64 due = carried.gtotal;
+            std::vector<ChainedReceipt> changed;
+            for (const Listed& l : listed) {
+                if (!l.stored) {
+                    if (ctx.session.isNull())
+                        continue;
+                    newDue = due;
+                    newBalance = due - amount;
+                    due -= amount;
+                    continue;
+                }
+                KeptReceipt& r = *l.stored;
+                if (r.session.isNull() || r.session.toString() != ctx.session)
+                    continue;
+                const qint64 paid = Money::fromDb(r.rec).wholeUnits();
+                if (!holdsWholeUnits(r.gtotal, due) || !holdsWholeUnits(r.bal, due - paid)) {
+                    r.gtotal = due;
+                    r.bal = due - paid;
+                    if (r.pending >= 0) {
+                        newReceipts[std::size_t(r.pending)][5] = due;
+                        newReceipts[std::size_t(r.pending)][7] = due - paid;
+                    } else {
+                        changed.push_back({r.sno, due, due - paid});
+                    }
+                }
+                due -= paid;
+            }
+            writeChainedReceipts(db, stid, changed);
+        }
+        const QVariant session = ctx.session.isNull() ? QVariant() : QVariant(ctx.session);
+        newReceipts.push_back({b.receiptSno, stid, mont, date, receiptNo, newDue, amount, newBalance,
+                               ctx.session.isNull() ? nullOf(QMetaType::QString) : QVariant(ctx.session),
+                               cashier.isEmpty() ? nullOf(QMetaType::QString) : QVariant(cashier)});
+        KeptReceipt k;
+        k.sno = b.receiptSno;
+        k.recNo = receiptNo;
+        k.rec = amount;
+        k.session = session;
+        k.gtotal = newDue;
+        k.bal = newBalance;
+        k.dat = newDate;
+        k.pending = int(newReceipts.size()) - 1;
+        kept.push_back(k);
+        nextReceiptSno[stid] = b.receiptSno;
+        numberUsed(receiptNo);
+
+        audit::Entry line;
+        line.kind = QString::fromLatin1(audit::kind::Receipt);
+        line.action = QStringLiteral("Insert");
+        line.table = QStringLiteral("RecDetail");
+        line.key = QStringLiteral("STID %1, SNO %2").arg(stid).arg(b.receiptSno);
+        line.stid = stid;
+        line.mont = mont;
+        line.docNo = b.receiptSno;
+        line.docDate = date;
+        line.amount = amount;
+        line.change(QStringLiteral("Balance"), b.before, b.after).value(QStringLiteral("Received"), amount)
+            .value(QStringLiteral("RecNo"), receiptNo);
+        lines.push_back(line);
+
+        QString pivotSession = ctx.session;
+        if (pivotSession.isEmpty())
+            pivotSession = carried.session.isNull() || carried.session.toString().isEmpty() ? ctx.session
+                                                                                          : carried.session.toString();
+        if (!pivotColumnsOf(mont).isValid())
+            throw DbError(QStringLiteral("\"%1\" is not a fee month (expected a month such as Apr-2019).").arg(mont));
+        pivots[mont][{stid, pivotSession}] = {carried.gtotal, carried.rec, carried.bal};
+        return b;
+    }
+
+    // What was booked in memory, one statement (or chunk) per table.
+    void write()
+    {
+        std::vector<QVariantList> carriedRows, plainRows;
+        for (const auto& [key, row] : monthRows) {
+            auto it = accounts.find(key.first);
+            AccountCarry& account = it->second;
+            account.selectMonth(key.second);
+            const QString crno = row.crno;
+            if (row.carried)
+                carriedRows.push_back({key.first, key.second, row.keepsPrev ? 1 : 0, account.monthValue(QStringLiteral("Total")),
+                                       account.monthValue(QStringLiteral("Prev")), account.monthValue(QStringLiteral("Gtotal")),
+                                       account.monthValue(QStringLiteral("Rec")), account.monthValue(QStringLiteral("Bal")),
+                                       row.recDate, crno, row.frecpt});
+            else
+                plainRows.push_back({key.first, key.second, account.monthValue(QStringLiteral("Rec")), row.recDate, crno,
+                                     row.frecpt});
+        }
+        // PostgreSQL types a list of values by its first row; SQLite would read "cast(? as date)" as a number.
+        const QString dateCast = db.isPostgres() ? QStringLiteral("cast(? as date)") : QStringLiteral("?");
+        qint64 written = 0;
+        if (!carriedRows.empty())
+            written += execValueRows(db,
+                                     QStringLiteral("update MonthFee set Total = v.column4, "
+                                                    "Prev = case when v.column3 = 1 then MonthFee.Prev else v.column5 end, "
+                                                    "Gtotal = v.column6, Rec = v.column7, Bal = v.column8, RecDate = v.column9, "
+                                                    "CRNO = v.column10, FRecpt = v.column11 from (values "),
+                                     QStringLiteral("(cast(? as integer), cast(? as varchar), cast(? as integer), cast(? as bigint), "
+                                                    "cast(? as bigint), cast(? as bigint), cast(? as bigint), cast(? as bigint), "
+                                                    "%1, cast(? as varchar), cast(? as integer))").arg(dateCast),
+                                     QStringLiteral(") as v where MonthFee.STID = v.column1 and MonthFee.Mont = v.column2"),
+                                     carriedRows);
+        if (!plainRows.empty())
+            written += execValueRows(db,
+                                     QStringLiteral("update MonthFee set Rec = v.column3, RecDate = v.column4, CRNO = v.column5, "
+                                                    "FRecpt = v.column6 from (values "),
+                                     QStringLiteral("(cast(? as integer), cast(? as varchar), cast(? as numeric), %1, "
+                                                    "cast(? as varchar), cast(? as integer))").arg(dateCast),
+                                     QStringLiteral(") as v where MonthFee.STID = v.column1 and MonthFee.Mont = v.column2"),
+                                     plainRows);
+        if (written != qint64(monthRows.size()))
+            throw DbError(QStringLiteral("A month row of the receipts was not found when they were written. Nothing was saved."));
+
+        BulkInsert recDetail(db, QStringLiteral("RecDetail"),
+                             {QStringLiteral("SNO"), QStringLiteral("STID"), QStringLiteral("Mont"), QStringLiteral("dat"),
+                              QStringLiteral("RecNo"), QStringLiteral("Gtotal"), QStringLiteral("Rec"), QStringLiteral("Bal"),
+                              QStringLiteral("SchSession"), QStringLiteral("USR")});
+        for (const QVariantList& r : newReceipts)
+            recDetail.add(r);
+        recDetail.flush();
+
+        for (const auto& [mont, rows] : pivots) {
+            const PivotColumns cols = pivotColumnsOf(mont);
+            std::vector<QVariantList> values;
+            for (const auto& [key, figures] : rows)
+                values.push_back(QVariantList{key.first, key.second} + figures);
+            execValueRows(db,
+                          QStringLiteral("insert into SessionFee (STID, SchSession, %1, %2, %3) values ")
+                              .arg(identifier(cols.due), identifier(cols.received), identifier(cols.balance)),
+                          QStringLiteral("(cast(? as integer), cast(? as varchar), cast(? as bigint), cast(? as bigint), "
+                                         "cast(? as bigint))"),
+                          QStringLiteral(" on conflict (STID, SchSession) do update set %1 = excluded.%1, %2 = excluded.%2, "
+                                         "%3 = excluded.%3")
+                              .arg(identifier(cols.due), identifier(cols.received), identifier(cols.balance)),
+                          values);
+        }
+        audit::recordMany(db, lines);
+    }
+};
+
+// A payment that writes only the amount: every box as shown and as stored, no admission fee.
+bool onlyTheAmount(const PaymentInput& in, AccountCarry& account)
+{
+    if (in.asAdmissionFee)
+        return false;
+    if (!account.hasMonth())
+        return true;   // refused as the single payment is
+    for (const PaymentBox& pb : kPaymentBoxes) {
+        const qint64 stored = Money::unitsOf(account.monthValue(QString::fromLatin1(monthBoxInfo(pb.box).column)));
+        const qint64 shown = in.shown ? in.shown->charges[pb.box] : stored;
+        if (in.*(pb.field) != shown)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<ReceiptBatchOutcome> postReceipts(Db& db, const UserRights& rights, const std::vector<ReceiptBatchItem>& items)
+{
+    std::vector<ReceiptBatchOutcome> out(items.size());
+    if (items.empty())
+        return out;
+    std::vector<std::pair<PaymentResult, PupilForSms>> smsToSend;
+    std::vector<SmsRequest> smsRequests;
+
+    Transaction tx(db);
+    lockReceiptNumbers(db);
+    ReceiptBatch batch{db, rights};
+
+    // What the batch reads, together: the pupils, the sibling groups, the receipt numbers asked
+    // for, then under the accounts' locks the accounts and their receipts.
+    QVariantList pupilIds, groups, numbers;
+    QStringList months;
+    for (const ReceiptBatchItem& item : items) {
+        if (item.payment) {
+            pupilIds << item.payment->stid;
+            if (receiptNumberInRange(item.payment->receiptNo))
+                numbers << item.payment->receiptNo;
+            months << item.payment->mont;
+        } else if (item.sibling) {
+            if (item.sibling->group != 0)
+                groups << item.sibling->group;
+            if (receiptNumberInRange(item.sibling->receiptNo))
+                numbers << item.sibling->receiptNo;
+            months << item.sibling->mont;
+        }
+    }
+    std::sort(groups.begin(), groups.end(), [](const QVariant& a, const QVariant& b) { return a.toLongLong() < b.toLongLong(); });
+    groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+    months.removeDuplicates();
+    months.removeAll(QString());
+    for (const Row& r : rowsForKeys(db, QStringLiteral("select StdSibling.SBGID, StdSibling.STID, StdSibling.Name, StdSibling.FName, "
+                                                       "StdSibling.ClassName, StdSibling.SecName, StdSibling.cellNo from StdSibling "
+                                                       "where StdSibling.SBGID in (%1) order by StdSibling.STID"),
+                                    groups)) {
+        const qint64 id = Money::unitsOf(r[1]);
+        batch.groupIds[Money::unitsOf(r[0])].push_back(id);
+        SiblingMember m;
+        m.stid = id;
+        m.name = r[2].toString();
+        m.fatherName = r[3].toString();
+        m.className = r[4].toString();
+        m.sectionName = r[5].toString();
+        m.cellNo = r[6].toString();
+        batch.siblingFacts[id] = m;
+        pupilIds << id;
+    }
+    for (const Row& r : rowsForKeys(db, QStringLiteral("select Student.sTID, Student.Name, Classes.Name, Student.CellNo from Student "
+                                                       "left join Classes on Classes.ClassID = Student.ClassID "
+                                                       "where Student.sTID in (%1)"),
+                                    pupilIds))
+        batch.pupils.emplace(Money::unitsOf(r[0]), PupilForSms{r[1].toString(), r[2].toString(), r[3].toString()});
+    for (const Row& r : rowsForKeys(db, QStringLiteral("select distinct RecNo from RecDetail where RecNo in (%1)"), numbers))
+        batch.usedNumbers.insert(Money::unitsOf(r[0]));
+
+    std::vector<qint64> accountIds;
+    for (const auto& [id, p] : batch.pupils)
+        accountIds.push_back(id);
+    lockPupilAccounts(db, accountIds);
+    batch.accounts = readAccounts(db, accountIds, months);
+    QVariantList keyIds;
+    for (qint64 id : accountIds)
+        keyIds << id;
+    QVariantList monthBinds;
+    for (const QString& m : months)
+        monthBinds << m;
+    if (monthBinds.isEmpty())
+        monthBinds << nullOf(QMetaType::QString);
+    // Each pupil's receipts of the months booked, and his last receipt (the next takes its SNO + 1).
+    for (const Row& r : rowsForKeys(db,
+                                    QStringLiteral("select r.STID, r.SNO, r.RecNo, r.Rec, r.SchSession, r.Gtotal, r.Bal, r.dat, "
+                                                   "r.Mont from RecDetail r where r.STID in (%1) and (r.Mont in (%2) or r.SNO = "
+                                                   "(select max(x.SNO) from RecDetail x where x.STID = r.STID))")
+                                        .arg(QStringLiteral("%1"), placeholders(monthBinds.size())),
+                                    keyIds, {}, monthBinds)) {
+        const qint64 stid = Money::unitsOf(r[0]);
+        KeptReceipt k;
+        k.sno = Money::unitsOf(r[1]);
+        k.recNo = Money::unitsOf(r[2]);
+        k.rec = r[3];
+        k.session = r[4];
+        k.gtotal = r[5];
+        k.bal = r[6];
+        k.dat = r[7];
+        qint64& next = batch.nextReceiptSno[stid];
+        next = std::max(next, k.sno);
+        if (!r[8].isNull() && months.contains(r[8].toString()))
+            batch.receipts[{stid, r[8].toString()}].push_back(k);
+    }
+
+    // A payment that writes more than its amount goes through the single function, and so then
+    // does the whole batch (in this transaction, in the order given).
+    bool plain = true;
+    for (const ReceiptBatchItem& item : items)
+        if (item.payment) {
+            const auto it = batch.accounts.find(item.payment->stid);
+            if (it != batch.accounts.end()) {
+                it->second.selectMonth(item.payment->mont);
+                plain = plain && onlyTheAmount(*item.payment, it->second);
+            }
+        }
+    if (!plain) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const ReceiptBatchItem& item = items[i];
+            if (item.payment) {
+                PaymentInput in = *item.payment;
+                in.sms.send = false;
+                PaymentResult p = postPayment(db, rights, item.ctx, in);
+                const auto who = batch.pupils.find(p.stid);
+                smsToSend.push_back({p, who != batch.pupils.end() ? who->second : PupilForSms{}});
+                smsRequests.push_back(item.payment->sms);
+                out[i].payment = p;
+            } else if (item.sibling) {
+                SiblingPaymentInput in = *item.sibling;
+                in.sms.send = false;
+                SiblingPaymentResult s = postSiblingPayment(db, rights, item.ctx, in);
+                for (const PaymentResult& p : s.payments) {
+                    const auto who = batch.pupils.find(p.stid);
+                    smsToSend.push_back({p, who != batch.pupils.end() ? who->second : PupilForSms{}});
+                    smsRequests.push_back(item.sibling->sms);
+                }
+                out[i].sibling = s;
+            }
+        }
+    } else {
+        batch.cashier = cashierOf(db, rights);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const ReceiptBatchItem& item = items[i];
+            const FeeContext& ctx = item.ctx;
+            if (item.payment) {
+                const PaymentInput& in = *item.payment;
+                batch.checkItem(ctx, in.amount, in.date);
+                checkAmounts({{in.misc, "Miscellaneous"}, {in.stationery, "Stationery"}, {in.lateFine, "Late fine"},
+                              {in.discount, "Discount"}});
+                checkTextLengths(QStringLiteral("MonthFee"), {{"DiscRem", in.discountReason.trimmed(), QStringLiteral("Remarks")}});
+                const auto who = batch.pupils.find(in.stid);
+                if (who == batch.pupils.end())
+                    throw receiptRefusal(QStringLiteral("Student"), QStringLiteral("The student is not on roll. Can not save."));
+                PaymentResult res;
+                res.stid = in.stid;
+                res.mont = in.mont;
+                res.amount = in.amount;
+                res.receiptNo = batch.takeNumber(in.receiptNo, in.receiptNoProposed);
+                res.receiptNoReplaced = res.receiptNo != in.receiptNo;
+                AccountCarry& account = batch.accounts.at(in.stid);
+                account.selectMonth(in.mont);
+                if (!account.hasMonth())
+                    throw receiptRefusal(QStringLiteral("Save"), QStringLiteral("There is no fee of %1 for this student.").arg(in.mont));
+                MonthCharges stored;
+                for (const MonthBoxInfo& b : kBoxes)
+                    stored.amount[std::size_t(b.box)] = Money::unitsOf(account.monthValue(QString::fromLatin1(b.column)));
+                stored.hiddenFine = Money::unitsOf(account.monthValue(QStringLiteral("Fine")));
+                const qint64 storedReceived = Money::unitsOf(account.monthValue(QStringLiteral("Rec")));
+                const ShownMonth shown = in.shown.value_or(ShownMonth{stored, storedReceived});
+                std::vector<ChangedBox> elsewhere;
+                for (const MonthBoxInfo& b : kBoxes)
+                    if (stored[b.box] != shown.charges[b.box])
+                        elsewhere.push_back({b.box, shown.charges[b.box], stored[b.box]});
+                res.changedElsewhere = !elsewhere.empty() || storedReceived != shown.received
+                                       || stored.hiddenFine != shown.charges.hiddenFine;
+                if (res.changedElsewhere)
+                    res.changes = describeChanges(elsewhere, shown.received, storedReceived);
+                const Booked b = batch.book(ctx, in.stid, in.mont, in.amount, res.receiptNo, in.date, account);
+                res.receiptSno = b.receiptSno;
+                res.balanceBefore = b.before;
+                res.balanceAfter = b.after;
+                res.receiptNumbers = b.receiptNumbers;
+                smsToSend.push_back({res, who->second});
+                smsRequests.push_back(in.sms);
+                out[i].payment = res;
+            } else if (item.sibling) {
+                const SiblingPaymentInput& in = *item.sibling;
+                batch.checkItem(ctx, in.amount, in.date);
+                if (in.group == 0)
+                    throw receiptRefusal(QStringLiteral("Sibling"), QStringLiteral("This student is not in a sibling group."));
+                const qint64 receiptNo = batch.takeNumber(in.receiptNo, in.receiptNoProposed);
+                const std::vector<qint64>& ids = batch.groupIds[in.group];
+                for (qint64 id : ids) {
+                    AccountCarry& account = batch.accounts.at(id);
+                    account.selectMonth({});
+                    account.carry();
+                }
+                std::vector<SiblingMember> members;
+                for (qint64 id : ids) {
+                    AccountCarry& account = batch.accounts.at(id);
+                    account.selectMonth(in.mont);
+                    if (!account.hasMonth())
+                        continue;
+                    SiblingMember m = batch.siblingFacts.at(id);
+                    const QVariant bal = account.monthValue(QStringLiteral("Bal"));
+                    m.balance = bal.isNull() ? Money::unitsOf(account.monthValue(QStringLiteral("Gtotal")))
+                                                   - Money::unitsOf(account.monthValue(QStringLiteral("Rec")))
+                                             : Money::unitsOf(bal);
+                    members.push_back(m);
+                }
+                if (members.empty())
+                    throw receiptRefusal(QStringLiteral("Sibling"),
+                                         QStringLiteral("No member of this sibling group has a fee of %1.").arg(in.mont));
+                std::vector<qint64> balances;
+                qint64 total = 0;
+                for (const SiblingMember& m : members) {
+                    balances.push_back(m.balance);
+                    total += m.balance;
+                }
+                const std::vector<qint64> shares = splitSiblingPayment(in.amount, balances);
+                SiblingPaymentResult res;
+                for (std::size_t k = 0; k < members.size(); ++k) {
+                    if (shares[k] <= 0)
+                        continue;
+                    const SiblingMember& m = members[k];
+                    AccountCarry& account = batch.accounts.at(m.stid);
+                    account.selectMonth(in.mont);
+                    const Booked b = batch.book(ctx, m.stid, in.mont, shares[k], receiptNo, in.date, account);
+                    PaymentResult p;
+                    p.stid = m.stid;
+                    p.mont = in.mont;
+                    p.amount = shares[k];
+                    p.receiptNo = receiptNo;
+                    p.receiptNoReplaced = receiptNo != in.receiptNo;
+                    p.receiptSno = b.receiptSno;
+                    p.balanceBefore = b.before;
+                    p.balanceAfter = b.after;
+                    p.receiptNumbers = b.receiptNumbers;
+                    res.payments.push_back(p);
+                    const auto who = batch.pupils.find(m.stid);
+                    smsToSend.push_back({p, who != batch.pupils.end() ? who->second : PupilForSms{m.name, m.className, m.cellNo}});
+                    smsRequests.push_back(in.sms);
+                }
+                res.remainingBalance = total - in.amount;
+                out[i].sibling = res;
+            }
+        }
+        batch.write();
+    }
+    tx.commit();
+
+    // Only now that the payments are in the database do the parents hear of them.
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (out[i].payment) {
+            out[i].payment->sms = sendPaymentSms(smsRequests[at], smsToSend[at].first.stid, smsToSend[at].second,
+                                                 smsToSend[at].first.amount, smsToSend[at].first.balanceAfter);
+            ++at;
+        } else if (out[i].sibling) {
+            for (PaymentResult& p : out[i].sibling->payments) {
+                p.sms = sendPaymentSms(smsRequests[at], p.stid, smsToSend[at].second, p.amount, p.balanceAfter);
+                ++at;
+            }
+        }
+    }
+    return out;
 }
 
 // ---- the quick fee reference -----------------------------------------------------------------------

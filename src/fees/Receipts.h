@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -302,6 +303,38 @@ struct SiblingPaymentResult {
 // they are in the database when it runs.
 SiblingPaymentResult postSiblingPayment(Db& db, const UserRights& rights, const FeeContext& ctx,
                                         const SiblingPaymentInput& in);
+
+// ---- many receipts at once ------------------------------------------------------------------
+
+// The month figures the receipt window shows (loadMonthAccount's pupil, mont, hasRow, charges,
+// discountReason, received, gtotal and balance) of many pupils, read together; the receipt
+// numbers, the admission and the sibling group are not read. Pupils that are not found are left out.
+std::map<qint64, MonthAccount> loadMonthFigures(Db& db, const FeeContext& ctx, const std::vector<qint64>& stids);
+
+// siblingMembers() of several groups for one month, read together: the members by group.
+std::map<qint64, std::vector<SiblingMember>> siblingMembersOfGroups(Db& db, const std::vector<qint64>& groups,
+                                                                    const QString& mont);
+
+// One receipt of a batch: a pupil's payment or a sibling group's, with the context it is taken in.
+struct ReceiptBatchItem {
+    FeeContext ctx;
+    std::optional<PaymentInput> payment;
+    std::optional<SiblingPaymentInput> sibling;
+};
+struct ReceiptBatchOutcome {
+    std::optional<PaymentResult> payment;
+    std::optional<SiblingPaymentResult> sibling;
+};
+
+// Books the receipts in the order given, in one transaction, and gives the same rows, receipt
+// numbers, audit lines and results as postPayment() and postSiblingPayment() called for each in
+// turn: the receipt numbers' lock once, the accounts locked and read together, the balances
+// carried in memory receipt after receipt, then one statement per table for the month rows, the
+// receipts, the session pivot and the audit lines. A payment that writes more than the amount
+// (a box changed, an admission fee) makes the whole batch go through the single functions,
+// still in the one transaction. The first receipt refused refuses the batch (the refusal is the
+// one its single function gives) and nothing is written. The SMS leave after the commit.
+std::vector<ReceiptBatchOutcome> postReceipts(Db& db, const UserRights& rights, const std::vector<ReceiptBatchItem>& items);
 
 // ---- the quick fee reference ----------------------------------------------------------------------
 

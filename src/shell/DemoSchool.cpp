@@ -688,13 +688,31 @@ void Builder::collectFees(const QString& month, const QDate& monthStart, bool op
     std::stable_sort(visits.begin(), visits.end(), [](const Visit& a, const Visit& b) { return a.date < b.date; });
 
     m_nextReceipt = std::max(m_nextReceipt, fees::nextReceiptNumber(m_db));
+    // Nothing is booked before the last visit has been worked out: each child pays once a month
+    // and a family's receipts touch only its children, so what the window would show each of them
+    // at his visit is what the month holds now, read at once.
+    std::vector<qint64> pupils, groups;
+    for (const Visit& v : visits) {
+        if (v.family->paysTogether && !v.partial && v.family->siblingGroup != 0)
+            groups.push_back(v.family->siblingGroup);
+        else
+            for (const Child& ch : v.family->children)
+                pupils.push_back(ch.stid);
+    }
+    const fees::FeeContext shown{m_res.session, month, m_today};
+    const auto accounts = fees::loadMonthFigures(m_db, shown, pupils);
+    const auto families = fees::siblingMembersOfGroups(m_db, groups, month);
+
+    std::vector<fees::ReceiptBatchItem> receipts;
     for (const Visit& v : visits) {
         const fees::FeeContext ctx{m_res.session, month, v.date};
         if (v.family->paysTogether && !v.partial && v.family->siblingGroup != 0) {
             // The family pays for all its children at once: one receipt, shared out.
             qint64 owed = 0;
-            for (const fees::SiblingMember& m : fees::siblingMembers(m_db, v.family->siblingGroup, month))
-                owed += std::max<qint64>(0, m.balance);
+            const auto members = families.find(v.family->siblingGroup);
+            if (members != families.end())
+                for (const fees::SiblingMember& m : members->second)
+                    owed += std::max<qint64>(0, m.balance);
             if (owed > 0) {
                 fees::SiblingPaymentInput in;
                 in.group = v.family->siblingGroup;
@@ -702,15 +720,16 @@ void Builder::collectFees(const QString& month, const QDate& monthStart, bool op
                 in.amount = owed;
                 in.receiptNo = m_nextReceipt++;
                 in.date = v.date;
-                fees::postSiblingPayment(m_db, m_rights, ctx, in);
+                receipts.push_back({ctx, std::nullopt, in});
             }
             step(QString(), int(v.family->children.size()));
             continue;
         }
         for (const Child& ch : v.family->children) {
-            // As the receipt window does: the pupil's month is loaded, and what it shows is
-            // sent back with the amount received.
-            const auto account = fees::loadMonthAccount(m_db, ctx, ch.stid);
+            // As the receipt window does: what it shows of the pupil's month is sent back with
+            // the amount received.
+            const auto found = accounts.find(ch.stid);
+            const fees::MonthAccount* account = found == accounts.end() ? nullptr : &found->second;
             if (!account || !account->hasRow || account->balance <= 0) {
                 step(QString());
                 continue;
@@ -729,10 +748,11 @@ void Builder::collectFees(const QString& month, const QDate& monthStart, bool op
             in.lateFine = account->charges[fees::MonthBox::LateFine];
             in.discount = account->charges[fees::MonthBox::Discount];
             in.discountReason = account->discountReason;
-            fees::postPayment(m_db, m_rights, ctx, in);
+            receipts.push_back({ctx, in, std::nullopt});
             step(QString());
         }
     }
+    fees::postReceipts(m_db, m_rights, receipts);
 }
 
 // ---- the result --------------------------------------------------------------------------------
