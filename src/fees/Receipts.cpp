@@ -181,6 +181,25 @@ struct Booked {
     QString receiptNumbers;   // CRNO as written
 };
 
+// The audit line of a receipt booked: the balance before and after, the amount and the number.
+audit::Entry receiptLine(qint64 stid, const QString& mont, const QDate& date, qint64 amount, qint64 receiptNo,
+                         const Booked& b)
+{
+    audit::Entry line;
+    line.kind = QString::fromLatin1(audit::kind::Receipt);
+    line.action = QStringLiteral("Insert");
+    line.table = QStringLiteral("RecDetail");
+    line.key = QStringLiteral("STID %1, SNO %2").arg(stid).arg(b.receiptSno);
+    line.stid = stid;
+    line.mont = mont;
+    line.docNo = b.receiptSno;
+    line.docDate = date;
+    line.amount = amount;
+    line.change(QStringLiteral("Balance"), b.before, b.after).value(QStringLiteral("Received"), amount)
+        .value(QStringLiteral("RecNo"), receiptNo);
+    return line;
+}
+
 // Adds the amount to the month row's Rec, carries the balance forward and itemises the receipt.
 // `account` holds the pupil's rows as read under his lock, with the month row's boxes the caller
 // changes set in memory; `rowUpdates` are those columns of the month row to write with it.
@@ -262,19 +281,7 @@ Booked bookAmount(Db& db, const FeeContext& ctx, const QString& cashier, qint64 
                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {b.receiptSno, stid, mont, date, receiptNo, newDue, amount, newBalance, ctx.session,
              cashier.isEmpty() ? nullOf(QMetaType::QString) : QVariant(cashier)});
-    audit::Entry line;
-    line.kind = QString::fromLatin1(audit::kind::Receipt);
-    line.action = QStringLiteral("Insert");
-    line.table = QStringLiteral("RecDetail");
-    line.key = QStringLiteral("STID %1, SNO %2").arg(stid).arg(b.receiptSno);
-    line.stid = stid;
-    line.mont = mont;
-    line.docNo = b.receiptSno;
-    line.docDate = date;
-    line.amount = amount;
-    line.change(QStringLiteral("Balance"), b.before, b.after).value(QStringLiteral("Received"), amount)
-        .value(QStringLiteral("RecNo"), receiptNo);
-    audit::record(db, line);
+    audit::record(db, receiptLine(stid, mont, date, amount, receiptNo, b));
 
     QString session = ctx.session;
     if (session.isEmpty())
@@ -1180,19 +1187,7 @@ struct ReceiptBatch {
         nextReceiptSno[stid] = b.receiptSno;
         numberUsed(receiptNo);
 
-        audit::Entry line;
-        line.kind = QString::fromLatin1(audit::kind::Receipt);
-        line.action = QStringLiteral("Insert");
-        line.table = QStringLiteral("RecDetail");
-        line.key = QStringLiteral("STID %1, SNO %2").arg(stid).arg(b.receiptSno);
-        line.stid = stid;
-        line.mont = mont;
-        line.docNo = b.receiptSno;
-        line.docDate = date;
-        line.amount = amount;
-        line.change(QStringLiteral("Balance"), b.before, b.after).value(QStringLiteral("Received"), amount)
-            .value(QStringLiteral("RecNo"), receiptNo);
-        lines.push_back(line);
+        lines.push_back(receiptLine(stid, mont, date, amount, receiptNo, b));
 
         QString pivotSession = ctx.session;
         if (pivotSession.isEmpty())
