@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/Refusal.h"
+#include "core/RowWriter.h"
 #include "sms/SmsGateway.h"
 #include "sms/SmsQueue.h"
 
@@ -225,11 +226,14 @@ SavedMessage saveStudentMessage(Db& db, const UserRights& rights, const SmsConte
              m.mainText, m.extraText});
     std::vector<QVariantList> rows;
     for (const Recipient& r : studentRecipients(db, ctx, m.type, m.target))
-        rows.push_back({saved.smid, r.id, r.name, r.mobile, r.classId, r.secId,
+        rows.push_back({saved.smid, r.id, r.name, r.mobile, 0, r.classId, r.secId,
                         r.mark.isEmpty() ? QVariant() : QVariant(r.mark)});
-    db.execMany(QStringLiteral("INSERT INTO StdSMSDet (SMID, STID, Name, CellNo, smsDone, Classid, SecID, Valu) "
-                               "VALUES (?, ?, ?, ?, 0, ?, ?, ?)"),
-                rows);
+    BulkInsert queue(db, QStringLiteral("StdSMSDet"),
+                     {QStringLiteral("SMID"), QStringLiteral("STID"), QStringLiteral("Name"), QStringLiteral("CellNo"),
+                      QStringLiteral("smsDone"), QStringLiteral("Classid"), QStringLiteral("SecID"), QStringLiteral("Valu")});
+    for (const QVariantList& r : rows)
+        queue.add(r);
+    queue.flush();
     saved.recipients = int(rows.size());
     t.commit();
     return saved;
@@ -258,8 +262,13 @@ SavedMessage saveStaffMessage(Db& db, const UserRights& rights, const StaffMessa
              general ? m.target.categoryId : kAll, general ? m.target.designationId : kAll});
     std::vector<QVariantList> rows;
     for (const Recipient& r : staffRecipients(db, m.target))
-        rows.push_back({saved.smid, r.id, r.name, r.mobile});
-    db.execMany(QStringLiteral("INSERT INTO EmpSMSDet (SMID, EID, Name, CellNo, smsDone) VALUES (?, ?, ?, ?, 0)"), rows);
+        rows.push_back({saved.smid, r.id, r.name, r.mobile, 0});
+    BulkInsert queue(db, QStringLiteral("EmpSMSDet"),
+                     {QStringLiteral("SMID"), QStringLiteral("EID"), QStringLiteral("Name"), QStringLiteral("CellNo"),
+                      QStringLiteral("smsDone")});
+    for (const QVariantList& r : rows)
+        queue.add(r);
+    queue.flush();
     saved.recipients = int(rows.size());
     t.commit();
     return saved;
