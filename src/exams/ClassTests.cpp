@@ -5,6 +5,7 @@
 #include "exams/ExamRules.h"
 
 #include <QHash>
+#include <QSet>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -68,6 +69,17 @@ QString sectionFilter(const TestMarksSelection& s, QVariantList& binds)
         binds << s.secId;
     }
     return w;
+}
+
+// Pupils per statement where a test's marks rows are reached by their whole key.
+constexpr qsizetype kTestPupilsPerStatement = 500;
+
+// "<table>.STID in (?, ...)" for a chunk of pupils; nothing matches an empty chunk.
+QString stidCondition(const QString& table, const QVariantList& chunk)
+{
+    if (chunk.isEmpty())
+        return QStringLiteral("1 = 0");
+    return QStringLiteral("%1.STID in (%2)").arg(table, placeholders(chunk.size()));
 }
 
 QString testMarksText(const QString& typed)
@@ -328,11 +340,36 @@ int saveTestMarksSheet(Db& db, const UserRights& rights, const TestMarksSelectio
 {
     requireTestSession(s.session, currentSession);
     Transaction tx(db);
-    // The test and the subject's marks rows in one read.
-    const std::vector<Row> stored = db.rows(
-        QStringLiteral("select x.Act, m.STID, m.Total from Tests x left join StdTestMarks m on m.SchSession = x.SchSession "
-                       "and m.TestID = x.TestID and m.ShortName = ? where x.SchSession = ? and x.TestID = ?"),
-        {s.shortName, s.session, s.testId});
+    // The sheet's pupils, each once, in chunks the key reaches: the marks rows are read and
+    // written by their whole key (session, test, pupil, subject). A read of the subject's rows
+    // alone cannot use the key (the subject is its last column) and went over the whole test.
+    std::vector<QVariantList> chunks;
+    {
+        QSet<qint64> seen;
+        for (const auto& [stid, typed] : sheet) {
+            if (seen.contains(stid))
+                continue;
+            seen.insert(stid);
+            if (chunks.empty() || chunks.back().size() >= kTestPupilsPerStatement)
+                chunks.emplace_back();
+            chunks.back() << stid;
+        }
+    }
+    if (chunks.empty())
+        chunks.emplace_back();
+    // The test and the sheet's marks rows in one read per chunk.
+    std::vector<Row> stored;
+    for (const QVariantList& chunk : chunks) {
+        std::vector<Row> part = db.rows(
+            QStringLiteral("select x.Act, m.STID, m.Total from Tests x left join StdTestMarks m on m.SchSession = x.SchSession "
+                           "and m.TestID = x.TestID and m.ShortName = ? and %1 where x.SchSession = ? and x.TestID = ?")
+                .arg(stidCondition(QStringLiteral("m"), chunk)),
+            QVariantList{s.shortName} + chunk + QVariantList{s.session, s.testId});
+        if (stored.empty())
+            stored = std::move(part);
+        else
+            stored.insert(stored.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+    }
     requireActiveTestRow(stored);
     requireRight(rights, kTestSection, Right::Save);
     requireRight(rights, kTestSection, Right::Edit);
@@ -362,11 +399,18 @@ int saveTestMarksSheet(Db& db, const UserRights& rights, const TestMarksSelectio
             rows.push_back({stid, marks});
         }
     }
-    execValueRows(db, QStringLiteral("update StdTestMarks set Marks = v.column2 from (values "),
-                  QStringLiteral("(cast(? as integer), cast(? as varchar))"),
-                  QStringLiteral(") as v where StdTestMarks.SchSession = ? and StdTestMarks.TestID = ? "
-                                 "and StdTestMarks.ShortName = ? and StdTestMarks.STID = v.column1"),
-                  rows, {s.session, s.testId, s.shortName});
+    // The rows are in the order of the chunks (each pupil's first place on the sheet).
+    std::size_t at = 0;
+    for (const QVariantList& chunk : chunks) {
+        const std::vector<QVariantList> part(rows.begin() + qsizetype(at), rows.begin() + qsizetype(at + std::size_t(chunk.size())));
+        at += std::size_t(chunk.size());
+        execValueRows(db, QStringLiteral("update StdTestMarks set Marks = v.column2 from (values "),
+                      QStringLiteral("(cast(? as integer), cast(? as varchar))"),
+                      QStringLiteral(") as v where StdTestMarks.SchSession = ? and StdTestMarks.TestID = ? "
+                                     "and StdTestMarks.ShortName = ? and %1 and StdTestMarks.STID = v.column1")
+                          .arg(stidCondition(QStringLiteral("StdTestMarks"), chunk)),
+                      part, QVariantList{s.session, s.testId, s.shortName} + chunk);
+    }
     tx.commit();
     return int(sheet.size());
 }
@@ -403,10 +447,9 @@ bool setTestTotal(Db& db, const UserRights& rights, const TestMarksSelection& s,
     for (const Row& r : pupils)
         if (!r[1].isNull())
             stids << r[1];
-    constexpr qsizetype kPupilsPerStatement = 500;
     const auto eachChunk = [&](const std::function<void(const QString&, const QVariantList&)>& run) {
-        for (qsizetype from = 0; from < stids.size(); from += kPupilsPerStatement) {
-            const QVariantList chunk = stids.mid(from, kPupilsPerStatement);
+        for (qsizetype from = 0; from < stids.size(); from += kTestPupilsPerStatement) {
+            const QVariantList chunk = stids.mid(from, kTestPupilsPerStatement);
             run(QStringLiteral(" where SchSession = ? and TestID = ? and ShortName = ? and STID in (%1)")
                     .arg(placeholders(chunk.size())),
                 QVariantList{s.session, s.testId, s.shortName} + chunk);

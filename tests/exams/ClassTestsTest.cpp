@@ -251,6 +251,52 @@ TEST_P(ClassTestsTest, TheMarksSheetStoresWhatTypingOneByOneStores)
     EXPECT_EQ(marksOf("English"), english);
 }
 
+// A sheet longer than one statement's share of pupils (a whole school typed as one sheet) is
+// read and written in parts: every row ends as typing the marks one by one leaves it, a pupil
+// typed twice keeps his later marks even when his two lines fall into different parts, and a
+// bad line in the last part stores nothing of the first.
+TEST_P(ClassTestsTest, ALongSheetStoresWhatTypingOneByOneStores)
+{
+    constexpr qint64 kFirst = 100, kPupils = 1100;
+    {
+        Transaction tx(db());
+        for (qint64 stid = kFirst; stid < kFirst + kPupils; ++stid)
+            addPupil(stid, 5, 51);
+        tx.commit();
+    }
+    const qint64 id = newTest(QStringLiteral("Long Test")).testId;
+    const exams::TestMarksSelection english = sel(id, "English");
+    exams::setTestTotal(db(), allRights(), english, "50", kSession);
+    std::vector<std::pair<qint64, QString>> sheet;
+    for (qint64 stid = kFirst + kPupils - 1; stid >= kFirst; --stid)   // backwards: not in key order
+        sheet.emplace_back(stid, stid % 17 == 0 ? QStringLiteral("A") : QString::number(stid % 51));
+    sheet.emplace_back(kFirst + kPupils - 1, QStringLiteral("49"));     // typed again at the end of the sheet
+    sheet.emplace_back(1, QStringLiteral("12"));
+    const auto marksOf = [&] {
+        QStringList out;
+        for (const Row& r : db().rows("select STID, ShortName, Marks, Total from StdTestMarks order by STID, ShortName"))
+            out << r[0].toString() + ':' + r[1].toString() + ':' + (r[2].isNull() ? QStringLiteral("-") : r[2].toString()) +
+                       ':' + (r[3].isNull() ? QStringLiteral("-") : r[3].toString());
+        return out;
+    };
+
+    for (const auto& [stid, marks] : sheet)
+        exams::saveTestMarks(db(), allRights(), english, stid, marks, kSession);
+    const QStringList oneByOne = marksOf();
+    db().exec("update StdTestMarks set Marks = null");
+    EXPECT_EQ(exams::saveTestMarksSheet(db(), allRights(), english, sheet, kSession), int(sheet.size()));
+    EXPECT_EQ(marksOf(), oneByOne);
+
+    db().exec("update StdTestMarks set Marks = null");
+    std::vector<std::pair<qint64, QString>> bad = sheet;
+    bad.back().second = QStringLiteral("51");   // above the total, in the last part
+    EXPECT_THROW(exams::saveTestMarksSheet(db(), allRights(), english, bad, kSession), Refusal);
+    EXPECT_EQ(db().scalar("select count(*) from StdTestMarks where Marks is not null").toLongLong(), 0);
+    bad.back() = {5, QStringLiteral("3")};      // a pupil of the class without the subject
+    EXPECT_THROW(exams::saveTestMarksSheet(db(), allRights(), english, bad, kSession), Refusal);
+    EXPECT_EQ(db().scalar("select count(*) from StdTestMarks where Marks is not null").toLongLong(), 0);
+}
+
 INSTANTIATE_DB_TEST_SUITE_P(ClassTestsTest);
 
 // The month list, without a database.
