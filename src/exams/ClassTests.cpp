@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <map>
 
 namespace school::exams {
 
@@ -467,6 +468,142 @@ bool setTestTotal(Db& db, const UserRights& rights, const TestMarksSelection& s,
     });
     tx.commit();
     return true;
+}
+
+int saveTestSectionSheets(Db& db, const UserRights& rights, const TestMarksSelection& section,
+                          const std::vector<TestSubjectSheet>& sheets, const QString& currentSession)
+{
+    requireTestSession(section.session, currentSession);
+    Transaction tx(db);
+    // The test and the section's pupils in one read, as "Set" reads them.
+    QVariantList pupilBinds;
+    const QString filter = sectionFilter(section, pupilBinds);
+    pupilBinds << section.session << section.testId;
+    const std::vector<Row> pupils =
+        db.rows(QStringLiteral("select x.Act, t.STID from Tests x left join StdTest t on t.SchSession = x.SchSession "
+                               "and t.TestID = x.TestID") +
+                    filter + QStringLiteral(" where x.SchSession = ? and x.TestID = ?"),
+                pupilBinds);
+    requireActiveTestRow(pupils);
+    requireRight(rights, kTestSection, Right::Save);
+    requireRight(rights, kTestSection, Right::Edit);
+
+    // Every marks row of the section's pupils and of the pupils on the sheets, by their key.
+    std::vector<qint64> sectionPupils;
+    QVariantList wanted;
+    QSet<qint64> seen;
+    const auto want = [&](qint64 stid) {
+        if (!seen.contains(stid)) {
+            seen.insert(stid);
+            wanted << stid;
+        }
+    };
+    for (const Row& r : pupils)
+        if (!r[1].isNull()) {
+            sectionPupils.push_back(r[1].toLongLong());
+            want(r[1].toLongLong());
+        }
+    QSet<QString> subjects;
+    for (const TestSubjectSheet& sheet : sheets) {
+        subjects.insert(sheet.shortName);
+        for (const auto& line : sheet.marks)
+            want(line.first);
+    }
+    struct MarksRow {
+        QVariant marks, total;
+        bool changed = false;
+    };
+    using Key = std::pair<qint64, QString>;
+    std::map<Key, MarksRow> rows;
+    for (qsizetype from = 0; from < wanted.size(); from += kTestPupilsPerStatement) {
+        const QVariantList chunk = wanted.mid(from, kTestPupilsPerStatement);
+        for (const Row& r : db.rows(QStringLiteral("select STID, ShortName, Marks, Total from StdTestMarks "
+                                                   "where SchSession = ? and TestID = ? and %1")
+                                        .arg(stidCondition(QStringLiteral("StdTestMarks"), chunk)),
+                                    QVariantList{section.session, section.testId} + chunk))
+            if (subjects.contains(r[1].toString()))
+                rows[{r[0].toLongLong(), r[1].toString()}] = {r[2], r[3]};
+    }
+
+    // Each sheet in turn: its total over the section's rows, then its marks.
+    int stored = 0;
+    static const QRegularExpression upToThree(QStringLiteral("^[0-9]{1,3}$"));
+    for (const TestSubjectSheet& sheet : sheets) {
+        const QString text = sheet.total.trimmed();
+        if (!text.isEmpty() && !(upToThree.match(text).hasMatch() && text.toInt() == 0)) {
+            if (!upToThree.match(text).hasMatch())
+                throw Refusal(QStringLiteral("Total Marks"), QStringLiteral("Type the total marks in digits (at most 999)."),
+                              QStringLiteral("txtTotal"));
+            const qint64 total = text.toLongLong();
+            std::vector<MarksRow*> ofSection;
+            for (qint64 stid : sectionPupils) {
+                const auto it = rows.find({stid, sheet.shortName});
+                if (it == rows.end())
+                    continue;
+                if (marksHundredths(it->second.marks.toString()) > total * 100)
+                    throw Refusal(QStringLiteral("Incorrect Marks"),
+                                  QStringLiteral("Obtained marks cannot be greater that total Marks. Please Correct."),
+                                  QStringLiteral("txtTotal"), Refusal::Severity::Warning);
+                ofSection.push_back(&it->second);
+            }
+            for (MarksRow* r : ofSection) {
+                r->total = total;
+                r->changed = true;
+            }
+        }
+        // The marks are checked against the totals as they stand before any of them is stored.
+        std::vector<std::pair<MarksRow*, QString>> typed;
+        typed.reserve(sheet.marks.size());
+        for (const auto& [stid, text] : sheet.marks) {
+            const QString marks = testMarksText(text);
+            const auto it = rows.find({stid, sheet.shortName});
+            if (it == rows.end())
+                throw Refusal(QStringLiteral("Save Test"), QStringLiteral("Save the test fist please"));
+            const QVariant& total = it->second.total;
+            if (marks != kAbsent && !total.isNull() && marks.toLongLong() > total.toInt())
+                throw Refusal(QStringLiteral("Incorrect Marks"),
+                              QStringLiteral("Obtained marks cannot be greater that total Marks. Please Correct."), {},
+                              Refusal::Severity::Warning);
+            typed.emplace_back(&it->second, marks);
+        }
+        for (auto& [row, marks] : typed) {
+            row->marks = marks;
+            row->changed = true;
+        }
+        stored += int(sheet.marks.size());
+    }
+
+    // One write per row changed, the pupils' rows reached by their whole key.
+    std::map<qint64, std::vector<QVariantList>> byPupil;
+    for (const auto& [key, r] : rows)
+        if (r.changed)
+            byPupil[key.first].push_back({key.first, key.second,
+                                          r.marks.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(r.marks.toString()),
+                                          r.total.isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(r.total.toLongLong())});
+    QVariantList chunk;
+    std::vector<QVariantList> values;
+    const auto flush = [&] {
+        if (values.empty())
+            return;
+        execValueRows(db, QStringLiteral("update StdTestMarks set Marks = v.column3, Total = v.column4 from (values "),
+                      QStringLiteral("(cast(? as integer), cast(? as varchar), cast(? as varchar), cast(? as integer))"),
+                      QStringLiteral(") as v where StdTestMarks.SchSession = ? and StdTestMarks.TestID = ? and %1 "
+                                     "and StdTestMarks.STID = v.column1 and StdTestMarks.ShortName = v.column2")
+                          .arg(stidCondition(QStringLiteral("StdTestMarks"), chunk)),
+                      values, QVariantList{section.session, section.testId} + chunk);
+        chunk.clear();
+        values.clear();
+    };
+    for (auto& [stid, list] : byPupil) {
+        if (chunk.size() >= kTestPupilsPerStatement)
+            flush();
+        chunk << stid;
+        for (QVariantList& v : list)
+            values.push_back(std::move(v));
+    }
+    flush();
+    tx.commit();
+    return stored;
 }
 
 TestResult testResult(Db& db, const QString& session, qint64 testId, qint64 classId, qint64 secId)
