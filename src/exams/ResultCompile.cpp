@@ -88,9 +88,7 @@ bool sameNumber(const QVariant& stored, qint64 now)
 }
 
 // Runs `head` + `rows` value tuples + `tail` in batches of `perStatement` tuples: one round
-// trip for many rows. `extra` is bound after each batch's tuples (for `tail`). PostgreSQL takes
-// larger batches: each update batch is joined to the exam's rows with one pass over them, and
-// SQLite binds a long statement's values slower per value than a short one's.
+// trip for many rows. `extra` is bound after each batch's tuples (for `tail`).
 void runBatched(Db& db, const QString& head, const QString& tuple, const QString& tail,
                 const std::vector<QVariantList>& rows, const QVariantList& extra, int perStatement,
                 const std::function<void(qint64)>& tell)
@@ -296,7 +294,7 @@ CompileOutcome compileResults(Db& db, const UserRights& rights, const QString& s
                                       "cast(? as varchar(50)), cast(? as integer), cast(? as integer), cast(? as integer))"),
                        QStringLiteral(") as v where StdExam.EXID = ? and StdExam.SchSession = ? and StdExam.STID = v.column6 "
                                       "and StdExam.ClassID = v.column7 and StdExam.SBID = v.column8"),
-                       values, {exid, session}, db.isPostgres() ? 600 : 100, tellRows);
+                       values, {exid, session}, 100, tellRows);
         } else {
             PreparedStatement updateRow(db, QStringLiteral(
                 "update StdExam set PMTotal = ?, PMObt = ?, GMTotal = ?, GMObt = ?, Remarks = ? "
@@ -339,7 +337,7 @@ CompileOutcome compileResults(Db& db, const UserRights& rights, const QString& s
                                   "PMTotal, PMObt, GMTotal, GMObt, Percentage, Remarks, Result, Grade, PinSec, PinClass, "
                                   "PinSch, inWords, RNs, AgrPr, AgrPos) values "),
                    QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), QString(),
-                   summaries, {}, db.isPostgres() ? 200 : 40, tellRows);
+                   summaries, {}, 40, tellRows);
         out.pupils = int(all.size());
         tx.commit();
         total = done;
