@@ -637,8 +637,11 @@ bool Db::tableExists(const QString& table)
     if (isSqlite())
         return scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table' and lower(name) = lower(?)"),
                       {table}).toInt() > 0;
-    return scalar(QStringLiteral("select count(*) from information_schema.tables where table_schema = current_schema() "
-                                 "and table_type = 'BASE TABLE' and table_name = lower(?)"),
+    // The catalogue itself, by its index on the name: information_schema.tables checks the
+    // privileges of every table of the database before it filters, ten times the work.
+    return scalar(QStringLiteral("select count(*) from pg_catalog.pg_class c inner join pg_catalog.pg_namespace n "
+                                 "on n.oid = c.relnamespace where n.nspname = current_schema() and c.relkind in ('r', 'p') "
+                                 "and c.relname = lower(?)"),
                   {table}).toInt() > 0;
 }
 

@@ -5,10 +5,12 @@
 #include "exams/ExamRules.h"
 
 #include <QHash>
+#include <QSet>
 #include <QLocale>
 #include <QRegularExpression>
 
 #include <functional>
+#include <map>
 
 namespace school::exams {
 
@@ -68,6 +70,17 @@ QString sectionFilter(const TestMarksSelection& s, QVariantList& binds)
         binds << s.secId;
     }
     return w;
+}
+
+// Pupils per statement where a test's marks rows are reached by their whole key.
+constexpr qsizetype kTestPupilsPerStatement = 500;
+
+// "<table>.STID in (?, ...)" for a chunk of pupils; nothing matches an empty chunk.
+QString stidCondition(const QString& table, const QVariantList& chunk)
+{
+    if (chunk.isEmpty())
+        return QStringLiteral("1 = 0");
+    return QStringLiteral("%1.STID in (%2)").arg(table, placeholders(chunk.size()));
 }
 
 QString testMarksText(const QString& typed)
@@ -328,11 +341,36 @@ int saveTestMarksSheet(Db& db, const UserRights& rights, const TestMarksSelectio
 {
     requireTestSession(s.session, currentSession);
     Transaction tx(db);
-    // The test and the subject's marks rows in one read.
-    const std::vector<Row> stored = db.rows(
-        QStringLiteral("select x.Act, m.STID, m.Total from Tests x left join StdTestMarks m on m.SchSession = x.SchSession "
-                       "and m.TestID = x.TestID and m.ShortName = ? where x.SchSession = ? and x.TestID = ?"),
-        {s.shortName, s.session, s.testId});
+    // The sheet's pupils, each once, in chunks the key reaches: the marks rows are read and
+    // written by their whole key (session, test, pupil, subject). A read of the subject's rows
+    // alone cannot use the key (the subject is its last column) and went over the whole test.
+    std::vector<QVariantList> chunks;
+    {
+        QSet<qint64> seen;
+        for (const auto& [stid, typed] : sheet) {
+            if (seen.contains(stid))
+                continue;
+            seen.insert(stid);
+            if (chunks.empty() || chunks.back().size() >= kTestPupilsPerStatement)
+                chunks.emplace_back();
+            chunks.back() << stid;
+        }
+    }
+    if (chunks.empty())
+        chunks.emplace_back();
+    // The test and the sheet's marks rows in one read per chunk.
+    std::vector<Row> stored;
+    for (const QVariantList& chunk : chunks) {
+        std::vector<Row> part = db.rows(
+            QStringLiteral("select x.Act, m.STID, m.Total from Tests x left join StdTestMarks m on m.SchSession = x.SchSession "
+                           "and m.TestID = x.TestID and m.ShortName = ? and %1 where x.SchSession = ? and x.TestID = ?")
+                .arg(stidCondition(QStringLiteral("m"), chunk)),
+            QVariantList{s.shortName} + chunk + QVariantList{s.session, s.testId});
+        if (stored.empty())
+            stored = std::move(part);
+        else
+            stored.insert(stored.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+    }
     requireActiveTestRow(stored);
     requireRight(rights, kTestSection, Right::Save);
     requireRight(rights, kTestSection, Right::Edit);
@@ -362,11 +400,18 @@ int saveTestMarksSheet(Db& db, const UserRights& rights, const TestMarksSelectio
             rows.push_back({stid, marks});
         }
     }
-    execValueRows(db, QStringLiteral("update StdTestMarks set Marks = v.column2 from (values "),
-                  QStringLiteral("(cast(? as integer), cast(? as varchar))"),
-                  QStringLiteral(") as v where StdTestMarks.SchSession = ? and StdTestMarks.TestID = ? "
-                                 "and StdTestMarks.ShortName = ? and StdTestMarks.STID = v.column1"),
-                  rows, {s.session, s.testId, s.shortName});
+    // The rows are in the order of the chunks (each pupil's first place on the sheet).
+    std::size_t at = 0;
+    for (const QVariantList& chunk : chunks) {
+        const std::vector<QVariantList> part(rows.begin() + qsizetype(at), rows.begin() + qsizetype(at + std::size_t(chunk.size())));
+        at += std::size_t(chunk.size());
+        execValueRows(db, QStringLiteral("update StdTestMarks set Marks = v.column2 from (values "),
+                      QStringLiteral("(cast(? as integer), cast(? as varchar))"),
+                      QStringLiteral(") as v where StdTestMarks.SchSession = ? and StdTestMarks.TestID = ? "
+                                     "and StdTestMarks.ShortName = ? and %1 and StdTestMarks.STID = v.column1")
+                          .arg(stidCondition(QStringLiteral("StdTestMarks"), chunk)),
+                      part, QVariantList{s.session, s.testId, s.shortName} + chunk);
+    }
     tx.commit();
     return int(sheet.size());
 }
@@ -403,10 +448,9 @@ bool setTestTotal(Db& db, const UserRights& rights, const TestMarksSelection& s,
     for (const Row& r : pupils)
         if (!r[1].isNull())
             stids << r[1];
-    constexpr qsizetype kPupilsPerStatement = 500;
     const auto eachChunk = [&](const std::function<void(const QString&, const QVariantList&)>& run) {
-        for (qsizetype from = 0; from < stids.size(); from += kPupilsPerStatement) {
-            const QVariantList chunk = stids.mid(from, kPupilsPerStatement);
+        for (qsizetype from = 0; from < stids.size(); from += kTestPupilsPerStatement) {
+            const QVariantList chunk = stids.mid(from, kTestPupilsPerStatement);
             run(QStringLiteral(" where SchSession = ? and TestID = ? and ShortName = ? and STID in (%1)")
                     .arg(placeholders(chunk.size())),
                 QVariantList{s.session, s.testId, s.shortName} + chunk);
@@ -424,6 +468,142 @@ bool setTestTotal(Db& db, const UserRights& rights, const TestMarksSelection& s,
     });
     tx.commit();
     return true;
+}
+
+int saveTestSectionSheets(Db& db, const UserRights& rights, const TestMarksSelection& section,
+                          const std::vector<TestSubjectSheet>& sheets, const QString& currentSession)
+{
+    requireTestSession(section.session, currentSession);
+    Transaction tx(db);
+    // The test and the section's pupils in one read, as "Set" reads them.
+    QVariantList pupilBinds;
+    const QString filter = sectionFilter(section, pupilBinds);
+    pupilBinds << section.session << section.testId;
+    const std::vector<Row> pupils =
+        db.rows(QStringLiteral("select x.Act, t.STID from Tests x left join StdTest t on t.SchSession = x.SchSession "
+                               "and t.TestID = x.TestID") +
+                    filter + QStringLiteral(" where x.SchSession = ? and x.TestID = ?"),
+                pupilBinds);
+    requireActiveTestRow(pupils);
+    requireRight(rights, kTestSection, Right::Save);
+    requireRight(rights, kTestSection, Right::Edit);
+
+    // Every marks row of the section's pupils and of the pupils on the sheets, by their key.
+    std::vector<qint64> sectionPupils;
+    QVariantList wanted;
+    QSet<qint64> seen;
+    const auto want = [&](qint64 stid) {
+        if (!seen.contains(stid)) {
+            seen.insert(stid);
+            wanted << stid;
+        }
+    };
+    for (const Row& r : pupils)
+        if (!r[1].isNull()) {
+            sectionPupils.push_back(r[1].toLongLong());
+            want(r[1].toLongLong());
+        }
+    QSet<QString> subjects;
+    for (const TestSubjectSheet& sheet : sheets) {
+        subjects.insert(sheet.shortName);
+        for (const auto& line : sheet.marks)
+            want(line.first);
+    }
+    struct MarksRow {
+        QVariant marks, total;
+        bool changed = false;
+    };
+    using Key = std::pair<qint64, QString>;
+    std::map<Key, MarksRow> rows;
+    for (qsizetype from = 0; from < wanted.size(); from += kTestPupilsPerStatement) {
+        const QVariantList chunk = wanted.mid(from, kTestPupilsPerStatement);
+        for (const Row& r : db.rows(QStringLiteral("select STID, ShortName, Marks, Total from StdTestMarks "
+                                                   "where SchSession = ? and TestID = ? and %1")
+                                        .arg(stidCondition(QStringLiteral("StdTestMarks"), chunk)),
+                                    QVariantList{section.session, section.testId} + chunk))
+            if (subjects.contains(r[1].toString()))
+                rows[{r[0].toLongLong(), r[1].toString()}] = {r[2], r[3]};
+    }
+
+    // Each sheet in turn: its total over the section's rows, then its marks.
+    int stored = 0;
+    static const QRegularExpression upToThree(QStringLiteral("^[0-9]{1,3}$"));
+    for (const TestSubjectSheet& sheet : sheets) {
+        const QString text = sheet.total.trimmed();
+        if (!text.isEmpty() && !(upToThree.match(text).hasMatch() && text.toInt() == 0)) {
+            if (!upToThree.match(text).hasMatch())
+                throw Refusal(QStringLiteral("Total Marks"), QStringLiteral("Type the total marks in digits (at most 999)."),
+                              QStringLiteral("txtTotal"));
+            const qint64 total = text.toLongLong();
+            std::vector<MarksRow*> ofSection;
+            for (qint64 stid : sectionPupils) {
+                const auto it = rows.find({stid, sheet.shortName});
+                if (it == rows.end())
+                    continue;
+                if (marksHundredths(it->second.marks.toString()) > total * 100)
+                    throw Refusal(QStringLiteral("Incorrect Marks"),
+                                  QStringLiteral("Obtained marks cannot be greater that total Marks. Please Correct."),
+                                  QStringLiteral("txtTotal"), Refusal::Severity::Warning);
+                ofSection.push_back(&it->second);
+            }
+            for (MarksRow* r : ofSection) {
+                r->total = total;
+                r->changed = true;
+            }
+        }
+        // The marks are checked against the totals as they stand before any of them is stored.
+        std::vector<std::pair<MarksRow*, QString>> typed;
+        typed.reserve(sheet.marks.size());
+        for (const auto& [stid, text] : sheet.marks) {
+            const QString marks = testMarksText(text);
+            const auto it = rows.find({stid, sheet.shortName});
+            if (it == rows.end())
+                throw Refusal(QStringLiteral("Save Test"), QStringLiteral("Save the test fist please"));
+            const QVariant& total = it->second.total;
+            if (marks != kAbsent && !total.isNull() && marks.toLongLong() > total.toInt())
+                throw Refusal(QStringLiteral("Incorrect Marks"),
+                              QStringLiteral("Obtained marks cannot be greater that total Marks. Please Correct."), {},
+                              Refusal::Severity::Warning);
+            typed.emplace_back(&it->second, marks);
+        }
+        for (auto& [row, marks] : typed) {
+            row->marks = marks;
+            row->changed = true;
+        }
+        stored += int(sheet.marks.size());
+    }
+
+    // One write per row changed, the pupils' rows reached by their whole key.
+    std::map<qint64, std::vector<QVariantList>> byPupil;
+    for (const auto& [key, r] : rows)
+        if (r.changed)
+            byPupil[key.first].push_back({key.first, key.second,
+                                          r.marks.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(r.marks.toString()),
+                                          r.total.isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(r.total.toLongLong())});
+    QVariantList chunk;
+    std::vector<QVariantList> values;
+    const auto flush = [&] {
+        if (values.empty())
+            return;
+        execValueRows(db, QStringLiteral("update StdTestMarks set Marks = v.column3, Total = v.column4 from (values "),
+                      QStringLiteral("(cast(? as integer), cast(? as varchar), cast(? as varchar), cast(? as integer))"),
+                      QStringLiteral(") as v where StdTestMarks.SchSession = ? and StdTestMarks.TestID = ? and %1 "
+                                     "and StdTestMarks.STID = v.column1 and StdTestMarks.ShortName = v.column2")
+                          .arg(stidCondition(QStringLiteral("StdTestMarks"), chunk)),
+                      values, QVariantList{section.session, section.testId} + chunk);
+        chunk.clear();
+        values.clear();
+    };
+    for (auto& [stid, list] : byPupil) {
+        if (chunk.size() >= kTestPupilsPerStatement)
+            flush();
+        chunk << stid;
+        for (QVariantList& v : list)
+            values.push_back(std::move(v));
+    }
+    flush();
+    tx.commit();
+    return stored;
 }
 
 TestResult testResult(Db& db, const QString& session, qint64 testId, qint64 classId, qint64 secId)

@@ -121,6 +121,20 @@ int saveTestMarksSheet(Db& db, const UserRights& rights, const TestMarksSelectio
 bool setTestTotal(Db& db, const UserRights& rights, const TestMarksSelection& s, const QString& typed,
                   const QString& currentSession);
 
+// One subject's sheet of a section: its total ("Set") and the marks typed on it.
+struct TestSubjectSheet {
+    QString shortName;
+    QString total;                                   // as typed; empty or 0 leaves the totals as they are
+    std::vector<std::pair<qint64, QString>> marks;   // pupil, marks as typed
+};
+
+// A section's sheets of several subjects at once (the class and section as setTestTotal takes
+// them): each sheet in turn as setTestTotal and then saveTestMarksSheet would store it, with
+// their checks and refusals, each marks row written once. One transaction: a refusal anywhere
+// stores nothing. Marks lines stored.
+int saveTestSectionSheets(Db& db, const UserRights& rights, const TestMarksSelection& section,
+                          const std::vector<TestSubjectSheet>& sheets, const QString& currentSession);
+
 // The result sheet of a section: the class's subjects in stored order and a line per pupil with
 // the marks and total of each (empty where the pupil has no marks row). None of the class's
 // subjects gives "No subject Defined for the selected class." (title "No Subject").

@@ -76,7 +76,9 @@ int buildMarksRows(Db& db, const QString& session, qint64 exid, qint64 classId, 
             QStringLiteral(" and not exists (select 1 from StdExam e where e.EXID = ? and e.SchSession = s.SchSession "
                            "and e.STID = p.sTID and e.ClassID = c.ClassID and e.SBID = s.SBID)"),
         binds + QVariantList{exid});
-    // Existing rows take the subject's description; the marks stay as typed.
+    // Existing rows take the subject's description; the marks stay as typed. One join with the
+    // subjects (a correlated read of the subject for each column and row cost a probe per column
+    // and row, nearly all of them finding nothing to change).
     QString rowFilter;
     QVariantList updateBinds{exid, session};
     if (classId > 0) {
@@ -87,21 +89,18 @@ int buildMarksRows(Db& db, const QString& session, qint64 exid, qint64 classId, 
         rowFilter += QStringLiteral(" and StdExam.SBID = ?");
         updateBinds << sbid;
     }
-    const QString subj = QStringLiteral(
-        "(select s.%1 from Subjects s where s.SchSession = StdExam.SchSession and s.ClassID = StdExam.ClassID "
-        "and s.SBID = StdExam.SBID)");
-    db.exec(QStringLiteral("update StdExam set Subject = %1, ShortName = %2, Mtotal = %3, MPass = %4, PrExist = %5, "
-                           "PMTotal = coalesce(%6, 0), PMPass = coalesce(%7, 0) "
-                           "where EXID = ? and SchSession = ?%8 and exists (select 1 from Subjects s where "
-                           "s.SchSession = StdExam.SchSession and s.ClassID = StdExam.ClassID and s.SBID = StdExam.SBID) "
-                           "and (coalesce(Subject, '') <> coalesce(%1, '') or coalesce(ShortName, '') <> coalesce(%2, '') "
-                           "or coalesce(Mtotal, -1) <> coalesce(%3, -1) or coalesce(MPass, -1) <> coalesce(%4, -1) "
-                           "or coalesce(PrExist, -1) <> coalesce(%5, -1) or coalesce(PMTotal, -1) <> coalesce(%6, 0) "
-                           "or coalesce(PMPass, -1) <> coalesce(%7, 0))")
-                .arg(subj.arg(QStringLiteral("Subject")), subj.arg(QStringLiteral("ShortName")),
-                     subj.arg(QStringLiteral("MTotal")), subj.arg(QStringLiteral("MPass")),
-                     subj.arg(QStringLiteral("PrExist")), subj.arg(QStringLiteral("PMTotal")),
-                     subj.arg(QStringLiteral("PMPass")), rowFilter),
+    db.exec(QStringLiteral("update StdExam set Subject = s.Subject, ShortName = s.ShortName, Mtotal = s.MTotal, MPass = s.MPass, "
+                           "PrExist = s.PrExist, PMTotal = coalesce(s.PMTotal, 0), PMPass = coalesce(s.PMPass, 0) "
+                           "from Subjects s where StdExam.EXID = ? and StdExam.SchSession = ?%1 "
+                           "and s.SchSession = StdExam.SchSession and s.ClassID = StdExam.ClassID and s.SBID = StdExam.SBID "
+                           "and (coalesce(StdExam.Subject, '') <> coalesce(s.Subject, '') "
+                           "or coalesce(StdExam.ShortName, '') <> coalesce(s.ShortName, '') "
+                           "or coalesce(StdExam.Mtotal, -1) <> coalesce(s.MTotal, -1) "
+                           "or coalesce(StdExam.MPass, -1) <> coalesce(s.MPass, -1) "
+                           "or coalesce(StdExam.PrExist, -1) <> coalesce(s.PrExist, -1) "
+                           "or coalesce(StdExam.PMTotal, -1) <> coalesce(s.PMTotal, 0) "
+                           "or coalesce(StdExam.PMPass, -1) <> coalesce(s.PMPass, 0))")
+                .arg(rowFilter),
             updateBinds);
     return added;
 }

@@ -42,13 +42,17 @@ QString rollNumberFirstRow(const QString& column)
                                            : QStringLiteral("(cast(? as integer), cast(? as integer))");
 }
 
-// Writes a number (RollNo) or a text (RNs) to each pupil's rows of the exam.
+// Writes a number (RollNo) or a text (RNs) to each pupil's rows of the exam. Rows that hold the
+// value already are left alone: rewriting a row costs a new version of it and of its index
+// entries, and a second allotment (or the register's own numbers) changes few of them.
 void writeExamRollNumbers(Db& db, const QString& column, const std::vector<QVariantList>& rows, const ExamRow& exam)
 {
     for (const QString& table : {QStringLiteral("StdExam"), QStringLiteral("StdExamSummary")})
         execValueRows(db, QStringLiteral("update %1 set %2 = v.column2 from (values ").arg(table, column),
                       rollNumberFirstRow(column),
-                      QStringLiteral(") as v where %1.EXID = ? and %1.SchSession = ? and %1.STID = v.column1").arg(table),
+                      QStringLiteral(") as v where %1.EXID = ? and %1.SchSession = ? and %1.STID = v.column1 "
+                                     "and (%1.%2 is null or v.column2 is null or %1.%2 <> v.column2)")
+                          .arg(table, column),
                       rows, {exam.exid, exam.session});
 }
 

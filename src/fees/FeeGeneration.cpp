@@ -426,8 +426,9 @@ CloseResult closeMonth(Db& db, const UserRights& rights, const QString& mont)
                         .arg(mont.trimmed());
         return r;
     }
-    // Newly admitted pupils become continuing ones.
-    db.exec(QStringLiteral("update Student set NewStd = 0 where ACT = 1"));
+    // Newly admitted pupils become continuing ones (the others are left as they are: a rewritten
+    // row costs a new version of it and of every index entry).
+    db.exec(QStringLiteral("update Student set NewStd = 0 where ACT = 1 and (NewStd is null or NewStd <> 0)"));
     audit::Entry line;
     line.kind = QString::fromLatin1(audit::kind::MonthClosed);
     line.action = QStringLiteral("Update");

@@ -34,22 +34,24 @@ DemoTestCounts makeDemoTests(Db& db, const UserRights& rights, const QString& se
                 db.column(QStringLiteral("select STID from StdTest where SchSession = ? and TestID = ? "
                                          "and ClassID = ? and SecID = ? order by STID"),
                           {session, saved.testId, sec[0], sec[1]});
+            // Every subject's total and marks of the section, typed sheet by sheet, saved together.
+            const exams::TestMarksSelection sel{session, saved.testId, sec[0].toLongLong(), sec[1].toLongLong(), {}};
+            std::vector<exams::TestSubjectSheet> sheets;
             for (const QString& subject : exams::testSubjects(db, session, sec[0].toLongLong())) {
-                const exams::TestMarksSelection sel{session, saved.testId, sec[0].toLongLong(), sec[1].toLongLong(), subject};
                 const int total = t == 0 ? 20 : 25;
-                exams::setTestTotal(db, rights, sel, QString::number(total), session);
-                std::vector<std::pair<qint64, QString>> sheet;
+                exams::TestSubjectSheet sheet{subject, QString::number(total), {}};
                 for (const QVariant& stid : pupils) {
                     const int roll = int(rng() % 100);
                     if (roll < 3) {
-                        sheet.emplace_back(stid.toLongLong(), QStringLiteral("A"));
+                        sheet.marks.emplace_back(stid.toLongLong(), QStringLiteral("A"));
                         ++counts.absences;
                     } else {
-                        sheet.emplace_back(stid.toLongLong(), QString::number(total * (35 + int(rng() % 66)) / 100));
+                        sheet.marks.emplace_back(stid.toLongLong(), QString::number(total * (35 + int(rng() % 66)) / 100));
                     }
                 }
-                exams::saveTestMarksSheet(db, rights, sel, sheet, session);
+                sheets.push_back(std::move(sheet));
             }
+            exams::saveTestSectionSheets(db, rights, sel, sheets, session);
         }
     }
     return counts;

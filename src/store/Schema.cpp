@@ -51,6 +51,21 @@ std::vector<TableDef> buildTables()
     return t;
 }
 
+// The names (lower case) of the tables the database holds, read from its catalogue at once: one
+// question instead of one per table described.
+QSet<QString> tablesInDatabase(Db& db)
+{
+    const QVariantList names =
+        db.isSqlite()
+            ? db.column(QStringLiteral("select lower(name) from sqlite_master where type = 'table'"))
+            : db.column(QStringLiteral("select lower(c.relname) from pg_catalog.pg_class c inner join pg_catalog.pg_namespace n "
+                                       "on n.oid = c.relnamespace where n.nspname = current_schema() and c.relkind in ('r', 'p')"));
+    QSet<QString> out;
+    for (const QVariant& v : names)
+        out.insert(v.toString());
+    return out;
+}
+
 } // namespace
 
 const std::vector<TableDef>& schemaTables()
@@ -62,10 +77,17 @@ const std::vector<TableDef>& schemaTables()
 void ensureSchema(Db& db)
 {
     Transaction tx(db);
-    // A database without the options table is new: it is created at the latest design.
-    const bool newDatabase = !db.tableExists(QStringLiteral("SysOP"));
-    for (const TableDef& t : schemaTables())
-        createTableIfMissing(db, t);
+    // A database without the options table is new: it is created at the latest design. The
+    // tables present are read once, inside the transaction that creates the missing ones.
+    const QSet<QString> present = tablesInDatabase(db);
+    const bool newDatabase = !present.contains(QStringLiteral("sysop"));
+    for (const TableDef& t : schemaTables()) {
+        if (present.contains(t.name.toLower()))
+            continue;
+        db.exec(createTableSql(t, db.dialect()));
+        for (const QString& s : createIndexSql(t, db.dialect()))
+            db.exec(s);
+    }
     ensureAuditGuards(db);
     seedDatabase(db);
     if (newDatabase)

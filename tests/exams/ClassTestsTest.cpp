@@ -251,6 +251,114 @@ TEST_P(ClassTestsTest, TheMarksSheetStoresWhatTypingOneByOneStores)
     EXPECT_EQ(marksOf("English"), english);
 }
 
+// A sheet longer than one statement's share of pupils (a whole school typed as one sheet) is
+// read and written in parts: every row ends as typing the marks one by one leaves it, a pupil
+// typed twice keeps his later marks even when his two lines fall into different parts, and a
+// bad line in the last part stores nothing of the first.
+TEST_P(ClassTestsTest, ALongSheetStoresWhatTypingOneByOneStores)
+{
+    constexpr qint64 kFirst = 100, kPupils = 1100;
+    {
+        Transaction tx(db());
+        for (qint64 stid = kFirst; stid < kFirst + kPupils; ++stid)
+            addPupil(stid, 5, 51);
+        tx.commit();
+    }
+    const qint64 id = newTest(QStringLiteral("Long Test")).testId;
+    const exams::TestMarksSelection english = sel(id, "English");
+    exams::setTestTotal(db(), allRights(), english, "50", kSession);
+    std::vector<std::pair<qint64, QString>> sheet;
+    for (qint64 stid = kFirst + kPupils - 1; stid >= kFirst; --stid)   // backwards: not in key order
+        sheet.emplace_back(stid, stid % 17 == 0 ? QStringLiteral("A") : QString::number(stid % 51));
+    sheet.emplace_back(kFirst + kPupils - 1, QStringLiteral("49"));     // typed again at the end of the sheet
+    sheet.emplace_back(1, QStringLiteral("12"));
+    const auto marksOf = [&] {
+        QStringList out;
+        for (const Row& r : db().rows("select STID, ShortName, Marks, Total from StdTestMarks order by STID, ShortName"))
+            out << r[0].toString() + ':' + r[1].toString() + ':' + (r[2].isNull() ? QStringLiteral("-") : r[2].toString()) +
+                       ':' + (r[3].isNull() ? QStringLiteral("-") : r[3].toString());
+        return out;
+    };
+
+    for (const auto& [stid, marks] : sheet)
+        exams::saveTestMarks(db(), allRights(), english, stid, marks, kSession);
+    const QStringList oneByOne = marksOf();
+    db().exec("update StdTestMarks set Marks = null");
+    EXPECT_EQ(exams::saveTestMarksSheet(db(), allRights(), english, sheet, kSession), int(sheet.size()));
+    EXPECT_EQ(marksOf(), oneByOne);
+
+    db().exec("update StdTestMarks set Marks = null");
+    std::vector<std::pair<qint64, QString>> bad = sheet;
+    bad.back().second = QStringLiteral("51");   // above the total, in the last part
+    EXPECT_THROW(exams::saveTestMarksSheet(db(), allRights(), english, bad, kSession), Refusal);
+    EXPECT_EQ(db().scalar("select count(*) from StdTestMarks where Marks is not null").toLongLong(), 0);
+    bad.back() = {5, QStringLiteral("3")};      // a pupil of the class without the subject
+    EXPECT_THROW(exams::saveTestMarksSheet(db(), allRights(), english, bad, kSession), Refusal);
+    EXPECT_EQ(db().scalar("select count(*) from StdTestMarks where Marks is not null").toLongLong(), 0);
+}
+
+// A section's sheets saved together store what "Set" and the marks sheet store subject by
+// subject: every column of every marks row, a pupil of another section on a sheet, a subject
+// given twice, a blank total that leaves the totals alone. A refusal in any sheet stores
+// nothing of the others.
+TEST_P(ClassTestsTest, TheSectionsSheetsTogetherStoreWhatSheetBySheetStores)
+{
+    addSubject(5, 3, "Science", 50);
+    const qint64 id = newTest(QStringLiteral("March Test")).testId;
+    const exams::TestMarksSelection section{kSession, id, 5, 51, {}};
+    const std::vector<exams::TestSubjectSheet> sheets = {
+        {"English", "25", {{1, "20"}, {2, ""}, {1, "007"}}},
+        {"Maths", " 30 ", {{2, "30"}, {1, "A"}, {3, "12"}}},   // pupil 3 sits in section B: no total for him
+        {"Science", "", {{1, "9"}}},                           // no total typed
+        {"English", "40", {{2, "39"}}},                        // the same subject again
+        {"Maths", "0", {}},
+    };
+    const auto allMarks = [&] {
+        QStringList out;
+        for (const Row& r : db().rows("select SchSession, TestID, STID, ShortName, Marks, Total from StdTestMarks "
+                                      "order by STID, ShortName"))
+            out << QStringList{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString(),
+                               r[4].isNull() ? QStringLiteral("-") : r[4].toString(),
+                               r[5].isNull() ? QStringLiteral("-") : r[5].toString()}
+                       .join(':');
+        return out;
+    };
+    const QStringList before = allMarks();
+    int lines = 0;
+    for (const exams::TestSubjectSheet& sheet : sheets) {
+        exams::TestMarksSelection s = section;
+        s.shortName = sheet.shortName;
+        exams::setTestTotal(db(), allRights(), s, sheet.total, kSession);
+        lines += exams::saveTestMarksSheet(db(), allRights(), s, sheet.marks, kSession);
+    }
+    const QStringList sheetBySheet = allMarks();
+    ASSERT_NE(sheetBySheet, before);
+    db().exec("update StdTestMarks set Marks = null, Total = null");
+    ASSERT_EQ(allMarks(), before);
+    EXPECT_EQ(exams::saveTestSectionSheets(db(), allRights(), section, sheets, kSession), lines);
+    EXPECT_EQ(allMarks(), sheetBySheet);
+
+    // Refusals, each in the last sheet: nothing of the first is stored.
+    db().exec("update StdTestMarks set Marks = null, Total = null");
+    const std::vector<exams::TestSubjectSheet> bad[] = {
+        {sheets[0], {"Maths", "x", {}}},                 // a total that is not a number
+        {sheets[0], {"English", "5", {}}},               // a total below marks typed (7) on the first sheet
+        {sheets[0], {"Maths", "5", {{1, "6"}}}},         // marks above the total
+        {sheets[0], {"Maths", "5", {{1, "b"}}}},         // marks that are not a number
+        {sheets[0], {"Maths", "5", {{5, "1"}}}},         // a pupil without a marks row of the test
+    };
+    for (const auto& b : bad) {
+        EXPECT_THROW(exams::saveTestSectionSheets(db(), allRights(), section, b, kSession), Refusal);
+        EXPECT_EQ(allMarks(), before);
+    }
+    EXPECT_THROW(exams::saveTestSectionSheets(db(), allBut(Section::TestManagement, Right::Edit), section, sheets, kSession),
+                 RightsError);
+    EXPECT_THROW(exams::saveTestSectionSheets(db(), allRights(), section, sheets, QStringLiteral("2099-00")), Refusal);
+    exams::closeActiveTest(db(), allRights());
+    EXPECT_THROW(exams::saveTestSectionSheets(db(), allRights(), section, sheets, kSession), Refusal);
+    EXPECT_EQ(allMarks(), before);
+}
+
 INSTANTIATE_DB_TEST_SUITE_P(ClassTestsTest);
 
 // The month list, without a database.
