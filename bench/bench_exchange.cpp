@@ -174,7 +174,7 @@ void RawCopyOut(benchmark::State& state)
                 if (def.name == name) {
                     TableDef plain = def;
                     plain.foreignKeys.clear();
-                    plain.partialUniqueIndexes.clear();
+                    plain.partialIndexes.clear();
                     x->exec(createTableSql(plain, Dialect::SQLite));
                 }
             rawCopy(db, *x, name);
