@@ -134,8 +134,10 @@ void StatementAtATimeRun(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(RawMonthRowInsert)->ArgsProduct({{0, 1}, {1000, 10000}})->Args({0, 50000})->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(FeeGenerationRun)->ArgsProduct({{0, 1}, {1000, 10000}})->Args({0, 50000})->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+// Four runs each: a run of 10,000 pupils now takes a third of a second on SQLite, and the
+// halves of two runs moved by a tenth from one program run to the next.
+BENCHMARK(RawMonthRowInsert)->ArgsProduct({{0, 1}, {1000, 10000}})->Args({0, 50000})->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+BENCHMARK(FeeGenerationRun)->ArgsProduct({{0, 1}, {1000, 10000}})->Args({0, 50000})->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 BENCHMARK(StatementAtATimeRun)->Args({0, 1000})->Args({1, 1000})->Args({0, 10000})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 int main(int argc, char** argv)
 {
