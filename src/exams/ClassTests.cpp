@@ -72,6 +72,22 @@ QString sectionFilter(const TestMarksSelection& s, QVariantList& binds)
     return w;
 }
 
+// The test (first column, Tests.Act) and the pupils of the class and section (second column,
+// null when there are none), with one read; refused when the test is closed.
+std::vector<Row> activeTestPupils(Db& db, const TestMarksSelection& s)
+{
+    QVariantList binds;
+    const QString filter = sectionFilter(s, binds);
+    binds << s.session << s.testId;
+    std::vector<Row> pupils =
+        db.rows(QStringLiteral("select x.Act, t.STID from Tests x left join StdTest t on t.SchSession = x.SchSession "
+                               "and t.TestID = x.TestID") +
+                    filter + QStringLiteral(" where x.SchSession = ? and x.TestID = ?"),
+                binds);
+    requireActiveTestRow(pupils);
+    return pupils;
+}
+
 // Pupils per statement where a test's marks rows are reached by their whole key.
 constexpr qsizetype kTestPupilsPerStatement = 500;
 
@@ -433,15 +449,7 @@ bool setTestTotal(Db& db, const UserRights& rights, const TestMarksSelection& s,
     // by the whole key: a join of the pupils and the marks is planned as a loop over every pupil
     // of the test whenever the database holds no statistics for rows this young (the demo
     // school, a test saved a minute ago).
-    QVariantList pupilBinds;
-    QString filter = sectionFilter(s, pupilBinds);
-    pupilBinds << s.session << s.testId;
-    const std::vector<Row> pupils =
-        db.rows(QStringLiteral("select x.Act, t.STID from Tests x left join StdTest t on t.SchSession = x.SchSession "
-                               "and t.TestID = x.TestID") +
-                    filter + QStringLiteral(" where x.SchSession = ? and x.TestID = ?"),
-                pupilBinds);
-    requireActiveTestRow(pupils);
+    const std::vector<Row> pupils = activeTestPupils(db, s);
     requireRight(rights, kTestSection, Right::Save);
     requireRight(rights, kTestSection, Right::Edit);
     QVariantList stids;
@@ -476,15 +484,7 @@ int saveTestSectionSheets(Db& db, const UserRights& rights, const TestMarksSelec
     requireTestSession(section.session, currentSession);
     Transaction tx(db);
     // The test and the section's pupils in one read, as "Set" reads them.
-    QVariantList pupilBinds;
-    const QString filter = sectionFilter(section, pupilBinds);
-    pupilBinds << section.session << section.testId;
-    const std::vector<Row> pupils =
-        db.rows(QStringLiteral("select x.Act, t.STID from Tests x left join StdTest t on t.SchSession = x.SchSession "
-                               "and t.TestID = x.TestID") +
-                    filter + QStringLiteral(" where x.SchSession = ? and x.TestID = ?"),
-                pupilBinds);
-    requireActiveTestRow(pupils);
+    const std::vector<Row> pupils = activeTestPupils(db, section);
     requireRight(rights, kTestSection, Right::Save);
     requireRight(rights, kTestSection, Right::Edit);
 
